@@ -1,0 +1,7 @@
+#include "files/directory.h"
+
+namespace eprom {
+
+void DISPLAY(Program& /*prog*/) {}
+
+}  // namespace eprom

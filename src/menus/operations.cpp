@@ -1,0 +1,49 @@
+// The operations of the main menu's dispatch table. Each runs its routines in a fixed order;
+// the routines give no result, so each step runs whatever the step before it did.
+
+#include "device/passes.h"
+#include "device/programming.h"
+#include "files/buffer_tools.h"
+#include "files/directory.h"
+#include "files/load_save.h"
+#include "hardcopy/listing.h"
+#include "menus/algorithm.h"
+#include "menus/main_menu.h"
+#include "menus/type_select.h"
+
+namespace eprom {
+
+void EPROM_TO_BUF(Program& prog) { EPROM_BUF(prog); }
+
+void EPROM_TO_DISK(Program& prog) {
+  EPROM_BUF(prog);
+  SAVE(prog);
+}
+
+void BURN_BUF_EPROM(Program& prog) { BURN_EPROM(prog); }
+
+void STORE(Program& prog) { SAVE(prog); }
+
+void DISK_TO_EPROM(Program& prog) {
+  F_FILE(prog);
+  LOAD(prog);
+  BURN_EPROM(prog);
+}
+
+void DIRECTORY(Program& prog) { DISPLAY(prog); }
+
+void EXE_TO_BIOS(Program& prog) { BIOS(prog); }
+
+void HARD_COPY(Program& prog) { H_COPY(prog); }
+
+void BLK_TEST(Program& prog) { BLANK_TEST(prog); }
+
+void CHK_SUM(Program& prog) { CHECK_SUM(prog); }
+
+void SELECT_TYPE(Program& prog) { GET_SIZE(prog); }
+
+void VERIFY(Program& prog) { VER_EPROM_BUF(prog); }
+
+void ALGORITHM(Program& prog) { NEW_ALG(prog); }
+
+}  // namespace eprom

@@ -1,0 +1,49 @@
+#pragma once
+// The clock behind the program's counted busy-waits (BUSSDELAY, the beep). The program counts;
+// how long a count lasts is the clock's business: no time at all in virtual time, 50 ms / 0x5100
+// in real time.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace eprom {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Busy-waits `counts` counts.
+  virtual void wait(uint32_t counts) = 0;
+  // Counts elapsed since the clock started; devices time their signals with it.
+  virtual uint64_t now() const = 0;
+};
+
+// Time that passes only by waiting: a wait of n counts moves the clock on by n, at once.
+class VirtualClock final : public Clock {
+ public:
+  void wait(uint32_t counts) override { now_ += counts; }
+  uint64_t now() const override { return now_; }
+
+ private:
+  uint64_t now_ = 0;
+};
+
+// A clock that tells others of every wait before it passes it on (the trace, the terminal's
+// refresh during long work).
+class ObservedClock final : public Clock {
+ public:
+  using Observer = std::function<void(uint32_t counts)>;
+  explicit ObservedClock(Clock& inner) : inner_(inner) {}
+  void add_observer(Observer observer) { observers_.push_back(std::move(observer)); }
+  void wait(uint32_t counts) override {
+    for (auto& o : observers_) o(counts);
+    inner_.wait(counts);
+  }
+  uint64_t now() const override { return inner_.now(); }
+
+ private:
+  Clock& inner_;
+  std::vector<Observer> observers_;
+};
+
+}  // namespace eprom

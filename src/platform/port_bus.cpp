@@ -1,0 +1,56 @@
+#include "platform/port_bus.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace eprom {
+
+PortBus::Attachment::Attachment(PortBus& bus, uint16_t first, uint16_t last, PortDevice& device)
+    : bus_(&bus), id_(bus.add(first, last, device)) {}
+
+PortBus::Attachment::Attachment(Attachment&& other) noexcept
+    : bus_(std::exchange(other.bus_, nullptr)), id_(other.id_) {}
+
+PortBus::Attachment& PortBus::Attachment::operator=(Attachment&& other) noexcept {
+  if (this != &other) {
+    if (bus_ != nullptr) bus_->remove(id_);
+    bus_ = std::exchange(other.bus_, nullptr);
+    id_ = other.id_;
+  }
+  return *this;
+}
+
+PortBus::Attachment::~Attachment() {
+  if (bus_ != nullptr) bus_->remove(id_);
+}
+
+int PortBus::add(uint16_t first, uint16_t last, PortDevice& device) {
+  const int id = next_id_++;
+  ranges_.push_back(Range{id, first, last, &device});
+  return id;
+}
+
+void PortBus::remove(int id) {
+  std::erase_if(ranges_, [id](const Range& r) { return r.id == id; });
+}
+
+PortDevice* PortBus::find(uint16_t port) const {
+  // The latest claim wins, so a device can be put in front of another one.
+  for (auto it = ranges_.rbegin(); it != ranges_.rend(); ++it)
+    if (port >= it->first && port <= it->last) return it->device;
+  return nullptr;
+}
+
+uint8_t PortBus::in(uint16_t port) {
+  PortDevice* device = find(port);
+  const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
+  if (observer_ != nullptr) observer_->port_in(port, value);
+  return value;
+}
+
+void PortBus::out(uint16_t port, uint8_t value) {
+  if (observer_ != nullptr) observer_->port_out(port, value);
+  if (PortDevice* device = find(port)) device->out(port, value);
+}
+
+}  // namespace eprom

@@ -1,0 +1,67 @@
+#pragma once
+// The PC's I/O port bus: byte-wide IN and OUT by port number. Devices (the programmer card, the
+// speaker) attach to port ranges; a port nobody answers reads 0xFF, as an open bus does.
+
+#include <cstdint>
+#include <vector>
+
+namespace eprom {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t in(uint16_t port) = 0;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+};
+
+// Sees every access, in order (the --trace file).
+class PortObserver {
+ public:
+  virtual ~PortObserver() = default;
+  virtual void port_out(uint16_t port, uint8_t value) = 0;
+  virtual void port_in(uint16_t port, uint8_t value) = 0;
+};
+
+class PortBus {
+ public:
+  // A device's claim on a range of ports; the claim ends with the object.
+  class Attachment {
+   public:
+    Attachment() = default;
+    Attachment(PortBus& bus, uint16_t first, uint16_t last, PortDevice& device);
+    Attachment(Attachment&& other) noexcept;
+    Attachment& operator=(Attachment&& other) noexcept;
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+    ~Attachment();
+
+   private:
+    PortBus* bus_ = nullptr;
+    int id_ = 0;
+  };
+
+  [[nodiscard]] Attachment attach(uint16_t first, uint16_t last, PortDevice& device) {
+    return Attachment(*this, first, last, device);
+  }
+
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  void set_observer(PortObserver* observer) { observer_ = observer; }
+
+ private:
+  struct Range {
+    int id;
+    uint16_t first, last;
+    PortDevice* device;
+  };
+  PortDevice* find(uint16_t port) const;
+  int add(uint16_t first, uint16_t last, PortDevice& device);
+  void remove(int id);
+
+  std::vector<Range> ranges_;
+  int next_id_ = 1;
+  PortObserver* observer_ = nullptr;
+};
+
+}  // namespace eprom
