@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/bindings.h"
+#include "host/key_wait_keyboard.h"
 #include "host/screen_dump.h"
 #include "host/script_keyboard.h"
 #include "host/speaker.h"
@@ -90,7 +91,8 @@ int run_program(const Options& options) {
     std::vector<KeyPress> keys;
     std::string error;
     if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
-    ScriptKeyboard keyboard(std::move(keys));
+    ScriptKeyboard script(std::move(keys));
+    KeyWaitKeyboard keyboard(script, *printer);
     SilentBell bell;
     SpeakerBell speaker(bus, bell);
     Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
@@ -105,7 +107,8 @@ int run_program(const Options& options) {
   Terminal terminal;
   SpeakerBell speaker(bus, terminal);
   program_clock.add_observer([&terminal](uint32_t) { terminal.busy(); });
-  Pc pc(terminal, bus, program_clock, *printer, *files, terminal);
+  KeyWaitKeyboard keyboard(terminal, *printer);
+  Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
   terminal.show(pc.video);
   auto prog = std::make_unique<Program>(pc);
   return MAIN(*prog);

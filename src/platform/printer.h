@@ -18,6 +18,8 @@ class Printer {
   virtual ~Printer() = default;
   // Sends one character to printer 0 and gives the status byte the printer answers with.
   virtual uint8_t print_char(uint8_t ch) = 0;
+  // The program waits for a key: whatever was printed so far is one finished job.
+  virtual void key_wait() {}
 };
 
 // No printer attached: every character times out.
