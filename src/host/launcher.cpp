@@ -55,6 +55,13 @@ void write_screen(const std::string& path, const VideoMemory& video) {
   std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
+// On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
+// own speaker ports.
+std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, Bell& bell) {
+  if (options.card != CardKind::kSim) return nullptr;
+  return std::make_unique<SpeakerBell>(bus, bell);
+}
+
 // Runs the program; a used-up script ends it with status 3.
 int run_main(Program& prog) {
   try {
@@ -94,7 +101,7 @@ int run_program(const Options& options) {
     ScriptKeyboard script(std::move(keys));
     KeyWaitKeyboard keyboard(script, *printer);
     SilentBell bell;
-    SpeakerBell speaker(bus, bell);
+    const auto speaker = speaker_for(options, bus, bell);
     Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
     auto prog = std::make_unique<Program>(pc);
     const int status = run_main(*prog);
@@ -105,7 +112,7 @@ int run_program(const Options& options) {
   std::string why;
   if (!Terminal::available(why)) throw StartError(why);
   Terminal terminal;
-  SpeakerBell speaker(bus, terminal);
+  const auto speaker = speaker_for(options, bus, terminal);
   program_clock.add_observer([&terminal](uint32_t) { terminal.busy(); });
   KeyWaitKeyboard keyboard(terminal, *printer);
   Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
