@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "host/options.h"
+#include "host/pc_keys.h"
+#include "host/script_keyboard.h"
+#include "host/terminal_keys.h"
+#include "host/terminal_style.h"
+#include "platform/console.h"
+#include "platform/dos_console.h"
+
+#include <curses.h>
+
+namespace eprom::testing {
+namespace {
+
+std::vector<KeyPress> parse(std::string_view text) {
+  std::vector<KeyPress> keys;
+  std::string error;
+  EXPECT_TRUE(parse_key_script(text, keys, error)) << error;
+  return keys;
+}
+
+TEST(KeyScript, GivesTheBiosCodesOfEachKey) {
+  EXPECT_EQ(parse("<Up><Enter><Esc>a<PgUp><Del>A <lt>1<F1><F10><Tab><Backspace>\n"),
+            (std::vector<KeyPress>{{0x00, 0x48}, {0x0D, 0x1C}, {0x1B, 0x01}, {0x61, 0x1E},
+                                   {0x00, 0x49}, {0x00, 0x53}, {0x41, 0x1E}, {0x20, 0x39},
+                                   {0x3C, 0x33}, {0x31, 0x02}, {0x00, 0x3B}, {0x00, 0x44},
+                                   {0x09, 0x0F}, {0x08, 0x0E}}));
+}
+
+TEST(KeyScript, SkipsNewlinesOfEitherKind) {
+  EXPECT_EQ(parse("a\nb\r\nc"), parse("abc"));
+}
+
+TEST(KeyScript, RefusesUnknownNamesNamingThem) {
+  for (const char* bad : {"<Foo>", "<F11>", "<enter>", "<Up", "<>"}) {
+    std::vector<KeyPress> keys;
+    std::string error;
+    EXPECT_FALSE(parse_key_script(bad, keys, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  std::vector<KeyPress> keys;
+  std::string error;
+  parse_key_script("ab<Foo>", keys, error);
+  EXPECT_NE(error.find("<Foo>"), std::string::npos) << error;
+}
+
+TEST(ScreenDump, WritesCharactersAttributesAndTheCursor) {
+  Rig rig;
+  bios_set_mode(rig.pc.video, 3);
+  rig.pc.video.put(0, 0, 0x00, 0x4F);
+  rig.pc.video.put(0, 1, 0x07, 0x00);
+  rig.pc.video.put(0, 2, 0xB3, 0x1E);
+  rig.pc.video.put(0, 3, 'A', 0x07);
+  NO_CUR(rig.pc);
+  const std::string dump = rig.screen();
+  EXPECT_EQ(dump.substr(0, 5), " ..A ");
+  const std::size_t attrs = dump.find("\nattributes\n");
+  ASSERT_NE(attrs, std::string::npos);
+  EXPECT_EQ(attrs, 25u * 81 - 1);
+  EXPECT_EQ(dump.substr(attrs + 12, 10), "4F001E0707");
+  EXPECT_EQ(dump.substr(dump.size() - 13), "\ncursor 78 0\n");
+}
+
+TEST(Options, AcceptsEveryOptionInBothSpellings) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options({"--keys", "k", "--screen=s", "--trace", "t", "--realtime", "--chip",
+                             "27512", "--socket", "x.bin", "--fixture=f", "--printer", "|lp",
+                             "--card=devport=/tmp/p"},
+                            o, error))
+      << error;
+  EXPECT_EQ(*o.keys, "k");
+  EXPECT_EQ(*o.screen, "s");
+  EXPECT_EQ(*o.trace, "t");
+  EXPECT_TRUE(o.realtime);
+  EXPECT_EQ(o.chip, "27512");
+  EXPECT_EQ(*o.printer, "|lp");
+  EXPECT_EQ(o.card, CardKind::kDevPort);
+  EXPECT_EQ(o.devport_path, "/tmp/p");
+}
+
+TEST(Options, RefusesBadOptionsAndValuesWithOneLine) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"}, {"--keys"}, {"--card", "isa"}, {"--screen", "s"}, {"--keys="}, {"-x"}};
+  for (const auto& args : bad) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse_options(args, o, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(TerminalStyle, MapsPcColoursToTheTerminalsAtEachDepth) {
+  EXPECT_EQ(ansi_colour(1), 4) << "PC blue is ANSI 4";
+  EXPECT_EQ(ansi_colour(4), 1) << "PC red is ANSI 1";
+  EXPECT_EQ(ansi_colour(6), 3);
+  EXPECT_EQ(ansi_colour(0x09), 12) << "light blue";
+  EXPECT_EQ(ansi_colour(0x0E), 11) << "yellow";
+
+  const CellStyle bar16 = cell_style(ColourDepth::kSixteen, 0x4F);
+  EXPECT_FALSE(bar16.bold);
+  EXPECT_EQ(bar16.pair, colour_pair(ColourDepth::kSixteen, 15, 4));
+  const CellStyle bar8 = cell_style(ColourDepth::kEight, 0x4F);
+  EXPECT_TRUE(bar8.bold) << "bright white becomes bold white";
+  EXPECT_EQ(bar8.pair, colour_pair(ColourDepth::kEight, 7, 4));
+  EXPECT_TRUE(cell_style(ColourDepth::kNone, 0x4F).reverse) << "the bar in reverse video";
+  EXPECT_FALSE(cell_style(ColourDepth::kNone, 0x02).reverse);
+  EXPECT_TRUE(cell_style(ColourDepth::kNone, 0x0C).bold);
+  EXPECT_EQ(cell_style(ColourDepth::kSixteen, 0xCF).pair, cell_style(ColourDepth::kSixteen, 0x4F).pair)
+      << "the blink bit is not a background colour";
+  EXPECT_LE(colour_pair(ColourDepth::kEight, 7, 7), pairs_needed(ColourDepth::kEight) - 1);
+  EXPECT_LE(colour_pair(ColourDepth::kSixteen, 15, 7), pairs_needed(ColourDepth::kSixteen) - 1);
+}
+
+TEST(TerminalKeys, TurnIntoPcCodes) {
+  EXPECT_EQ(pc_key(true, KEY_UP), kKeyUp);
+  EXPECT_EQ(pc_key(true, KEY_F(10)), function_key(10));
+  EXPECT_EQ(pc_key(true, KEY_DC), kKeyDel);
+  EXPECT_EQ(pc_key(true, KEY_PPAGE), kKeyPgUp);
+  EXPECT_EQ(pc_key(false, '\r'), kKeyEnter);
+  EXPECT_EQ(pc_key(false, 0x7F), kKeyBackspace);
+  EXPECT_EQ(pc_key(false, 0x1B), kKeyEsc);
+  EXPECT_EQ(pc_key(false, 'M'), (KeyPress{'M', 0x32}));
+  EXPECT_EQ(pc_key(false, 0xE9), (KeyPress{0x82, 0x00})) << "é typed in UTF-8 is CP437 0x82";
+  EXPECT_FALSE(pc_key(true, KEY_MOUSE).has_value());
+  EXPECT_FALSE(pc_key(false, 0x4E00).has_value());
+}
+
+}  // namespace
+}  // namespace eprom::testing

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "platform/console.h"
+#include "platform/dos_console.h"
+
+namespace eprom::testing {
+namespace {
+
+TEST(DosCharacterInput, AnExtendedKeyGivesZeroThenItsScanCode) {
+  Rig rig;
+  rig.keys("<PgUp>a<Del>");
+  EXPECT_EQ(dos_read_char(rig.pc), 0x00);
+  EXPECT_EQ(dos_read_char(rig.pc), 0x49);
+  EXPECT_EQ(dos_read_char(rig.pc), 'a');
+  EXPECT_EQ(dos_read_char(rig.pc), 0x00);
+  EXPECT_EQ(dos_read_char(rig.pc), 0x53);
+}
+
+TEST(DosCharacterInput, EchoWritesTheCharacterAtTheCursor) {
+  Rig rig;
+  bios_set_mode(rig.pc.video, 3);
+  LOCATE(rig.pc, position(4, 10));
+  rig.keys("7");
+  EXPECT_EQ(dos_read_char_echo(rig.pc), '7');
+  EXPECT_EQ(rig.text(4, 10, 1), "7");
+  EXPECT_EQ(rig.pc.video.cursor_col, 11);
+}
+
+struct LineCase {
+  const char* name;
+  const char* keys;
+  std::string text;  // what the record holds, without the CR
+  int bells;
+};
+
+class LineInput : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineInput, FillsTheRecordAndEchoes) {
+  const LineCase& c = GetParam();
+  Rig rig;
+  bios_set_mode(rig.pc.video, 3);
+  LOCATE(rig.pc, position(2, 0));
+  std::array<uint8_t, 41> record = empty_line_record();
+  rig.keys(c.keys);
+  dos_line_input(rig.pc, record.data());
+  EXPECT_EQ(record[1], c.text.size());
+  EXPECT_EQ(std::string(record.begin() + 2, record.begin() + 2 + static_cast<long>(c.text.size())), c.text);
+  EXPECT_EQ(record[2 + c.text.size()], 0x0D) << "the CR is stored";
+  EXPECT_EQ(rig.text(2, 0, 20), (c.text + std::string(20, ' ')).substr(0, 20)) << "echo";
+  EXPECT_EQ(rig.bell.rings, c.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LineInput,
+    ::testing::Values(
+        LineCase{"plain", "ROM.BIN<Enter>", "ROM.BIN", 0},
+        LineCase{"empty", "<Enter>", "", 0},
+        LineCase{"backspace", "ROX<Backspace>M<Enter>", "ROM", 0},
+        LineCase{"backspace_on_empty", "<Backspace>A<Enter>", "A", 0},
+        LineCase{"esc_clears_and_stays_open", "JUNK<Esc>OK<Enter>", "OK", 0},
+        LineCase{"eighteen_then_refused", "ABCDEFGHIJKLMNOPQRST<Enter>", "ABCDEFGHIJKLMNOPQR", 2},
+        LineCase{"extended_keys_ignored", "A<Up><F1>B<Enter>", "AB", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace eprom::testing
