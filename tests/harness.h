@@ -78,17 +78,13 @@ struct Rig {
     explicit FilesProxy(Rig& r) : rig(r) {}
     DosResult open(const char* n, uint8_t a) override { return rig.files->open(n, a); }
     DosResult create(const char* n, uint16_t a) override { return rig.files->create(n, a); }
-    DosResult read(uint16_t h, uint8_t* d, uint32_t c) override {
-      return rig.files->read(h, d, c);
-    }
+    DosResult read(uint16_t h, uint8_t* d, uint32_t c) override { return rig.files->read(h, d, c); }
     DosResult write(uint16_t h, const uint8_t* d, uint32_t c) override {
       return rig.files->write(h, d, c);
     }
     DosResult close(uint16_t h) override { return rig.files->close(h); }
     void set_dta(uint8_t* dta) override { rig.files->set_dta(dta); }
-    DosResult find_first(const char* p, uint16_t a) override {
-      return rig.files->find_first(p, a);
-    }
+    DosResult find_first(const char* p, uint16_t a) override { return rig.files->find_first(p, a); }
     DosResult find_next() override { return rig.files->find_next(); }
     DosResult delete_fcb(const uint8_t* fcb) override { return rig.files->delete_fcb(fcb); }
     Rig& rig;

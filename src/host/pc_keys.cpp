@@ -44,10 +44,11 @@ KeyPress key_for_char(uint8_t ch) {
 
 std::optional<KeyPress> named_key(std::string_view name) {
   static const std::pair<std::string_view, KeyPress> kNames[] = {
-      {"Enter", kKeyEnter}, {"Esc", kKeyEsc},     {"Up", kKeyUp},       {"Down", kKeyDown},
-      {"Left", kKeyLeft},   {"Right", kKeyRight}, {"Home", kKeyHome},   {"End", kKeyEnd},
-      {"PgUp", kKeyPgUp},   {"PgDn", kKeyPgDn},   {"Ins", kKeyIns},     {"Del", kKeyDel},
-      {"Backspace", kKeyBackspace},               {"Tab", kKeyTab},     {"lt", key_for_char('<')},
+      {"Enter", kKeyEnter},         {"Esc", kKeyEsc},   {"Up", kKeyUp},
+      {"Down", kKeyDown},           {"Left", kKeyLeft}, {"Right", kKeyRight},
+      {"Home", kKeyHome},           {"End", kKeyEnd},   {"PgUp", kKeyPgUp},
+      {"PgDn", kKeyPgDn},           {"Ins", kKeyIns},   {"Del", kKeyDel},
+      {"Backspace", kKeyBackspace}, {"Tab", kKeyTab},   {"lt", key_for_char('<')},
   };
   for (const auto& [n, key] : kNames)
     if (n == name) return key;

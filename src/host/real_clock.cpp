@@ -13,8 +13,9 @@ RealClock::RealClock() : start_(steady_clock::now()) {}
 
 void RealClock::wait(uint32_t counts) {
   // Round the length up to whole nanoseconds so that the wait is never short.
-  const auto ns = (static_cast<nanoseconds::rep>(counts) * kNanosPerCount50ms + kCountsPer50ms - 1) /
-                  kCountsPer50ms;
+  const auto ns =
+      (static_cast<nanoseconds::rep>(counts) * kNanosPerCount50ms + kCountsPer50ms - 1) /
+      kCountsPer50ms;
   const auto deadline = steady_clock::now() + nanoseconds(ns);
   while (steady_clock::now() < deadline) {
   }

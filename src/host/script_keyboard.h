@@ -22,7 +22,9 @@ class ScriptKeyboard final : public Keyboard {
   explicit ScriptKeyboard(std::vector<KeyPress> keys) : keys_(std::move(keys)) {}
   ScriptKeyboard() = default;
   KeyPress read_key() override;
-  void append(const std::vector<KeyPress>& more) { keys_.insert(keys_.end(), more.begin(), more.end()); }
+  void append(const std::vector<KeyPress>& more) {
+    keys_.insert(keys_.end(), more.begin(), more.end());
+  }
   std::size_t remaining() const { return keys_.size() - next_; }
 
  private:

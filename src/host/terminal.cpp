@@ -200,8 +200,10 @@ void Terminal::take_key(int status, unsigned value) {
   }
   if (too_small_) return;  // keys pressed while nothing can be seen are dropped
   if (const auto key = pc_key(status == KEY_CODE_YES, value)) {
-    if (typed_.size() < kTypeAhead) typed_.push_back(*key);
-    else beep();  // a full keyboard buffer beeps on the PC too
+    if (typed_.size() < kTypeAhead)
+      typed_.push_back(*key);
+    else
+      beep();  // a full keyboard buffer beeps on the PC too
   }
 }
 

@@ -23,9 +23,7 @@ CellStyle cell_style(ColourDepth depth, uint8_t attribute) {
   const auto bg = static_cast<uint8_t>((attribute >> 4) & 0x07);  // bit 7 is blink
   CellStyle s;
   switch (depth) {
-    case ColourDepth::kSixteen:
-      s.pair = colour_pair(depth, fg, bg);
-      break;
+    case ColourDepth::kSixteen: s.pair = colour_pair(depth, fg, bg); break;
     case ColourDepth::kEight:
       s.pair = colour_pair(depth, fg, bg);
       s.bold = (fg & 8) != 0;

@@ -108,12 +108,8 @@ void CUR_HOME(Program& prog) {
 void GET_SCAN(Program& prog, uint8_t scan) {
   const bool directory = prog.P.CUR_FLAG == DIRECTORY_MODE;
   switch (scan) {
-    case kScanDown:
-      CUR_DOWN(prog);
-      break;
-    case kScanUp:
-      CUR_UP(prog);
-      break;
+    case kScanDown: CUR_DOWN(prog); break;
+    case kScanUp: CUR_UP(prog); break;
     case kScanRight:
       if (directory) CUR_RIGHT(prog);
       break;
@@ -123,8 +119,7 @@ void GET_SCAN(Program& prog, uint8_t scan) {
     case kScanHome:
       if (directory) CUR_HOME(prog);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

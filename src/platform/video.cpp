@@ -72,8 +72,8 @@ void bios_scroll_up(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left
   for (int r = w.bottom - n + 1; r <= w.bottom; ++r) blank_row(video, r, w, attr);
 }
 
-void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left,
-                      uint8_t bottom, uint8_t right, uint8_t attr) {
+void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
+                      uint8_t right, uint8_t attr) {
   const Window w = clip(top, left, bottom, right);
   if (w.empty()) return;
   const int height = w.bottom - w.top + 1;
@@ -91,17 +91,12 @@ bool bios_teletype(VideoMemory& video, uint8_t ch) {
   int row = video.cursor_row;
   int col = video.cursor_col;
   switch (ch) {
-    case 0x07:
-      return true;
+    case 0x07: return true;
     case 0x08:
       if (col > 0) --col;
       break;
-    case 0x0D:
-      col = 0;
-      break;
-    case 0x0A:
-      ++row;
-      break;
+    case 0x0D: col = 0; break;
+    case 0x0A: ++row; break;
     default:
       if (VideoMemory::on_screen(row, col)) video.put_char(row, col, ch);
       if (++col >= kScreenCols) {

@@ -20,12 +20,12 @@ inline constexpr std::size_t kRowBytes = kScreenCols * 2;
 struct VideoMemory {
   std::array<uint8_t, kPageCount * kPageBytes> text{};
 
-  uint8_t video_mode = 3;           // 0040:0049
-  uint8_t active_page = 0;          // 0040:0062
-  uint8_t cursor_row = 0;           // 0040:0051, page 0
-  uint8_t cursor_col = 0;           // 0040:0050, page 0
-  uint8_t cursor_start_line = 6;    // 0040:0061
-  uint8_t cursor_end_line = 7;      // 0040:0060
+  uint8_t video_mode = 3;         // 0040:0049
+  uint8_t active_page = 0;        // 0040:0062
+  uint8_t cursor_row = 0;         // 0040:0051, page 0
+  uint8_t cursor_col = 0;         // 0040:0050, page 0
+  uint8_t cursor_start_line = 6;  // 0040:0061
+  uint8_t cursor_end_line = 7;    // 0040:0060
 
   // The byte at segment:offset of the colour text memory; nullptr outside it.
   uint8_t* at(uint16_t segment, uint16_t offset);
@@ -44,15 +44,15 @@ struct VideoMemory {
 };
 
 // BIOS video services (INT 10h). Only page 0 is ever shown; the program uses no other.
-void bios_set_mode(VideoMemory& video, uint8_t mode);                             // 00h
+void bios_set_mode(VideoMemory& video, uint8_t mode);                              // 00h
 void bios_set_cursor_shape(VideoMemory& video, uint8_t start, uint8_t end);        // 01h
 void bios_set_cursor(VideoMemory& video, uint8_t page, uint8_t row, uint8_t col);  // 02h
 // 06h (up) and 07h (down): scroll the window by `lines`, 0 blanking it in `attr`. The window
 // is clipped to the screen, as the BIOS clips it. The cursor does not move.
 void bios_scroll_up(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
                     uint8_t right, uint8_t attr);
-void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left,
-                      uint8_t bottom, uint8_t right, uint8_t attr);
+void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
+                      uint8_t right, uint8_t attr);
 // 08h: the character at the cursor of the page (0 when the cursor is off the screen).
 uint8_t bios_read_char(const VideoMemory& video, uint8_t page);
 // 0Eh: teletype output of one character at the cursor: CR, LF, BS and BEL act as controls,

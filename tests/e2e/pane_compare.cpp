@@ -15,15 +15,15 @@ std::string pane_differences(const PaneCells& pane, const VideoMemory& video) {
       const char32_t want_ch = cp437_glyph(video.char_at(r, c));
       const uint8_t want_attr = video.attr_at(r, c);
       const bool blank = want_ch == U' ';
-      const bool same = cell.ch == want_ch &&
-                        (blank ? (cell.attribute & 0x70) == (want_attr & 0x70)
-                               : cell.attribute == want_attr);
+      const bool same = cell.ch == want_ch && (blank ? (cell.attribute & 0x70) == (want_attr & 0x70)
+                                                     : cell.attribute == want_attr);
       if (same) continue;
       if (++reported > 20) return out + "...\n";
       char line[96];
-      std::snprintf(line, sizeof line, "row %d col %d: pane U+%04X attr %02X, screen U+%04X attr %02X\n",
-                    r, c, static_cast<unsigned>(cell.ch), cell.attribute,
-                    static_cast<unsigned>(want_ch), want_attr);
+      std::snprintf(line, sizeof line,
+                    "row %d col %d: pane U+%04X attr %02X, screen U+%04X attr %02X\n", r, c,
+                    static_cast<unsigned>(cell.ch), cell.attribute, static_cast<unsigned>(want_ch),
+                    want_attr);
       out += line;
     }
   }

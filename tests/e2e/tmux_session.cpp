@@ -27,8 +27,10 @@ std::string run(const std::string& command) {
 std::string quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -45,17 +47,28 @@ struct Sgr {
   void apply(const std::vector<int>& codes) {
     for (std::size_t i = 0; i < codes.size(); ++i) {
       const int c = codes[i];
-      if (c == 0) *this = Sgr{};
-      else if (c == 1) bold = true;
-      else if (c == 22) bold = false;
-      else if (c == 7) reverse = true;
-      else if (c == 27) reverse = false;
-      else if (c >= 30 && c <= 37) fg = c - 30;
-      else if (c == 39) fg = 7;
-      else if (c >= 40 && c <= 47) bg = c - 40;
-      else if (c == 49) bg = 0;
-      else if (c >= 90 && c <= 97) fg = c - 90 + 8;
-      else if (c >= 100 && c <= 107) bg = c - 100 + 8;
+      if (c == 0)
+        *this = Sgr{};
+      else if (c == 1)
+        bold = true;
+      else if (c == 22)
+        bold = false;
+      else if (c == 7)
+        reverse = true;
+      else if (c == 27)
+        reverse = false;
+      else if (c >= 30 && c <= 37)
+        fg = c - 30;
+      else if (c == 39)
+        fg = 7;
+      else if (c >= 40 && c <= 47)
+        bg = c - 40;
+      else if (c == 49)
+        bg = 0;
+      else if (c >= 90 && c <= 97)
+        fg = c - 90 + 8;
+      else if (c >= 100 && c <= 107)
+        bg = c - 100 + 8;
       else if ((c == 38 || c == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
         (c == 38 ? fg : bg) = codes[i + 2];
         i += 2;
@@ -114,7 +127,8 @@ PaneCells parse_pane(const std::string& captured, int rows) {
       continue;
     }
     const char32_t ch = utf8_at(captured, i);
-    if (c < 80) cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = {ch, sgr.attribute()};
+    if (c < 80)
+      cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = {ch, sgr.attribute()};
     ++c;
   }
   // tmux leaves off what follows the last character of a row: those cells carry the colours
@@ -126,7 +140,8 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows, const s
   char tmpl[] = "/tmp/eprom-tmux-XXXXXX";
   dir_ = mkdtemp(tmpl);
   socket_ = dir_ + "/sock";
-  const std::string wrapped = "TERM=" + term + " " + command + "; echo $? > " + dir_ + "/status; sleep 60";
+  const std::string wrapped =
+      "TERM=" + term + " " + command + "; echo $? > " + dir_ + "/status; sleep 60";
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " " + quote(wrapped));
   tmux("set-option -g status off");

@@ -32,8 +32,8 @@ TEST(Launcher, KeysComeFromStandardInputWithADash) {
 TEST(Launcher, BadOptionsAndScriptsGiveOneLineAndStatusTwo) {
   ScratchDir dir;
   write_file(dir.file("bad-keys"), "ab<Nope>");
-  for (const char* args : {"--bogus", "--keys", "--card isa", "--keys missing-file",
-                           "--keys bad-keys"}) {
+  for (const char* args :
+       {"--bogus", "--keys", "--card isa", "--keys missing-file", "--keys bad-keys"}) {
     const BinaryRun run = run_binary(args, dir.path());
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out.rfind("eprom: ", 0), 0u) << args << ": " << run.out;

@@ -1,3 +1,4 @@
+#include <curses.h>
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -8,8 +9,6 @@
 #include "host/terminal_style.h"
 #include "platform/console.h"
 #include "platform/dos_console.h"
-
-#include <curses.h>
 
 namespace eprom::testing {
 namespace {
@@ -23,15 +22,23 @@ std::vector<KeyPress> parse(std::string_view text) {
 
 TEST(KeyScript, GivesTheBiosCodesOfEachKey) {
   EXPECT_EQ(parse("<Up><Enter><Esc>a<PgUp><Del>A <lt>1<F1><F10><Tab><Backspace>\n"),
-            (std::vector<KeyPress>{{0x00, 0x48}, {0x0D, 0x1C}, {0x1B, 0x01}, {0x61, 0x1E},
-                                   {0x00, 0x49}, {0x00, 0x53}, {0x41, 0x1E}, {0x20, 0x39},
-                                   {0x3C, 0x33}, {0x31, 0x02}, {0x00, 0x3B}, {0x00, 0x44},
-                                   {0x09, 0x0F}, {0x08, 0x0E}}));
+            (std::vector<KeyPress>{{0x00, 0x48},
+                                   {0x0D, 0x1C},
+                                   {0x1B, 0x01},
+                                   {0x61, 0x1E},
+                                   {0x00, 0x49},
+                                   {0x00, 0x53},
+                                   {0x41, 0x1E},
+                                   {0x20, 0x39},
+                                   {0x3C, 0x33},
+                                   {0x31, 0x02},
+                                   {0x00, 0x3B},
+                                   {0x00, 0x44},
+                                   {0x09, 0x0F},
+                                   {0x08, 0x0E}}));
 }
 
-TEST(KeyScript, SkipsNewlinesOfEitherKind) {
-  EXPECT_EQ(parse("a\nb\r\nc"), parse("abc"));
-}
+TEST(KeyScript, SkipsNewlinesOfEitherKind) { EXPECT_EQ(parse("a\nb\r\nc"), parse("abc")); }
 
 TEST(KeyScript, RefusesUnknownNamesNamingThem) {
   for (const char* bad : {"<Foo>", "<F11>", "<enter>", "<Up", "<>"}) {
@@ -66,10 +73,10 @@ TEST(ScreenDump, WritesCharactersAttributesAndTheCursor) {
 TEST(Options, AcceptsEveryOptionInBothSpellings) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse_options({"--keys", "k", "--screen=s", "--trace", "t", "--realtime", "--chip",
-                             "27512", "--socket", "x.bin", "--fixture=f", "--printer", "|lp",
-                             "--card=devport=/tmp/p"},
-                            o, error))
+  ASSERT_TRUE(parse_options(
+      {"--keys", "k", "--screen=s", "--trace", "t", "--realtime", "--chip", "27512", "--socket",
+       "x.bin", "--fixture=f", "--printer", "|lp", "--card=devport=/tmp/p"},
+      o, error))
       << error;
   EXPECT_EQ(*o.keys, "k");
   EXPECT_EQ(*o.screen, "s");
@@ -109,7 +116,8 @@ TEST(TerminalStyle, MapsPcColoursToTheTerminalsAtEachDepth) {
   EXPECT_TRUE(cell_style(ColourDepth::kNone, 0x4F).reverse) << "the bar in reverse video";
   EXPECT_FALSE(cell_style(ColourDepth::kNone, 0x02).reverse);
   EXPECT_TRUE(cell_style(ColourDepth::kNone, 0x0C).bold);
-  EXPECT_EQ(cell_style(ColourDepth::kSixteen, 0xCF).pair, cell_style(ColourDepth::kSixteen, 0x4F).pair)
+  EXPECT_EQ(cell_style(ColourDepth::kSixteen, 0xCF).pair,
+            cell_style(ColourDepth::kSixteen, 0x4F).pair)
       << "the blink bit is not a background colour";
   EXPECT_LE(colour_pair(ColourDepth::kEight, 7, 7), pairs_needed(ColourDepth::kEight) - 1);
   EXPECT_LE(colour_pair(ColourDepth::kSixteen, 15, 7), pairs_needed(ColourDepth::kSixteen) - 1);

@@ -45,7 +45,8 @@ TEST_P(LineInput, FillsTheRecordAndEchoes) {
   rig.keys(c.keys);
   dos_line_input(rig.pc, record.data());
   EXPECT_EQ(record[1], c.text.size());
-  EXPECT_EQ(std::string(record.begin() + 2, record.begin() + 2 + static_cast<long>(c.text.size())), c.text);
+  EXPECT_EQ(std::string(record.begin() + 2, record.begin() + 2 + static_cast<long>(c.text.size())),
+            c.text);
   EXPECT_EQ(record[2 + c.text.size()], 0x0D) << "the CR is stored";
   EXPECT_EQ(rig.text(2, 0, 20), (c.text + std::string(20, ' ')).substr(0, 20)) << "echo";
   EXPECT_EQ(rig.bell.rings, c.bells);
@@ -53,14 +54,14 @@ TEST_P(LineInput, FillsTheRecordAndEchoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineInput,
-    ::testing::Values(
-        LineCase{"plain", "ROM.BIN<Enter>", "ROM.BIN", 0},
-        LineCase{"empty", "<Enter>", "", 0},
-        LineCase{"backspace", "ROX<Backspace>M<Enter>", "ROM", 0},
-        LineCase{"backspace_on_empty", "<Backspace>A<Enter>", "A", 0},
-        LineCase{"esc_clears_and_stays_open", "JUNK<Esc>OK<Enter>", "OK", 0},
-        LineCase{"eighteen_then_refused", "ABCDEFGHIJKLMNOPQRST<Enter>", "ABCDEFGHIJKLMNOPQR", 2},
-        LineCase{"extended_keys_ignored", "A<Up><F1>B<Enter>", "AB", 0}),
+    ::testing::Values(LineCase{"plain", "ROM.BIN<Enter>", "ROM.BIN", 0},
+                      LineCase{"empty", "<Enter>", "", 0},
+                      LineCase{"backspace", "ROX<Backspace>M<Enter>", "ROM", 0},
+                      LineCase{"backspace_on_empty", "<Backspace>A<Enter>", "A", 0},
+                      LineCase{"esc_clears_and_stays_open", "JUNK<Esc>OK<Enter>", "OK", 0},
+                      LineCase{"eighteen_then_refused", "ABCDEFGHIJKLMNOPQRST<Enter>",
+                               "ABCDEFGHIJKLMNOPQR", 2},
+                      LineCase{"extended_keys_ignored", "A<Up><F1>B<Enter>", "AB", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
