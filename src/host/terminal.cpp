@@ -110,6 +110,7 @@ bool Terminal::available(std::string& why) {
     why = std::string("the terminal type \"") + term + "\" is not known here";
     return false;
   }
+  del_curterm(cur_term);  // initscr sets the terminal up again for itself
   return true;
 }
 
