@@ -154,7 +154,7 @@ int PathPrinter::open_job() {
   }
   if (fd < 0) return -1;
   // A printer device takes every write as one transfer to the printer (one USB transfer for
-  // usblp), so it gets whole lines; files and commands get each character as it comes.
+  // usblp), so it gets whole lines; a file gets each character as it comes.
   struct stat st {};
   set_line_at_a_time(::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode));
   return fd;
@@ -209,6 +209,7 @@ int CommandPrinter::open_job() {
     return -1;
   }
   child_ = pid;
+  set_line_at_a_time(true);
   // Non-blocking, so that a command that stops reading is a time-out, not a hung program.
   ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
   return pipe_fds[1];

@@ -4,8 +4,11 @@
 // key wait and ends at the next key wait, so one listing is one job (one open of the file or
 // device, one run of the command).
 //
-// Every character is written through at once, so a target that fails refuses the very
-// character it could not take; only a printer device gets whole lines (see PathPrinter). A refused character answers with the PC's status bits that fit
+// A file gets every character written through at once, so a file that fails refuses the very
+// character it could not take. A printer device and a command get whole lines, because each
+// write to them is a transfer to the printer or a wake-up of the command, and one per
+// character makes a listing crawl (a second for a 27512 to `cat`, against a few milliseconds);
+// a failure there shows at the LF of the line it happens in, which the listing tests. A refused character answers with the PC's status bits that fit
 // (I/O error, out of paper, time-out), never with 0x10; the rest of that job is refused too,
 // so that nothing prints after the gap. The next job tries the target afresh.
 
@@ -65,10 +68,7 @@ class JobPrinter : public Printer {
 };
 
 // A file, appended to as paper piles up in a printer, or a device such as /dev/usb/lp0. A
-// missing file is created; a missing device is a printer that is switched off. A device is
-// written a line at a time: one write is one transfer to the printer, and a character each
-// would make a listing crawl. A failing device is thus noticed at the LF of the line it
-// fails in, which the listing tests.
+// missing file is created; a missing device is a printer that is switched off.
 class PathPrinter final : public JobPrinter {
  public:
   explicit PathPrinter(std::string path,
@@ -82,7 +82,8 @@ class PathPrinter final : public JobPrinter {
   std::string path_;
 };
 
-// |COMMAND: the job is the input of COMMAND, run by /bin/sh -c; its end closes that input.
+// |COMMAND: the job is the input of COMMAND, run by /bin/sh -c; its end closes that input. A
+// command that has ended, or cannot start, refuses the line it is sent.
 class CommandPrinter final : public JobPrinter {
  public:
   // With `quiet` the command's output and messages go to /dev/null: the terminal front end
