@@ -72,6 +72,8 @@ int write_all(int fd, const uint8_t* data, std::size_t size, Clock::time_point d
 
 bool is_under_dev(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
+constexpr int kPipeBytes = 4096;
+
 }  // namespace
 
 uint8_t printer_status_for(int err) {
@@ -212,6 +214,10 @@ int CommandPrinter::open_job() {
   set_line_at_a_time(true);
   // Non-blocking, so that a command that stops reading is a time-out, not a hung program.
   ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+  // A command that ends without reading its input is only noticed once the pipe is full or
+  // the command has gone. The pipe is kept small (one page, 4 KB, as against 64 KB), so that
+  // no more than about 50 lines can vanish that way, and a whole chip's listing never does.
+  ::fcntl(pipe_fds[1], F_SETPIPE_SZ, kPipeBytes);
   return pipe_fds[1];
 }
 

@@ -173,22 +173,28 @@ TEST(CommandPrinter, ABarWithoutACommandIsRefusedAtStart) {
   }
 }
 
-// Gives the status of the first refused character, or 0x10 if all of `limit` were taken.
-uint8_t first_refusal(Printer& printer, std::size_t limit) {
-  for (std::size_t i = 0; i < limit; ++i) {
-    const uint8_t status = printer.print_char('F');
-    if (status != 0x10) return status;
+// Prints up to `lines` listing-sized lines; gives the status of the first refused character,
+// or 0x10 if all were taken.
+uint8_t first_refusal(Printer& printer, int lines) {
+  const std::string line = std::string(76, 'F') + "\r\n";
+  for (int n = 0; n < lines; ++n) {
+    for (char c : line) {
+      const uint8_t status = printer.print_char(static_cast<uint8_t>(c));
+      if (status != 0x10) return status;
+    }
   }
   return 0x10;
 }
 
+constexpr int kLines2764 = 512;
+
 TEST(CommandPrinter, ACommandThatEndsOrCannotStartIsNotOnLineAndThePipeKillsNothing) {
-  // More than a pipe holds: a command that reads nothing has ended before the pipe is full.
-  constexpr std::size_t kMoreThanAPipe = 1 << 21;
+  // Even when the command has not ended yet by the time the pipe is full, a 2764's listing
+  // does not vanish into it.
   for (const char* command : {"true", "exit 3", "no-such-command-for-the-printer"}) {
     CommandPrinter printer(command, true);
     for (int job = 0; job < 2; ++job) {
-      EXPECT_EQ(first_refusal(printer, kMoreThanAPipe), kPrinterIoError) << command;
+      EXPECT_EQ(first_refusal(printer, kLines2764), kPrinterIoError) << command;
       EXPECT_EQ(printer.print_char('F'), kPrinterIoError) << "the rest of the job is refused";
       printer.key_wait();
     }
@@ -198,7 +204,7 @@ TEST(CommandPrinter, ACommandThatEndsOrCannotStartIsNotOnLineAndThePipeKillsNoth
 TEST(CommandPrinter, ACommandThatStopsReadingTimesOutInsteadOfHangingTheProgram) {
   CommandPrinter printer("exec sleep 1", true, milliseconds(100));
   // Without the time limit the pipe would block until the command ended: an I/O error then.
-  EXPECT_EQ(first_refusal(printer, 1 << 21), kPrinterTimeOut);
+  EXPECT_EQ(first_refusal(printer, kLines2764), kPrinterTimeOut);
   EXPECT_EQ(printer.print_char('F'), kPrinterTimeOut);
   printer.key_wait();
 }
