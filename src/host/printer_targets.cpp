@@ -136,8 +136,9 @@ void JobPrinter::end_job() {
   line_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  const bool refused = state_ == State::kRefusing;
   state_ = State::kIdle;
-  after_close();
+  after_close(refused);
 }
 
 PathPrinter::PathPrinter(std::string path, std::chrono::milliseconds time_limit)
@@ -221,11 +222,12 @@ int CommandPrinter::open_job() {
   return pipe_fds[1];
 }
 
-void CommandPrinter::after_close() {
+void CommandPrinter::after_close(bool refused) {
   if (child_ < 0) return;
   // The command has its input's end: give it as long as a character may take to finish, so
-  // that the job is complete when the program goes on; one that runs on is reaped later.
-  const auto deadline = Clock::now() + time_limit();
+  // that the job is complete when the program goes on; one that runs on is reaped later. A
+  // command that failed its job is not waited for: the listing has stopped already.
+  const auto deadline = refused ? Clock::now() : Clock::now() + time_limit();
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(child_, &status, WNOHANG);

@@ -45,8 +45,9 @@ class JobPrinter : public Printer {
  protected:
   // Gives a descriptor to write the job to, or -1 with errno set.
   virtual int open_job() = 0;
-  // The job's descriptor is closed; whatever else ends a job follows.
-  virtual void after_close() {}
+  // The job's descriptor is closed; whatever else ends a job follows. `refused` when the
+  // target refused some of it.
+  virtual void after_close(bool /*refused*/) {}
   // Must be called by the destructor of every target, while its own parts still exist.
   void end_job();
   // Holds characters back until the LF that ends their line, then writes the line at once.
@@ -94,7 +95,7 @@ class CommandPrinter final : public JobPrinter {
 
  protected:
   int open_job() override;
-  void after_close() override;
+  void after_close(bool refused) override;
 
  private:
   void reap_finished();
