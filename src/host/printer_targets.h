@@ -7,10 +7,13 @@
 // A file gets every character written through at once, so a file that fails refuses the very
 // character it could not take. A printer device and a command get whole lines, because each
 // write to them is a transfer to the printer or a wake-up of the command, and one per
-// character makes a listing crawl (a second for a 27512 to `cat`, against a few milliseconds);
-// a failure there shows at the LF of the line it happens in, which the listing tests. A refused character answers with the PC's status bits that fit
-// (I/O error, out of paper, time-out), never with 0x10; the rest of that job is refused too,
-// so that nothing prints after the gap. The next job tries the target afresh.
+// character makes a listing crawl (a second for a 27512 to `cat`, against a few
+// milliseconds); a failure there shows at the LF of the line it happens in, which the
+// listing tests.
+//
+// A refused character answers with the PC's status bits that fit (I/O error, out of paper,
+// time-out), never with 0x10; the rest of that job is refused too, so that nothing prints
+// after the gap. The next job tries the target afresh.
 
 #include <sys/types.h>
 
