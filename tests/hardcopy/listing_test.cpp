@@ -44,7 +44,8 @@ std::string expected_listing(const std::vector<uint8_t>& chip, std::size_t count
 // wrong address shows as a wrong byte.
 std::vector<uint8_t> patterned(std::size_t size) {
   std::vector<uint8_t> bytes(size);
-  for (std::size_t a = 0; a < size; ++a) bytes[a] = static_cast<uint8_t>(a * 37 + (a >> 8) * 11 + 5);
+  for (std::size_t a = 0; a < size; ++a)
+    bytes[a] = static_cast<uint8_t>(a * 37 + (a >> 8) * 11 + 5);
   return bytes;
 }
 

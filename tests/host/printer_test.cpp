@@ -121,7 +121,8 @@ TEST(DevicePrinter, GetsWholeLinesAndEachJobOpensTheDeviceAgain) {
     char buf[256];
     const int flags = fcntl(master, F_GETFL);
     fcntl(master, F_SETFL, flags | O_NONBLOCK);
-    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
     fcntl(master, F_SETFL, flags);
     return got;
   };
