@@ -44,8 +44,9 @@ std::vector<uint8_t> socket_contents(const std::string& path, const ChipSpec& sp
   }
   if (data.size() != spec.size) {
     char sizes[128];
-    std::snprintf(sizes, sizeof sizes, "holds %s%zu bytes, but a %s holds %u (0x%X)",
-                  data.size() > kLongestImage ? "more than " : "", std::min(data.size(), kLongestImage),
+    const std::size_t held = std::min(data.size(), kLongestImage);
+    std::snprintf(sizes, sizeof sizes, "holds %s%zu byte%s, but a %s holds %u (0x%X)",
+                  data.size() > kLongestImage ? "more than " : "", held, held == 1 ? "" : "s",
                   spec.name.c_str(), spec.size, spec.size);
     throw StartError("the socket file " + quoted(path) + " " + sizes);
   }
