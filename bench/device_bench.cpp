@@ -10,17 +10,17 @@
 #include "device/passes.h"
 #include "device/programming.h"
 #include "host/script_keyboard.h"
-#include "sim/chip_spec.h"
+#include "sim/chip_options.h"
 #include "sim/sim_card.h"
 
 namespace eprom {
 namespace {
 
-ChipSpec part_27512() {
-  ChipSpec spec;
+ChipOptions part_27512() {
+  ChipOptions chip;
   std::string error;
-  if (!parse_chip_spec("27512", spec, error)) std::abort();
-  return spec;
+  if (!parse_chip_options("27512", chip, error)) std::abort();
+  return chip;
 }
 
 // A PC with a 27512 in the socket, the 27512 selected and a buffer that differs at every

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "harness.h"
-#include "sim/chip_spec.h"
+#include "sim/chip_options.h"
 #include "sim/sim_card.h"
 
 namespace eprom::testing {
 
-inline ChipSpec chip(std::string_view text) {
-  ChipSpec spec;
+inline ChipOptions chip(std::string_view text) {
+  ChipOptions chip;
   std::string error;
-  EXPECT_TRUE(parse_chip_spec(text, spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(parse_chip_options(text, chip, error)) << error;
+  return chip;
 }
 
 // The program's type digit and the matching ROM_SIZE and BUFSIZE, as type selection sets them.

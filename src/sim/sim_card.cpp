@@ -28,14 +28,14 @@ constexpr uint8_t kFloatingBus = 0xFF;
 
 }  // namespace
 
-SimCard::SimCard(ChipSpec spec, const Clock& clock) : spec_(std::move(spec)), clock_(clock) {
+SimCard::SimCard(ChipOptions chip, const Clock& clock) : chip_(std::move(chip)), clock_(clock) {
   fixture_.fill(0xFF);
   erase();
   changed_ = false;
 }
 
 void SimCard::insert(const std::vector<uint8_t>& contents) {
-  if (contents.size() != spec_.size) throw std::invalid_argument("part image of the wrong size");
+  if (contents.size() != chip_.size) throw std::invalid_argument("part image of the wrong size");
   contents_ = contents;
   charge_.assign(contents_.size() * 8, 0);
   changed_ = true;
@@ -44,16 +44,16 @@ void SimCard::insert(const std::vector<uint8_t>& contents) {
 bool SimCard::take_changed() { return std::exchange(changed_, false); }
 
 uint32_t SimCard::address() const {
-  return ((static_cast<uint32_t>(addr_hi_) << 8) | addr_lo_) & (spec_.size - 1);
+  return ((static_cast<uint32_t>(addr_hi_) << 8) | addr_lo_) & (chip_.size - 1);
 }
 
 bool SimCard::pulsing() const {
   if ((control_ & (kSupply | kOutputsOff | kChipDeselect)) != (kSupply | kOutputsOff)) return false;
-  return spec_.pin27_is_a14 || (addr_hi_ & kProgramPin) == 0;
+  return chip_.pin27_is_a14 || (addr_hi_ & kProgramPin) == 0;
 }
 
 void SimCard::charge(uint32_t address, uint64_t counts) {
-  const std::optional<uint32_t> needed = spec_.needed_at(address);
+  const std::optional<uint32_t> needed = chip_.needed_at(address);
   if (!needed || counts == 0) return;
   uint8_t& cell = contents_[address];
   for (unsigned bit = 0; bit < 8; ++bit) {

@@ -24,7 +24,7 @@
 
 #include "platform/clock.h"
 #include "platform/port_bus.h"
-#include "sim/chip_spec.h"
+#include "sim/chip_options.h"
 
 namespace eprom {
 
@@ -32,17 +32,17 @@ inline constexpr std::size_t kFixtureBytes = 0x800;
 
 class SimCard final : public PortDevice {
  public:
-  SimCard(ChipSpec spec, const Clock& clock);
+  SimCard(ChipOptions chip, const Clock& clock);
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
-  const ChipSpec& spec() const { return spec_; }
+  const ChipOptions& chip() const { return chip_; }
   // The part's contents, one byte per cell.
   const std::vector<uint8_t>& contents() const { return contents_; }
   // A new part of the same type with these contents (as long as the part); 0xFF: erased.
   void insert(const std::vector<uint8_t>& contents);
-  void erase() { insert(std::vector<uint8_t>(spec_.size, 0xFF)); }
+  void erase() { insert(std::vector<uint8_t>(chip_.size, 0xFF)); }
   // True once a cell has changed since the last call.
   bool take_changed();
 
@@ -58,7 +58,7 @@ class SimCard final : public PortDevice {
   uint32_t address() const;
   void charge(uint32_t address, uint64_t counts);
 
-  ChipSpec spec_;
+  ChipOptions chip_;
   const Clock& clock_;
   std::vector<uint8_t> contents_;
   std::vector<uint32_t> charge_;  // pulse time each bit has had, 8 per cell

@@ -20,34 +20,34 @@ constexpr uint16_t kLastPort = 0x318;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-ChipSpec chip_from(const Options& options) {
-  ChipSpec spec;
+ChipOptions chip_from(const Options& options) {
+  ChipOptions chip;
   std::string error;
-  if (!parse_chip_spec(options.chip, spec, error)) throw StartError(error);
-  return spec;
+  if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
+  return chip;
 }
 
 // The part's contents from the socket file, which is made erased when it is missing.
-std::vector<uint8_t> socket_contents(const std::string& path, const ChipSpec& spec) {
+std::vector<uint8_t> socket_contents(const std::string& path, const ChipOptions& chip) {
   std::vector<uint8_t> data;
   std::string error;
   switch (read_image(path, data, error)) {
     case ImageRead::kOk:
       break;
     case ImageRead::kMissing:
-      data.assign(spec.size, 0xFF);
+      data.assign(chip.size, 0xFF);
       if (!write_image(path, data.data(), data.size(), error))
         throw StartError("cannot create the socket file " + quoted(path) + ": " + error);
       return data;
     case ImageRead::kFailed:
       throw StartError("cannot read the socket file " + quoted(path) + ": " + error);
   }
-  if (data.size() != spec.size) {
+  if (data.size() != chip.size) {
     char sizes[128];
     const std::size_t held = std::min(data.size(), kLongestImage);
     std::snprintf(sizes, sizeof sizes, "holds %s%zu byte%s, but a %s holds %u (0x%X)",
                   data.size() > kLongestImage ? "more than " : "", held, held == 1 ? "" : "s",
-                  spec.name.c_str(), spec.size, spec.size);
+                  chip.name.c_str(), chip.size, chip.size);
     throw StartError("the socket file " + quoted(path) + " " + sizes);
   }
   return data;
@@ -57,7 +57,7 @@ class SimCardBinding final : public CardBinding {
  public:
   SimCardBinding(const Options& options, PortBus& bus, Clock& clock)
       : card_(chip_from(options), clock), socket_(options.socket), fixture_(options.fixture) {
-    if (socket_) card_.insert(socket_contents(*socket_, card_.spec()));
+    if (socket_) card_.insert(socket_contents(*socket_, card_.chip()));
     card_.take_changed();
     card_.on_idle = [this] { save_socket(); };
     card_.on_fixture_filled = [this] { save_fixture(); };

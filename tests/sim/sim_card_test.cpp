@@ -75,7 +75,7 @@ class AddressLines : public ::testing::TestWithParam<LineCase> {};
 TEST_P(AddressLines, ThePartSeesOnlyItsOwnLines) {
   const LineCase& k = GetParam();
   Card c(k.chip);
-  std::vector<uint8_t> image(c.card.spec().size, 0xFF);
+  std::vector<uint8_t> image(c.card.chip().size, 0xFF);
   image[k.cell] = 0x00;
   c.card.insert(image);
   EXPECT_EQ(c.read(k.hi, k.lo), 0x00);
@@ -202,7 +202,7 @@ TEST(SimCard, TellsWhenTheCardGoesIdleAndWhenTheFixtureHasItsData) {
   EXPECT_EQ(filled, 1);
 }
 
-struct SpecCase {
+struct OptionsCase {
   const char* text;
   const char* name;
   uint32_t size;
@@ -211,33 +211,33 @@ struct SpecCase {
   std::size_t rules;
 };
 
-TEST(ChipSpec, ParsesTheTypeAndItsSettings) {
-  for (const SpecCase& k : {SpecCase{"2764", "2764", 0x2000, false, 0x144, 0},
-                            SpecCase{"2764a", "2764A", 0x2000, false, 0x144, 0},
-                            SpecCase{"27128A", "27128A", 0x4000, false, 0x144, 0},
-                            SpecCase{"27256", "27256", 0x8000, true, 0x144, 0},
-                            SpecCase{"27512,pulse=20736", "27512", 0x10000, true, 0x5100, 0},
-                            SpecCase{"27256A,slow=0x10-0x1F:0x800,dead=0x7FFF,pulse=0x288",
+TEST(ChipOptions, ParsesTheTypeAndItsSettings) {
+  for (const OptionsCase& k : {OptionsCase{"2764", "2764", 0x2000, false, 0x144, 0},
+                            OptionsCase{"2764a", "2764A", 0x2000, false, 0x144, 0},
+                            OptionsCase{"27128A", "27128A", 0x4000, false, 0x144, 0},
+                            OptionsCase{"27256", "27256", 0x8000, true, 0x144, 0},
+                            OptionsCase{"27512,pulse=20736", "27512", 0x10000, true, 0x5100, 0},
+                            OptionsCase{"27256A,slow=0x10-0x1F:0x800,dead=0x7FFF,pulse=0x288",
                                      "27256A", 0x8000, true, 0x288, 2}}) {
-    ChipSpec spec;
+    ChipOptions chip;
     std::string error;
-    ASSERT_TRUE(parse_chip_spec(k.text, spec, error)) << k.text << ": " << error;
-    EXPECT_EQ(spec.name, k.name);
-    EXPECT_EQ(spec.size, k.size);
-    EXPECT_EQ(spec.pin27_is_a14, k.a14);
-    EXPECT_EQ(spec.pulse_needed, k.pulse);
-    EXPECT_EQ(spec.rules.size(), k.rules);
+    ASSERT_TRUE(parse_chip_options(k.text, chip, error)) << k.text << ": " << error;
+    EXPECT_EQ(chip.name, k.name);
+    EXPECT_EQ(chip.size, k.size);
+    EXPECT_EQ(chip.pin27_is_a14, k.a14);
+    EXPECT_EQ(chip.pulse_needed, k.pulse);
+    EXPECT_EQ(chip.rules.size(), k.rules);
   }
-  ChipSpec spec;
+  ChipOptions chip;
   std::string error;
-  ASSERT_TRUE(parse_chip_spec("27256A,slow=0x10-0x1F:0x800,dead=0x7FFF", spec, error));
-  EXPECT_EQ(spec.needed_at(0x0F), 0x144u);
-  EXPECT_EQ(spec.needed_at(0x10), 0x800u);
-  EXPECT_EQ(spec.needed_at(0x1F), 0x800u);
-  EXPECT_EQ(spec.needed_at(0x7FFF), std::nullopt);
+  ASSERT_TRUE(parse_chip_options("27256A,slow=0x10-0x1F:0x800,dead=0x7FFF", chip, error));
+  EXPECT_EQ(chip.needed_at(0x0F), 0x144u);
+  EXPECT_EQ(chip.needed_at(0x10), 0x800u);
+  EXPECT_EQ(chip.needed_at(0x1F), 0x800u);
+  EXPECT_EQ(chip.needed_at(0x7FFF), std::nullopt);
 }
 
-TEST(ChipSpec, RefusesWhatItCannotTakeAndSaysWhy) {
+TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
   struct Bad {
     const char* text;
     const char* says;
@@ -257,9 +257,9 @@ TEST(ChipSpec, RefusesWhatItCannotTakeAndSaysWhy) {
                        Bad{"2764,slow=0x10", "slow takes ADDR[-ADDR]:COUNTS"},
                        Bad{"2764,slow=0x10:", "is not a pulse time"},
                        Bad{"2764,slow=-:5", "is not an address"}}) {
-    ChipSpec spec;
+    ChipOptions chip;
     std::string error;
-    EXPECT_FALSE(parse_chip_spec(k.text, spec, error)) << k.text;
+    EXPECT_FALSE(parse_chip_options(k.text, chip, error)) << k.text;
     EXPECT_NE(error.find(k.says), std::string::npos) << k.text << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }

@@ -1,4 +1,4 @@
-#include "sim/chip_spec.h"
+#include "sim/chip_options.h"
 
 #include <array>
 #include <cctype>
@@ -57,7 +57,7 @@ std::optional<uint32_t> parse_number(std::string_view s) {
   return static_cast<uint32_t>(value);
 }
 
-bool parse_range(std::string_view s, const ChipSpec& spec, ChipSpec::CellRule& rule,
+bool parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellRule& rule,
                  std::string& error) {
   const std::size_t dash = s.find('-');
   const auto first = parse_number(s.substr(0, dash));
@@ -66,9 +66,9 @@ bool parse_range(std::string_view s, const ChipSpec& spec, ChipSpec::CellRule& r
     error = "--chip: \"" + std::string(s) + "\" is not an address or ADDR-ADDR";
     return false;
   }
-  if (*first > *last || *last >= spec.size) {
-    error = "--chip: " + std::string(s) + " is outside the " + spec.name + " (0x0000-" +
-            hex(spec.size - 1) + ")";
+  if (*first > *last || *last >= chip.size) {
+    error = "--chip: " + std::string(s) + " is outside the " + chip.name + " (0x0000-" +
+            hex(chip.size - 1) + ")";
     return false;
   }
   rule.first = *first;
@@ -86,15 +86,15 @@ bool parse_counts(std::string_view s, uint32_t& counts, std::string& error) {
   return true;
 }
 
-bool parse_setting(std::string_view item, ChipSpec& spec, std::string& error) {
+bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error) {
   const std::size_t eq = item.find('=');
   const std::string_view key = item.substr(0, eq);
   const std::string_view value = eq == std::string_view::npos ? "" : item.substr(eq + 1);
-  if (key == "pulse" && !value.empty()) return parse_counts(value, spec.pulse_needed, error);
+  if (key == "pulse" && !value.empty()) return parse_counts(value, chip.pulse_needed, error);
   if (key == "dead" && !value.empty()) {
-    ChipSpec::CellRule rule;
-    if (!parse_range(value, spec, rule, error)) return false;
-    spec.rules.push_back(rule);
+    ChipOptions::CellRule rule;
+    if (!parse_range(value, chip, rule, error)) return false;
+    chip.rules.push_back(rule);
     return true;
   }
   if (key == "slow" && !value.empty()) {
@@ -103,12 +103,12 @@ bool parse_setting(std::string_view item, ChipSpec& spec, std::string& error) {
       error = "--chip: slow takes ADDR[-ADDR]:COUNTS, not \"" + std::string(value) + "\"";
       return false;
     }
-    ChipSpec::CellRule rule;
+    ChipOptions::CellRule rule;
     uint32_t counts = 0;
-    if (!parse_range(value.substr(0, colon), spec, rule, error)) return false;
+    if (!parse_range(value.substr(0, colon), chip, rule, error)) return false;
     if (!parse_counts(value.substr(colon + 1), counts, error)) return false;
     rule.needed = counts;
-    spec.rules.push_back(rule);
+    chip.rules.push_back(rule);
     return true;
   }
   error = "--chip: unknown setting \"" + std::string(item) +
@@ -118,13 +118,13 @@ bool parse_setting(std::string_view item, ChipSpec& spec, std::string& error) {
 
 }  // namespace
 
-std::optional<uint32_t> ChipSpec::needed_at(uint32_t address) const {
+std::optional<uint32_t> ChipOptions::needed_at(uint32_t address) const {
   for (auto it = rules.rbegin(); it != rules.rend(); ++it)
     if (address >= it->first && address <= it->last) return it->needed;
   return pulse_needed;
 }
 
-bool parse_chip_spec(std::string_view text, ChipSpec& spec, std::string& error) {
+bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error) {
   const std::size_t comma = text.find(',');
   const std::string type = upper(text.substr(0, comma));
   const PartType* part = nullptr;
@@ -135,14 +135,14 @@ bool parse_chip_spec(std::string_view text, ChipSpec& spec, std::string& error) 
             std::string(text.substr(0, comma)) + "\"";
     return false;
   }
-  spec = ChipSpec{};
-  spec.name = std::string(part->name);
-  spec.size = part->size;
-  spec.pin27_is_a14 = part->pin27_is_a14;
+  chip = ChipOptions{};
+  chip.name = std::string(part->name);
+  chip.size = part->size;
+  chip.pin27_is_a14 = part->pin27_is_a14;
   std::string_view rest = comma == std::string_view::npos ? "" : text.substr(comma + 1);
   while (comma != std::string_view::npos) {
     const std::size_t next = rest.find(',');
-    if (!parse_setting(rest.substr(0, next), spec, error)) return false;
+    if (!parse_setting(rest.substr(0, next), chip, error)) return false;
     if (next == std::string_view::npos) break;
     rest.remove_prefix(next + 1);
   }

@@ -16,7 +16,7 @@ namespace eprom {
 
 inline constexpr uint32_t kDefaultPulseNeeded = 0x144;  // one first Intelligent pulse
 
-struct ChipSpec {
+struct ChipOptions {
   // The cells first to last need `needed` counts of pulse time; none: they never program.
   struct CellRule {
     uint32_t first = 0;
@@ -37,6 +37,6 @@ struct ChipSpec {
 };
 
 // Gives false and a one-line message naming the fault.
-bool parse_chip_spec(std::string_view text, ChipSpec& spec, std::string& error);
+bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error);
 
 }  // namespace eprom
