@@ -15,7 +15,9 @@
 // turns a 0 back into 1.
 //
 // The fixture stores DATA_OUT_PORT on each rising edge of its write strobe (bit 4 of
-// ADDR_HI_PORT), at A0-A10 as they stood while the strobe was low.
+// ADDR_HI_PORT), at A0-A10 as they stood while the strobe was low. Bit 4 is A12 at the socket,
+// so socket work strobes it too, as it would a fixture left connected; a transfer writes every
+// address it covers afresh.
 
 #include <array>
 #include <cstdint>
