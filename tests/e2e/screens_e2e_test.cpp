@@ -48,12 +48,26 @@ TEST_P(ScreenInTmux, MatchesTheScriptedRun) {
   EXPECT_EQ(differences, "") << term.capture_text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, ScreenInTmux,
-    ::testing::Values(ScreenCase{"main_menu_refusal", "", "<Down><Down>9", "Invalid function"},
-                      ScreenCase{"printer_not_on_line", "--printer /proc/nonexistent/lp", "h ",
-                                 "Printer not on line"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Cases by what a user reaches. The simulated part starts erased, the buffer zero.
+const ScreenCase kScreens[] = {
+    {"main_menu_refusal", "", "<Down><Down>9", "Invalid function"},
+    {"printer_not_on_line", "--printer /proc/nonexistent/lp", "h ", "Printer not on line"},
+    {"type_list_with_catalogue", "", "s<Down><Down><Down>", "Toshiba TMM27128AD"},
+    {"type_refused", "", "s9", "Invalid EPROM type entered"},
+    {"algorithm", "", "a", "Enter algorithm type"},
+    {"start_address_entry", "", "p12", "Enter Starting address"},
+    {"install_prompt", "--chip 27256", "s5p<Enter>", "Press any key to begin."},
+    {"verify_mismatch_stop", "", "v  ", "Verify error occurred"},
+    {"blank_check_back_to_menu", "", "b ", "Enter selection"},
+    {"programming_failure_stop", "--chip 2764,dead=0x0003", "p<Enter> ",
+     "Programming error occurred"},
+    {"fixture_supply", "", "s8p", "Install external +21 volt supply."},
+    {"fixture_socket", "", "s8p ", "Install MC68701 into 40 pin socket"},
+    {"fixture_reset_and_lights", "", "s8p  ", "Doing so may cause damage"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenInTmux, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace eprom::testing
