@@ -103,8 +103,7 @@ void ENDER(Program& prog) {
 
 void PRINT(Program& prog) {
   const uint8_t* name = prog.P.DTA.data() + kFindName;
-  const std::size_t length =
-      static_cast<std::size_t>(std::find(name, name + kNameCells, 0) - name);
+  const std::size_t length = static_cast<std::size_t>(std::find(name, name + kNameCells, 0) - name);
   // One character at a time: a "$" in a name is written like any other character. The zero
   // behind the name is written too and shows as an empty cell.
   for (std::size_t i = 0; i < length; ++i) dos_write_char(prog.pc, name[i]);

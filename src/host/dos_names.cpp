@@ -77,7 +77,8 @@ bool fits_8_3(std::string_view name) {
   if (base.empty() || base.size() > kNameField || ext.size() > kExtField) return false;
   if (dot != std::string_view::npos && ext.empty()) return false;  // "NAME." is not a form
   auto dos = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return is_dos_char(static_cast<unsigned char>(c)); });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return is_dos_char(static_cast<unsigned char>(c)); });
   };
   return dos(base) && dos(ext);
 }
@@ -107,8 +108,8 @@ bool matches(const Template& pattern, const Template& name) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::vector<std::string> listed_names(const std::vector<std::string>& host_names) {

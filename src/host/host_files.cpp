@@ -163,8 +163,8 @@ DosResult HostFiles::create_temp(char* path, uint16_t attribute) {
   if (dir.error != 0) return DosResult::failure(dir.error);
   if (!handle_free()) return DosResult::failure(kDosTooManyOpenFiles);
   const std::size_t length = std::strlen(path);
-  const bool needs_separator = length > 0 && !is_separator(path[length - 1]) &&
-                               !(length == 2 && path[1] == ':');
+  const bool needs_separator =
+      length > 0 && !is_separator(path[length - 1]) && !(length == 2 && path[1] == ':');
   const mode_t mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // ".epr" and seven hex digits: with a separator and the zero, kTempNameRoom bytes.

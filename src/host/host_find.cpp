@@ -52,7 +52,8 @@ void HostFiles::fill_dta(const Found& found) {
   put16(dta_ + kFindDate, found.date);
   put16(dta_ + kFindSize, static_cast<uint16_t>(found.size));
   put16(dta_ + kFindSize + 2, static_cast<uint16_t>(found.size >> 16));
-  std::memcpy(dta_ + kFindName, found.listed_name.data(), std::min<std::size_t>(found.listed_name.size(), 12));
+  std::memcpy(dta_ + kFindName, found.listed_name.data(),
+              std::min<std::size_t>(found.listed_name.size(), 12));
 }
 
 DosResult HostFiles::find_first(const char* pattern, uint16_t attribute) {
@@ -96,7 +97,8 @@ DosResult HostFiles::find_first(const char* pattern, uint16_t attribute) {
   if (found_.empty()) {
     template_ = dosname::to_template(name);
     for (const hostpath::Entry& e : entries) {
-      if (listed_by(e, attribute) && dosname::matches(template_, dosname::to_template(e.listed_name))) {
+      if (listed_by(e, attribute) &&
+          dosname::matches(template_, dosname::to_template(e.listed_name))) {
         add(e);
       }
     }

@@ -44,10 +44,10 @@ inline constexpr uint16_t kAttrArchive = 0x20;
 inline constexpr std::size_t kFindDrive = 0x00;     // drive number, 1 = A:
 inline constexpr std::size_t kFindTemplate = 0x01;  // 11 bytes: the name searched for, 8+3
 inline constexpr std::size_t kFindAttribute = 0x15;
-inline constexpr std::size_t kFindTime = 0x16;      // 2 bytes, DOS packed time
-inline constexpr std::size_t kFindDate = 0x18;      // 2 bytes, DOS packed date
-inline constexpr std::size_t kFindSize = 0x1A;      // 4 bytes, low byte first
-inline constexpr std::size_t kFindName = 0x1E;      // 13 bytes: NAME.EXT and a zero
+inline constexpr std::size_t kFindTime = 0x16;  // 2 bytes, DOS packed time
+inline constexpr std::size_t kFindDate = 0x18;  // 2 bytes, DOS packed date
+inline constexpr std::size_t kFindSize = 0x1A;  // 4 bytes, low byte first
+inline constexpr std::size_t kFindName = 0x1E;  // 13 bytes: NAME.EXT and a zero
 inline constexpr std::size_t kFindRecordBytes = 0x2B;
 
 // Room that 5Ah needs behind the directory to append the name it makes.
@@ -107,9 +107,7 @@ class DosFiles {
 class NoDisk final : public DosFiles {
  public:
   DosResult open(const char*, uint8_t) override { return DosResult::failure(kDosPathNotFound); }
-  DosResult create(const char*, uint16_t) override {
-    return DosResult::failure(kDosPathNotFound);
-  }
+  DosResult create(const char*, uint16_t) override { return DosResult::failure(kDosPathNotFound); }
   DosResult read(uint16_t, uint8_t*, uint32_t) override {
     return DosResult::failure(kDosInvalidHandle);
   }

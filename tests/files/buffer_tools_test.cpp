@@ -1,8 +1,9 @@
+#include "files/buffer_tools.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "files/buffer_tools.h"
 #include "golden.h"
 #include "harness.h"
 
@@ -10,7 +11,8 @@ namespace eprom::testing {
 namespace {
 
 uint8_t block_sum(const Program& prog) {
-  return static_cast<uint8_t>(std::accumulate(prog.BUFFER.begin(), prog.BUFFER.begin() + 0x800, 0u));
+  return static_cast<uint8_t>(
+      std::accumulate(prog.BUFFER.begin(), prog.BUFFER.begin() + 0x800, 0u));
 }
 
 TEST(Checksum, TheScreenMatchesTheGoldenScreen) {
@@ -41,7 +43,8 @@ TEST(Checksum, YStoresTheByteThatMakesTheBlockSumToZero) {
          p.BUFFER[0x7FF] = 0xF3;
        },
        "00", 0xF3},
-      {"every byte 0xFF", [](Program& p) { std::fill_n(p.BUFFER.begin(), 0x800, 0xFF); }, "00", 0xFF},
+      {"every byte 0xFF", [](Program& p) { std::fill_n(p.BUFFER.begin(), 0x800, 0xFF); }, "00",
+       0xFF},
       {"a sum past 0x100",
        [](Program& p) {
          p.BUFFER[0] = 0x80;
@@ -80,7 +83,8 @@ TEST(Checksum, AnyOtherKeyDeclinesAndTheBlockIsAlways2KB) {
 TEST(ExeToBios, MovesThe2KBAt0x270ToTheStartAndNothingElse) {
   Rig rig;
   std::iota(rig.prog.BUFFER.begin(), rig.prog.BUFFER.end(), uint8_t{0});
-  for (std::size_t i = 0; i < kBufferBytes; i += 256) rig.prog.BUFFER[i] = static_cast<uint8_t>(i >> 8);
+  for (std::size_t i = 0; i < kBufferBytes; i += 256)
+    rig.prog.BUFFER[i] = static_cast<uint8_t>(i >> 8);
   const auto before = rig.prog.BUFFER;
   rig.prog.P.BUFSIZE = 0x4000;
   rig.run("e");

@@ -1,10 +1,11 @@
+#include "files/directory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "file_rig.h"
-#include "files/directory.h"
 #include "files/file_names.h"
 #include "golden.h"
 #include "platform/console.h"
@@ -99,7 +100,8 @@ TEST_F(Directory, EnterLoadsTheFileUnderTheHighlightWhateverItsCaseOrLength) {
     rig.run(c.keys);
     EXPECT_EQ(filenm(rig), c.name);
     EXPECT_EQ(rig.prog.P.BUFSIZE, c.bytes) << c.name;
-    EXPECT_TRUE(std::equal(rig.prog.BUFFER.begin(), rig.prog.BUFFER.begin() + static_cast<std::ptrdiff_t>(c.bytes),
+    EXPECT_TRUE(std::equal(rig.prog.BUFFER.begin(),
+                           rig.prog.BUFFER.begin() + static_cast<std::ptrdiff_t>(c.bytes),
                            pattern_bytes(c.bytes, c.seed).begin()))
         << c.name;
     EXPECT_EQ(rig.screen(), golden("main_menu.screen")) << "the menu follows a load at once";

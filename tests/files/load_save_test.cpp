@@ -1,3 +1,5 @@
+#include "files/load_save.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,7 +9,6 @@
 
 #include "file_rig.h"
 #include "files/file_names.h"
-#include "files/load_save.h"
 #include "golden.h"
 
 namespace eprom::testing {
@@ -75,7 +76,8 @@ TEST_P(ImageSizes, ASaveWritesTheImageAndALoadBringsItBack) {
   const auto image = buffer_head(rig.prog, c.bytes);
   EXPECT_EQ(rig.run("jimage.bin<Enter>"), 3);
   EXPECT_EQ(read_file("image.bin"), image) << c.type;
-  EXPECT_EQ(rig.screen(), golden("main_menu.screen")) << "a save shows nothing and waits for nothing";
+  EXPECT_EQ(rig.screen(), golden("main_menu.screen"))
+      << "a save shows nothing and waits for nothing";
 
   fill_buffer(rig.prog, 99);
   rig.run("kIMAGE.BIN<Enter>");
@@ -137,16 +139,16 @@ TEST_P(Loads, ALoadReadsAtMostTheImageAndSetsTheCountToWhatItRead) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Loads,
-    ::testing::Values(LoadCase{"a 100-byte file", 100, 0x2000, 100, 100},
-                      LoadCase{"a file of the image's size", 0x2000, 0x2000, 0x2000, 0x2000},
-                      LoadCase{"a longer file", 20000, 0x2000, 0x2000, 0x2000},
-                      LoadCase{"64 KB into a 27512", 0x10000, 0, 0, 0x10000},
-                      LoadCase{"more than 64 KB", 70000, 0, 0, 0x10000},
-                      LoadCase{"an empty file", 0, 0x2000, 0x2000, 0},
-                      LoadCase{"an empty file into a 27512", 0, 0, 0, 0}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Files, Loads,
+                         ::testing::Values(LoadCase{"a 100-byte file", 100, 0x2000, 100, 100},
+                                           LoadCase{"a file of the image's size", 0x2000, 0x2000,
+                                                    0x2000, 0x2000},
+                                           LoadCase{"a longer file", 20000, 0x2000, 0x2000, 0x2000},
+                                           LoadCase{"64 KB into a 27512", 0x10000, 0, 0, 0x10000},
+                                           LoadCase{"more than 64 KB", 70000, 0, 0, 0x10000},
+                                           LoadCase{"an empty file", 0, 0x2000, 0x2000, 0},
+                                           LoadCase{"an empty file into a 27512", 0, 0, 0, 0}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(LoadSave, AShortFileShortensTheImageForTheLoadsAndSavesThatFollow) {
   write_file("short.bin", pattern_bytes(100, 1));
@@ -186,9 +188,15 @@ struct CodeCase {
 
 TEST_F(LoadSave, EachErrorCodeShowsItsMessageInTheBandAndWaitsForAKey) {
   const CodeCase cases[] = {
-      {1, "Invalid function was called"}, {2, "File not found"}, {3, "Path not found"},
-      {4, "Too many files open"},         {5, "Access denied"},  {6, "Invalid handle"},
-      {12, "Invalid handle"},             {18, "Invalid handle"}, {0xFFFF, "Invalid handle"},
+      {1, "Invalid function was called"},
+      {2, "File not found"},
+      {3, "Path not found"},
+      {4, "Too many files open"},
+      {5, "Access denied"},
+      {6, "Invalid handle"},
+      {12, "Invalid handle"},
+      {18, "Invalid handle"},
+      {0xFFFF, "Invalid handle"},
   };
   for (const CodeCase& c : cases) {
     for (const char* keys : {"kname.bin<Enter>", "jname.bin<Enter>"}) {

@@ -44,7 +44,8 @@ class ScratchDir {
 
 inline void write_file(const std::filesystem::path& name, const std::vector<uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<uint8_t> read_file(const std::filesystem::path& name) {

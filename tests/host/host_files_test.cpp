@@ -28,9 +28,9 @@ struct ErrnoCase {
 
 TEST(HostErrors, MapOntoTheDosCodesTheProgramNames) {
   const ErrnoCase cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
-      {EACCES, 5},  {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {EBADF, 6},
-      {EIO, 0},     {ENOSPC, 0},  {EFBIG, 0},        {EINVAL, 0}, {ENXIO, 0},
+      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
+      {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {EBADF, 6},
+      {EIO, 0},    {ENOSPC, 0},  {EFBIG, 0},        {EINVAL, 0}, {ENXIO, 0},
   };
   for (const ErrnoCase& c : cases) {
     const uint16_t code = dos_error_of(c.host_error);
@@ -55,13 +55,26 @@ struct MatchCase {
 
 TEST(DosNames, WildcardsFollowTheDosRulesOnTheEightPlusThreeForm) {
   const MatchCase cases[] = {
-      {"*.*", "X.BIN", true},      {"*.*", "README", true},     {"*", "README", true},
-      {"*", "X.BIN", false},       {"*.BIN", "x.bin", true},    {"*.BIN", "X.BINX", true},
-      {"*.BIN", "X.ROM", false},   {"A?.*", "A.ROM", true},     {"A?.*", "AB.ROM", true},
-      {"A?.*", "ABC.ROM", false},  {"a*.b?n", "ALPHA.BIN", true}, {"B*X.*", "BOX.BIN", true},
-      {"????????.???", "ABCDEFGH.IJK", true}, {"?.BIN", "AB.BIN", false},
-      {"bios.bin", "BIOS.BIN", true}, {"BIOS", "BIOS.BIN", false}, {"BIOS.", "BIOS", true},
-      {"*.", "README", true},      {"*.", "X.BIN", false},      {"DATA.*", "DATA", true},
+      {"*.*", "X.BIN", true},
+      {"*.*", "README", true},
+      {"*", "README", true},
+      {"*", "X.BIN", false},
+      {"*.BIN", "x.bin", true},
+      {"*.BIN", "X.BINX", true},
+      {"*.BIN", "X.ROM", false},
+      {"A?.*", "A.ROM", true},
+      {"A?.*", "AB.ROM", true},
+      {"A?.*", "ABC.ROM", false},
+      {"a*.b?n", "ALPHA.BIN", true},
+      {"B*X.*", "BOX.BIN", true},
+      {"????????.???", "ABCDEFGH.IJK", true},
+      {"?.BIN", "AB.BIN", false},
+      {"bios.bin", "BIOS.BIN", true},
+      {"BIOS", "BIOS.BIN", false},
+      {"BIOS.", "BIOS", true},
+      {"*.", "README", true},
+      {"*.", "X.BIN", false},
+      {"DATA.*", "DATA", true},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(dosname::matches(dosname::to_template(c.pattern), dosname::to_template(c.name)),
@@ -121,7 +134,8 @@ class HostFilesTest : public ::testing::Test {
     const DosResult r = files.open(name.c_str(), 0);
     if (!r.ok()) return "error " + std::to_string(r.error);
     char data[256] = {};
-    const DosResult got = files.read(static_cast<uint16_t>(r.value), reinterpret_cast<uint8_t*>(data), sizeof data);
+    const DosResult got =
+        files.read(static_cast<uint16_t>(r.value), reinterpret_cast<uint8_t*>(data), sizeof data);
     files.close(static_cast<uint16_t>(r.value));
     return std::string(data, got.value);
   }
@@ -132,7 +146,8 @@ class HostFilesTest : public ::testing::Test {
   std::vector<std::string> find_all(const std::string& pattern, uint16_t attribute = 0) {
     std::vector<std::string> names;
     files.set_dta(dta);
-    for (DosResult r = files.find_first(pattern.c_str(), attribute); r.ok(); r = files.find_next()) {
+    for (DosResult r = files.find_first(pattern.c_str(), attribute); r.ok();
+         r = files.find_next()) {
       names.emplace_back(reinterpret_cast<const char*>(dta + kFindName));
     }
     return names;
@@ -272,10 +287,14 @@ TEST_F(HostFilesTest, AliasesLeadBackToTheirFileInOpenFindAndDelete) {
   EXPECT_EQ(find_all("LONGFI~1.TEX"), (std::vector<std::string>{"LONGFI~1.TEX"}));
   EXPECT_EQ(find_all("longfilename.text"), (std::vector<std::string>{"LONGFI~1.TEX"}))
       << "the host name typed in full finds the file too";
+  fs::create_directory("long directory");
+  put("long directory/x.bin", "inside");
+  EXPECT_EQ(read_all("LONGDI~1\\X.BIN"), "inside") << "directories go by alias too";
+  EXPECT_EQ(find_all("longdi~1\\*.*"), (std::vector<std::string>{"x.bin"}));
   EXPECT_TRUE(files.delete_file("MYROM~1.BIN").ok());
   ASSERT_TRUE(files.find_first("LONGFI~1.TEX", 0).ok());
   EXPECT_TRUE(files.delete_fcb(dta).ok());
-  EXPECT_TRUE(names_in(".").empty());
+  EXPECT_EQ(names_in("."), (std::set<std::string>{"long directory"}));
 }
 
 TEST_F(HostFilesTest, DeleteByFileControlBlockRemovesWhatTheNameMatchesInTheCurrentDirectory) {
@@ -323,7 +342,9 @@ TEST_F(HostFilesTest, ATempFileIsUnlistedAndARenameReplacesTheTargetKeepingItsPe
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(std::string(path).rfind("SUB\\", 0), 0u);
   EXPECT_LE(std::strlen(path), 4 + kTempNameRoom - 1);
-  EXPECT_EQ(files.write(static_cast<uint16_t>(r.value), reinterpret_cast<const uint8_t*>("new"), 3).value, 3u);
+  EXPECT_EQ(
+      files.write(static_cast<uint16_t>(r.value), reinterpret_cast<const uint8_t*>("new"), 3).value,
+      3u);
   EXPECT_TRUE(files.close(static_cast<uint16_t>(r.value)).ok());
   EXPECT_EQ(find_all("sub\\*.*"), (std::vector<std::string>{"Target.Bin"}));
   EXPECT_EQ(files.get_attributes(path).value & kAttrHidden, kAttrHidden);
