@@ -27,11 +27,11 @@ struct ScreenCase {
 std::string make_directory(const ScratchDir& scratch, const std::string& name, const char* files) {
   const std::string dir = scratch.file(name);
   std::system(("mkdir -p '" + dir + "'").c_str());
-  std::string spec = files;
-  for (std::size_t at = 0; at < spec.size();) {
-    std::size_t end = spec.find(',', at);
-    if (end == std::string::npos) end = spec.size();
-    const std::string entry = spec.substr(at, end - at);
+  std::string list = files;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string entry = list.substr(at, end - at);
     const std::size_t colon = entry.rfind(':');
     std::string bytes(static_cast<std::size_t>(std::stoul(entry.substr(colon + 1))), '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
