@@ -80,7 +80,7 @@ void init_pairs(ColourDepth depth) {
   if (depth == ColourDepth::kNone) return;
   const int fgs = depth == ColourDepth::kSixteen ? 16 : 8;
   for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < fgs; ++fg)
+    for (int fg = (bg == 0 ? 1 : 0); fg < fgs; ++fg)  // black on black has no pair of its own
       init_pair(colour_pair(depth, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)),
                 ansi_colour(static_cast<uint8_t>(fg)), ansi_colour(static_cast<uint8_t>(bg)));
 }

@@ -8,15 +8,16 @@ short ansi_colour(uint8_t pc_colour) {
   return static_cast<short>((pc_colour & 8) != 0 ? base + 8 : base);
 }
 
-// Pair 0 cannot be redefined, so pairs are counted from 1.
+// Pair 0 is the terminal's own default and cannot be set, which leaves 63 pairs on the many
+// terminals that have 64. Black on black gives them up: only blanks use it (the two cells the
+// hidden cursor leaves), and a blank looks the same in grey on black.
 short colour_pair(ColourDepth depth, uint8_t fg, uint8_t bg) {
-  if (depth == ColourDepth::kSixteen) return static_cast<short>(1 + (fg & 15) + (bg & 7) * 16);
-  return static_cast<short>(1 + (fg & 7) + (bg & 7) * 8);
+  const int colours = depth == ColourDepth::kSixteen ? 16 : 8;
+  const int pair = (fg & (colours - 1)) + (bg & 7) * colours;
+  return static_cast<short>(pair == 0 ? 7 : pair);
 }
 
-int pairs_needed(ColourDepth depth) {
-  return depth == ColourDepth::kSixteen ? 1 + 16 * 8 : 1 + 8 * 8;
-}
+int pairs_needed(ColourDepth depth) { return depth == ColourDepth::kSixteen ? 16 * 8 : 8 * 8; }
 
 CellStyle cell_style(ColourDepth depth, uint8_t attribute) {
   const auto fg = static_cast<uint8_t>(attribute & 0x0F);

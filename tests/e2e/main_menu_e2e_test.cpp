@@ -29,6 +29,19 @@ TEST(MainMenuInTmux, ShowsTheScriptedScreenMovesTheBarAndEndsWithStatusZero) {
   EXPECT_EQ(term.wait_status(), 0);
 }
 
+TEST(MainMenuInTmux, OnAnEightColourTerminalBrightColoursAreBold) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession term(EPROM_BINARY, 80, 25, "xterm");
+  ASSERT_TRUE(term.wait_for_text("Enter selection")) << term.capture_text();
+  term.send({"Down", "9"});
+  ASSERT_TRUE(term.wait_for_text("Invalid function was called")) << term.capture_text();
+  Rig scripted;
+  scripted.run("<Down>9");
+  EXPECT_EQ(pane_differences(parse_pane(term.capture_colours(), 25), scripted.pc.video), "");
+  term.send({"q"});
+  EXPECT_EQ(term.wait_status(), 0);
+}
+
 TEST(MainMenuInTmux, EnterOnTheLastEntryEndsTheProgram) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession term(EPROM_BINARY);

@@ -1,6 +1,8 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "harness.h"
 #include "host/options.h"
 #include "host/pc_keys.h"
@@ -119,8 +121,17 @@ TEST(TerminalStyle, MapsPcColoursToTheTerminalsAtEachDepth) {
   EXPECT_EQ(cell_style(ColourDepth::kSixteen, 0xCF).pair,
             cell_style(ColourDepth::kSixteen, 0x4F).pair)
       << "the blink bit is not a background colour";
-  EXPECT_LE(colour_pair(ColourDepth::kEight, 7, 7), pairs_needed(ColourDepth::kEight) - 1);
-  EXPECT_LE(colour_pair(ColourDepth::kSixteen, 15, 7), pairs_needed(ColourDepth::kSixteen) - 1);
+  // Every pair fits a terminal of 64 (or, with 16 colours, 128) pairs, and none is pair 0.
+  for (const ColourDepth depth : {ColourDepth::kEight, ColourDepth::kSixteen}) {
+    std::set<short> pairs;
+    for (int a = 0; a < 0x80; ++a) {
+      const short pair = cell_style(depth, static_cast<uint8_t>(a)).pair;
+      EXPECT_GT(pair, 0);
+      EXPECT_LT(pair, pairs_needed(depth));
+      pairs.insert(pair);
+    }
+    EXPECT_EQ(static_cast<int>(pairs.size()), pairs_needed(depth) - 1);
+  }
 }
 
 TEST(TerminalKeys, TurnIntoPcCodes) {
