@@ -1,7 +1,87 @@
 #include "hardcopy/listing.h"
 
+#include "device/ports.h"
+#include "device/primitives.h"
+#include "hardcopy/print_chars.h"
+#include "platform/console.h"
+#include "platform/dos_console.h"
+
 namespace eprom {
 
-void H_COPY(Program& /*prog*/) {}
+namespace {
+
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+
+// The three characters of one byte: its high digit, its low digit and a blank. Only these
+// and the line ends are tested; a refusal anywhere else shows at the next tested character.
+bool print_byte(Program& prog, uint16_t work) {
+  if (!PRINT_ONE(prog, CONV_2(work))) return false;
+  if (!PRINT_ONE(prog, CONV_1(work))) return false;
+  return PRINT_ONE(prog, kBlank);
+}
+
+// Ends the current line of `bytes` bytes: the four blanks before the character column, the
+// characters, CR LF. A short last line gets blanks for its missing byte pairs first, so that
+// its characters stand in the same column as those above and the paper is not left in the
+// middle of a line.
+bool finish_line(Program& prog, int bytes) {
+  for (int i = bytes * 3; i < kBytesPerLine * 3; ++i) PRINT_ONE(prog, kBlank);
+  prog.P.NUM_CHAR = 4;
+  PRINT_SPACE(prog, kBlank);
+  PRINT_ASCII(prog, bytes);
+  prog.P.COUNTER = 0;
+  // Clearing FLAG lets exactly the next CR or LF reach the printer as a control code.
+  prog.P.FLAG = 0;
+  if (!PRINT_ONE(prog, kCr)) return false;
+  prog.P.FLAG = 0;
+  return PRINT_ONE(prog, kLf);
+}
+
+// Reads and prints BUFSIZE bytes from address 0; false at the first refused character.
+bool print_listing(Program& prog) {
+  PARMS& P = prog.P;
+  uint32_t count = byte_count(P.BUFSIZE);
+  prog.pc.ports.out(CONTROL_PORT, kControlRead);
+  P.ADDR_CNT = 0;  // the card holds address 0 since the reset at the install prompt
+  P.COUNTER = 0;
+  int index = 0;
+  for (; count > 0; --count) {
+    if (P.COUNTER == 0) {
+      PRINT_ADDRESS(prog);
+      index = 0;
+    }
+    const uint16_t work = READ_ROM(prog, index);
+    if (!print_byte(prog, work)) return false;
+    INC_ADDR_CNT(prog);
+    DMP_ADDR(prog);
+    ++P.COUNTER;
+    if (P.COUNTER == kBytesPerLine && !finish_line(prog, kBytesPerLine)) return false;
+  }
+  if (P.COUNTER != 0) return finish_line(prog, P.COUNTER);
+  return true;
+}
+
+void printer_failure(Program& prog) {
+  Pc& pc = prog.pc;
+  CLR_SCRN(pc);
+  LOCATE(pc, position(0, 0));
+  dos_write_text(pc, ERR9);
+  NO_CUR(pc);
+  dos_read_char(pc);
+}
+
+}  // namespace
+
+void H_COPY(Program& prog) {
+  CHK_SIZE(prog);
+  if (prog.P.ESC_FLAG == kEscPressed) return;
+  CLR_SCRN(prog.pc);
+  dos_write_text(prog.pc, MSG12);  // at row 0, column 0, where the prompt left the cursor
+  NO_CUR(prog.pc);
+  if (!print_listing(prog)) printer_failure(prog);
+  INIT_ROM(prog);
+}
 
 }  // namespace eprom

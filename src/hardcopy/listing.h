@@ -1,10 +1,18 @@
 #pragma once
-// The EPROM listing on the printer.
+// The EPROM listing on the printer: the chip in the socket, read through the card, sixteen
+// bytes a line as address, hex byte pairs and characters.
+
+#include <string_view>
 
 #include "menus/parms.h"
 
 namespace eprom {
 
+inline constexpr std::string_view MSG12 = "Printing contents of ROM\r\n$";
+inline constexpr std::string_view ERR9 = "Printer not on line$";
+
+// Prompts for the part, then prints BUFSIZE bytes of it from address 0. Esc at the prompt
+// prints nothing; a printer that refuses a character stops the listing with ERR9 until a key.
 void H_COPY(Program& prog);
 
 }  // namespace eprom

@@ -111,8 +111,13 @@ Card:
   --fixture FILE      receives the simulated MC68701 fixture's memory after each transfer
 
 Printer:
-  --printer TARGET    where the printer's output goes: a file (appended), a device such
-                      as /dev/usb/lp0, or |COMMAND
+  --printer TARGET    where the printer's output goes (default: the file eprom-printer.txt
+                      in the current directory):
+                        FILE          appended to, as paper piles up in a printer
+                        /dev/usb/lp0  a printer device (/dev/lp0 ...), a line at a time
+                        "|COMMAND"    the input of COMMAND, run by /bin/sh, one run per
+                                      listing; for example "|lp" for the print spooler
+                      A target that cannot be written is a printer not on line.
 
   --help              show this help
   --version           show the version

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -46,10 +47,12 @@ extern "C" void on_signal(int sig) {
 
 void append_cap(const char* name) {
   char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  const auto* not_a_string = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (cap == nullptr || cap == not_a_string) return;
   const std::size_t n = std::strlen(cap);
-  if (g_restore_len + n >= sizeof g_restore) return;
-  std::memcpy(g_restore + g_restore_len, cap, n);
+  if (g_restore_len + n > sizeof g_restore) return;
+  std::copy_n(cap, n, g_restore + g_restore_len);
   g_restore_len += n;
 }
 

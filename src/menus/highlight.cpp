@@ -8,7 +8,8 @@ void COLOR(Pc& pc, int top, int left, int bottom, int right, uint8_t attribute) 
   const uint16_t segment = static_cast<uint16_t>(kTextSegment + pc.video.active_page * 0x100);
   for (int r = top - 1; r <= bottom - 1; ++r) {
     for (int c = left - 1; c <= right - 1; ++c) {
-      const auto offset = static_cast<uint16_t>(r * kRowBytes + c * 2 + 1);
+      const auto offset = static_cast<uint16_t>(static_cast<std::size_t>(r) * kRowBytes +
+                                                static_cast<std::size_t>(c) * 2 + 1);
       if (uint8_t* cell = pc.video.at(segment, offset)) *cell = attribute;
     }
   }

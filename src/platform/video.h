@@ -13,7 +13,7 @@ inline constexpr int kScreenCols = 80;
 inline constexpr uint16_t kTextSegment = 0xB800;
 inline constexpr std::size_t kPageBytes = 4096;  // one 80x25 page, rounded up as the adapter does
 inline constexpr int kPageCount = 8;
-inline constexpr std::size_t kRowBytes = kScreenCols * 2;
+inline constexpr std::size_t kRowBytes = std::size_t{kScreenCols} * 2;
 
 // Colour text memory (B800:0000 to BFFF:000F) and the part of the BIOS data area the video
 // services use. A cell is a character byte followed by an attribute byte.

@@ -158,7 +158,8 @@ std::string TmuxSession::tmux(const std::string& args) const {
 
 void TmuxSession::send(const std::vector<std::string>& keys) {
   for (const auto& k : keys) {
-    tmux("send-keys " + quote(k));
+    // One character is typed as it is; longer words are tmux's key names (Down, Escape, F1).
+    tmux((k.size() == 1 ? "send-keys -l " : "send-keys ") + quote(k));
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
 }

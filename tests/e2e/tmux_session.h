@@ -28,7 +28,8 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  void send(const std::vector<std::string>& keys);  // tmux key names: Down, Enter, q ...
+  // Each entry one key: a single character typed as it is, or a tmux key name (Down, Escape).
+  void send(const std::vector<std::string>& keys);
   std::string capture_text() const;
   std::string capture_colours() const;
   // Waits until the pane shows `text` somewhere; false after `ms` milliseconds.

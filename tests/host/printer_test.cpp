@@ -1,0 +1,214 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/bindings.h"
+#include "host/printer_targets.h"
+
+namespace eprom {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// A fresh directory for one test, removed with it.
+struct TempDir {
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "eprom-printer-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  fs::path path;
+};
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Gives the status of each character.
+std::vector<uint8_t> print(Printer& printer, const std::string& text) {
+  std::vector<uint8_t> statuses;
+  for (char c : text) statuses.push_back(printer.print_char(static_cast<uint8_t>(c)));
+  return statuses;
+}
+
+std::vector<uint8_t> all(std::size_t n, uint8_t status) { return std::vector<uint8_t>(n, status); }
+
+TEST(FilePrinter, AppendsEveryCharacterAsItComesAndEachJobToTheEnd) {
+  TempDir dir;
+  const std::string path = dir.file("paper.txt");
+  std::ofstream(path) << "earlier\r\n";
+  PathPrinter printer(path);
+  EXPECT_EQ(print(printer, "AB"), all(2, 0x10));
+  EXPECT_EQ(contents(path), "earlier\r\nAB") << "written through, before the job ends";
+  printer.key_wait();
+  EXPECT_EQ(print(printer, "C\r\n"), all(3, 0x10));
+  printer.key_wait();
+  EXPECT_EQ(contents(path), "earlier\r\nABC\r\n");
+}
+
+TEST(FilePrinter, TheDefaultIsAFileInTheDirectoryTheProgramStartedIn) {
+  TempDir dir;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path);
+  auto printer = make_printer(Options{});
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(dir.file(kDefaultPrinterFile))) << "nothing is made before printing";
+  EXPECT_EQ(print(*printer, "x"), all(1, 0x10));
+  printer->key_wait();
+  EXPECT_EQ(contents(dir.file(kDefaultPrinterFile)), "x");
+}
+
+TEST(FilePrinter, ATargetThatCannotBeOpenedIsNotOnLineJobAfterJob) {
+  TempDir dir;
+  for (const std::string& path :
+       {std::string("/proc/nonexistent/x"), dir.path.string(), dir.file("no-dir/paper.txt"),
+        std::string("/dev/eprom-no-such-printer")}) {
+    PathPrinter printer(path);
+    for (int job = 0; job < 2; ++job) {
+      EXPECT_EQ(print(printer, "0000"), all(4, kPrinterIoError)) << path;
+      printer.key_wait();
+    }
+  }
+  EXPECT_FALSE(fs::exists("/dev/eprom-no-such-printer")) << "a missing device is not created";
+}
+
+TEST(FilePrinter, AFullDiskIsOutOfPaperForTheRestOfTheJob) {
+  // /dev/full refuses every write with ENOSPC. It is a device, so it gets whole lines: the
+  // failure shows at the LF.
+  PathPrinter printer("/dev/full");
+  EXPECT_EQ(print(printer, "ab\n"),
+            (std::vector<uint8_t>{0x10, 0x10, kPrinterOutOfPaper | kPrinterIoError}));
+  EXPECT_EQ(print(printer, "c"), all(1, kPrinterOutOfPaper | kPrinterIoError));
+}
+
+TEST(DevicePrinter, GetsWholeLinesAndEachJobOpensTheDeviceAgain) {
+  // A pseudo-terminal stands in for the printer device: what reaches it is read on the master.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  // Raw, so that the line discipline passes the bytes as they are; held open so that the
+  // terminal keeps its settings between the jobs.
+  const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  auto pending = [&] {
+    std::string got;
+    char buf[256];
+    const int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    fcntl(master, F_SETFL, flags);
+    return got;
+  };
+  PathPrinter printer(device);
+  EXPECT_EQ(print(printer, "0000    41"), all(10, 0x10));
+  EXPECT_EQ(pending(), "") << "held back until the line ends";
+  EXPECT_EQ(print(printer, " \r\n"), all(3, 0x10));
+  EXPECT_EQ(pending(), "0000    41 \r\n");
+  printer.key_wait();
+  EXPECT_EQ(print(printer, "next\r\n"), all(6, 0x10));
+  EXPECT_EQ(pending(), "next\r\n");
+  close(slave);
+  close(master);
+}
+
+TEST(CommandPrinter, EachJobIsOneRunOfTheCommandFinishedAtTheKeyWait) {
+  TempDir dir;
+  // Every run of the command writes a file of its own.
+  CommandPrinter printer("cat > \"$(mktemp " + dir.file("job.XXXXXX") + ")\"", true);
+  printer.key_wait();
+  EXPECT_TRUE(fs::is_empty(dir.path)) << "no job without a character";
+  EXPECT_EQ(print(printer, "first\r\n"), all(7, 0x10));
+  printer.key_wait();
+  EXPECT_EQ(print(printer, "second\r\n"), all(8, 0x10));
+  printer.key_wait();
+
+  std::vector<std::string> jobs;
+  for (const auto& entry : fs::directory_iterator(dir.path)) jobs.push_back(contents(entry.path()));
+  std::sort(jobs.begin(), jobs.end());
+  EXPECT_EQ(jobs, (std::vector<std::string>{"first\r\n", "second\r\n"}));
+}
+
+TEST(CommandPrinter, ReachesTheCommandThroughTheLauncherBinding) {
+  TempDir dir;
+  Options options;
+  options.printer = "|cat > " + dir.file("p.txt");
+  options.keys = "-";
+  auto printer = make_printer(options);
+  print(*printer, "0000\r\n");
+  printer->key_wait();
+  EXPECT_EQ(contents(dir.file("p.txt")), "0000\r\n");
+}
+
+TEST(CommandPrinter, ABarWithoutACommandIsRefusedAtStart) {
+  for (const char* target : {"|", "|  "}) {
+    Options options;
+    options.printer = target;
+    EXPECT_THROW(make_printer(options), StartError) << target;
+  }
+}
+
+// Prints up to `lines` listing-sized lines; gives the status of the first refused character,
+// or 0x10 if all were taken.
+uint8_t first_refusal(Printer& printer, int lines) {
+  const std::string line = std::string(76, 'F') + "\r\n";
+  for (int n = 0; n < lines; ++n) {
+    for (char c : line) {
+      const uint8_t status = printer.print_char(static_cast<uint8_t>(c));
+      if (status != 0x10) return status;
+    }
+  }
+  return 0x10;
+}
+
+constexpr int kLines2764 = 512;
+
+TEST(CommandPrinter, ACommandThatEndsOrCannotStartIsNotOnLineAndThePipeKillsNothing) {
+  // Even when the command has not ended yet by the time the pipe is full, a 2764's listing
+  // does not vanish into it.
+  for (const char* command : {"true", "exit 3", "no-such-command-for-the-printer"}) {
+    CommandPrinter printer(command, true);
+    for (int job = 0; job < 2; ++job) {
+      EXPECT_EQ(first_refusal(printer, kLines2764), kPrinterIoError) << command;
+      EXPECT_EQ(printer.print_char('F'), kPrinterIoError) << "the rest of the job is refused";
+      printer.key_wait();
+    }
+  }
+}
+
+TEST(CommandPrinter, ACommandThatStopsReadingTimesOutInsteadOfHangingTheProgram) {
+  CommandPrinter printer("exec sleep 1", true, milliseconds(100));
+  // Without the time limit the pipe would block until the command ended: an I/O error then.
+  EXPECT_EQ(first_refusal(printer, kLines2764), kPrinterTimeOut);
+  EXPECT_EQ(printer.print_char('F'), kPrinterTimeOut);
+  printer.key_wait();
+}
+
+}  // namespace
+}  // namespace eprom
