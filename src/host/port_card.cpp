@@ -1,7 +1,9 @@
 #include "host/port_card.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
+#include <vector>
 
 #include "device/ports.h"
 #include "host/devport_access.h"
@@ -25,12 +27,32 @@ constexpr PortRange kRealPorts[] = {
 
 class RealCard final : public CardBinding {
  public:
-  RealCard(PortBus& bus, std::unique_ptr<PortDevice> device) : device_(std::move(device)) {
-    for (const PortRange& r : kRealPorts) attachments_.push_back(bus.attach(r.first, r.last, *device_));
+  RealCard(PortBus& bus, std::unique_ptr<PortDevice> device)
+      : device_(std::move(device)), exceptions_at_start_(std::uncaught_exceptions()) {
+    for (const PortRange& r : kRealPorts)
+      attachments_.push_back(bus.attach(r.first, r.last, *device_));
+  }
+
+  // A run that ends normally leaves the card as the program left it (the MC68701 operation
+  // leaves the fixture's state on). One broken off in the middle of a pass (a signal, a failed
+  // port write) may have left the programming supply on a part, or the speaker sounding: the
+  // card goes idle as a reset leaves it.
+  ~RealCard() override {
+    if (std::uncaught_exceptions() <= exceptions_at_start_) return;
+    try {
+      device_->out(ADDR_LO_PORT, 0x00);
+      device_->out(ADDR_HI_PORT, kProgramPinBit);
+      device_->out(DATA_OUT_PORT, 0x00);
+      device_->out(CONTROL_PORT, kControlIdle);
+      device_->out(kSpeakerGate, device_->in(kSpeakerGate) & static_cast<uint8_t>(~0x03));
+    } catch (...) {
+      // The port that failed is already being reported.
+    }
   }
 
  private:
   std::unique_ptr<PortDevice> device_;  // outlives the attachments
+  int exceptions_at_start_;
   std::vector<PortBus::Attachment> attachments_;
 };
 

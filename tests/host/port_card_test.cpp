@@ -66,10 +66,28 @@ TEST(PortCard, GrantsTheCardAndSpeakerPortsThenDropsRootThenServesOnlyThem) {
   EXPECT_THAT(log, ElementsAre("out 043 B6", "out 042 00", "out 042 02", "in 061", "out 061 33",
                                "out 061 30"));
 
-  card.reset();
   log.clear();
+  card.reset();
+  EXPECT_THAT(log, IsEmpty()) << "a normal end leaves the card as the program left it";
   bus.out(0x317, 0x03);
   EXPECT_THAT(log, IsEmpty()) << "the card's end detaches its ports";
+}
+
+TEST(PortCard, ARunBrokenOffMidPassLeavesTheCardIdleAndTheSpeakerSilent) {
+  Log log;
+  FakeIdCalls ids(log);
+  auto fake = std::make_unique<FakeIoPorts>(log);
+  fake->reads[0x61] = 0x33;
+  PortBus bus;
+  try {
+    auto card = bind_port_card(card_options(CardKind::kPorts), bus, std::move(fake), ids);
+    bus.out(0x317, 0x06);  // programming supply on, part selected
+    log.clear();
+    throw std::runtime_error("interrupted");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_THAT(log, ElementsAre("out 314 00", "out 315 40", "out 316 00", "out 317 03", "in 061",
+                               "out 061 30"));
 }
 
 TEST(PortCard, ARefusedGrantStopsTheStartWithOneLineAndAttachesNothing) {
