@@ -52,8 +52,8 @@ void DevPort::out(uint16_t port, uint8_t value) {
   do n = ::pwrite(fd_, &value, 1, port);
   while (n < 0 && errno == EINTR);
   if (n == 1) return;
-  throw PortFailure("writing port " + hex_port(port) + " through " + path_ + " failed: " +
-                    (n < 0 ? std::strerror(errno) : "nothing written"));
+  throw PortFailure("writing port " + hex_port(port) + " through " + path_ +
+                    " failed: " + (n < 0 ? std::strerror(errno) : "nothing written"));
 }
 
 }  // namespace eprom

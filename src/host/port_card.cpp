@@ -58,8 +58,10 @@ class RealCard final : public CardBinding {
 
 std::string range_text(const PortRange& r) {
   char text[32];
-  if (r.first == r.last) std::snprintf(text, sizeof text, "0x%02X", r.first);
-  else std::snprintf(text, sizeof text, "0x%02X-0x%02X", r.first, r.last);
+  if (r.first == r.last)
+    std::snprintf(text, sizeof text, "0x%02X", r.first);
+  else
+    std::snprintf(text, sizeof text, "0x%02X-0x%02X", r.first, r.last);
   return text;
 }
 

@@ -61,10 +61,10 @@ class FakeIdCalls final : public IdCalls {
   std::map<uid_t, std::vector<gid_t>> user_groups;  // the user database: supplementary groups
   std::map<uid_t, gid_t> user_primary;
   bool capabilities = true;
-  bool keeps_saved_uid = false;       // a kernel that forgets to set the saved id
-  bool capabilities_stick = false;    // a capability set that clearing does not empty
-  int fail_set_uids = 0;         // errno for the drop's setresuid
-  std::function<void()> on_drop;  // runs when the user ids change
+  bool keeps_saved_uid = false;     // a kernel that forgets to set the saved id
+  bool capabilities_stick = false;  // a capability set that clearing does not empty
+  int fail_set_uids = 0;            // errno for the drop's setresuid
+  std::function<void()> on_drop;    // runs when the user ids change
 
   Ids ids() override { return current; }
   std::optional<std::string> env(const char* name) override {

@@ -1,3 +1,5 @@
+#include "host/port_card.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 
 #include "fake_system.h"
 #include "host/binary.h"
-#include "host/port_card.h"
 #include "host/script_keyboard.h"
 #include "platform/console.h"
 
@@ -14,7 +15,6 @@ namespace eprom::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 Options card_options(CardKind kind, const std::string& devport_path = "/dev/port") {
@@ -96,8 +96,9 @@ TEST(PortCard, ARefusedGrantStopsTheStartWithOneLineAndAttachesNothing) {
     const char* message;
   } cases[] = {
       {0x314, "--card ports: cannot have the card's ports 0x314-0x318: Operation not permitted"},
-      {0x042, "--card ports: cannot have the speaker timer's ports 0x42-0x43: Operation not "
-              "permitted"},
+      {0x042,
+       "--card ports: cannot have the speaker timer's ports 0x42-0x43: Operation not "
+       "permitted"},
       {0x061, "--card ports: cannot have the speaker gate's ports 0x61: Operation not permitted"},
   };
   for (const auto& c : cases) {
@@ -186,9 +187,9 @@ TEST_F(DevPortFile, AFileThatCannotBeOpenedStopsTheStartBeforeRootIsDropped) {
     bind_port_card(card_options(CardKind::kDevPort, dir.file("none")), bus, nullptr, ids);
     ADD_FAILURE() << "started";
   } catch (const StartError& e) {
-    EXPECT_STREQ(e.what(), ("cannot open " + dir.file("none") +
-                            " for the card: No such file or directory")
-                               .c_str());
+    EXPECT_STREQ(
+        e.what(),
+        ("cannot open " + dir.file("none") + " for the card: No such file or directory").c_str());
   }
   EXPECT_THAT(log, IsEmpty());
 }
@@ -202,8 +203,8 @@ TEST_F(DevPortFile, AStandInShorterThanThePortsReadsAsNobodyThere) {
 TEST_F(DevPortFile, TheProgramDrivesTheCardThroughTheFile) {
   // An unknown key beeps: the speaker's ports in the file show the tone switched on and off.
   write_file(dir.file("keys"), "z");
-  const BinaryRun run = run_binary(
-      "--card devport=port --keys keys --screen screen --trace trace", dir.path());
+  const BinaryRun run =
+      run_binary("--card devport=port --keys keys --screen screen --trace trace", dir.path());
   EXPECT_EQ(run.status, 3) << run.out;
   EXPECT_EQ(byte_at(path, 0x43), "B6");
   EXPECT_EQ(byte_at(path, 0x42), "02");
@@ -213,8 +214,8 @@ TEST_F(DevPortFile, TheProgramDrivesTheCardThroughTheFile) {
 
 TEST_F(DevPortFile, ACardThatCannotBeHadEndsTheRunBeforeAnythingIsWritten) {
   write_file(dir.file("keys"), "");
-  const BinaryRun run = run_binary(
-      "--card devport=missing --keys keys --screen screen --trace trace", dir.path());
+  const BinaryRun run =
+      run_binary("--card devport=missing --keys keys --screen screen --trace trace", dir.path());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "eprom: cannot open missing for the card: No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("screen")));

@@ -1,9 +1,10 @@
+#include "host/privileges.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
 #include "host/bindings.h"
-#include "host/privileges.h"
 
 namespace eprom::testing {
 namespace {
@@ -77,9 +78,20 @@ TEST(PrivilegeDrop, BecomesTheInvokingUserForGoodInTheRightOrder) {
         "clear capabilities", kRegainUid, kRegainGid},
        4242,
        4243},
-      {"root itself: root is the user, nothing changes", FakeIdCalls::all(0, 0), {}, true, {}, 0, 0},
-      {"sudo run by root", FakeIdCalls::all(0, 0), {{"SUDO_UID", "0"}, {"SUDO_GID", "0"}}, true,
-       {}, 0, 0},
+      {"root itself: root is the user, nothing changes",
+       FakeIdCalls::all(0, 0),
+       {},
+       true,
+       {},
+       0,
+       0},
+      {"sudo run by root",
+       FakeIdCalls::all(0, 0),
+       {{"SUDO_UID", "0"}, {"SUDO_GID", "0"}},
+       true,
+       {},
+       0,
+       0},
   };
   for (const Start& s : starts) {
     SCOPED_TRACE(s.name);
@@ -148,8 +160,7 @@ TEST(PrivilegeDrop, AFailedStepOrARootThatComesBackStopsTheStart) {
   };
   const Fault faults[] = {
       {"setresuid refused", [](FakeIdCalls& ids) { ids.fail_set_uids = EPERM; }, "setresuid"},
-      {"the saved uid stays 0", [](FakeIdCalls& ids) { ids.keeps_saved_uid = true; },
-       "for good"},
+      {"the saved uid stays 0", [](FakeIdCalls& ids) { ids.keeps_saved_uid = true; }, "for good"},
       {"capabilities that stay", [](FakeIdCalls& ids) { ids.capabilities_stick = true; },
        "for good"},
   };
@@ -172,11 +183,11 @@ TEST(PrivilegeDrop, AFailedStepOrARootThatComesBackStopsTheStart) {
 TEST(PrivilegeDrop, TellsASetIdStart) {
   Log log;
   FakeIdCalls ids(log);
-  for (const auto& [start, set_id] : std::vector<std::pair<Ids, bool>>{
-           {FakeIdCalls::all(0, 0), false},
-           {FakeIdCalls::all(1000, 100), false},
-           {{1000, 0, 0, 100, 100, 100}, true},
-           {{1000, 1000, 1000, 100, 0, 0}, true}}) {
+  for (const auto& [start, set_id] :
+       std::vector<std::pair<Ids, bool>>{{FakeIdCalls::all(0, 0), false},
+                                         {FakeIdCalls::all(1000, 100), false},
+                                         {{1000, 0, 0, 100, 100, 100}, true},
+                                         {{1000, 1000, 1000, 100, 0, 0}, true}}) {
     ids.current = start;
     EXPECT_EQ(started_set_id(ids), set_id) << start.ruid << " " << start.egid;
   }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "host/real_clock.h"
+
+#include <gtest/gtest.h>
 
 namespace eprom::testing {
 namespace {
@@ -15,8 +15,12 @@ TEST(RealClock, AWaitIsNeverShorterThanItsCountsAndAtMostANanosecondLonger) {
     uint32_t counts;
     int64_t ns;
   } cases[] = {
-      {1, 2412},         {0x10, 38581},          {0xA2, 390625},
-      {0x144, 781250},   {0x5100, 50'000'000},   {0xFFFF, 158'022'281},
+      {1, 2412},
+      {0x10, 38581},
+      {0xA2, 390625},
+      {0x144, 781250},
+      {0x5100, 50'000'000},
+      {0xFFFF, 158'022'281},
       {0xFFFFFFFFu, 10'356'306'170'429},
   };
   for (const auto& c : cases) {
