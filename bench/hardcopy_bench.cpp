@@ -72,4 +72,4 @@ BENCHMARK(BM_Listing27512ToCommand)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace eprom
 
-BENCHMARK_MAIN();
+

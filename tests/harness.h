@@ -87,6 +87,10 @@ struct Rig {
     DosResult find_first(const char* p, uint16_t a) override { return rig.files->find_first(p, a); }
     DosResult find_next() override { return rig.files->find_next(); }
     DosResult delete_fcb(const uint8_t* fcb) override { return rig.files->delete_fcb(fcb); }
+    DosResult get_attributes(const char* n) override { return rig.files->get_attributes(n); }
+    DosResult create_temp(char* p, uint16_t a) override { return rig.files->create_temp(p, a); }
+    DosResult rename(const char* o, const char* n) override { return rig.files->rename(o, n); }
+    DosResult delete_file(const char* n) override { return rig.files->delete_file(n); }
     Rig& rig;
   } files_proxy{*this};
   Pc pc{keyboard, bus, clock, printer_proxy, files_proxy, bell};

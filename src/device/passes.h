@@ -1,9 +1,21 @@
 #pragma once
-// The three reading passes: copy the EPROM into the buffer, blank check, verify.
+// The three reading passes: copy the EPROM into the buffer, blank check, verify. They share
+// one skeleton: install prompt, heading, one read cycle per byte from address 0, the status
+// line every 256 addresses, and a stop with a prompt at each byte that fails the pass's test.
+
+#include <string_view>
 
 #include "menus/parms.h"
 
 namespace eprom {
+
+inline constexpr std::string_view MSG9 = "Reading EPROM$";
+inline constexpr std::string_view MSG15 = "Blank Checking\r\n$";
+inline constexpr std::string_view MSG5 = "Verifying$";
+inline constexpr std::string_view ERR13 = "Blank test error$";
+inline constexpr std::string_view ERR10 = "Verify error occurred$";
+inline constexpr std::string_view MSG14 =
+    "Press space bar to continue.\r\nAny other key to return to menu.\r\n$";
 
 void EPROM_BUF(Program& prog);
 void BLANK_TEST(Program& prog);

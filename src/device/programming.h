@@ -1,10 +1,33 @@
 #pragma once
-// Programming the EPROM from the buffer (and, for the MC68701, filling its fixture).
+// Programming the EPROM from the buffer at a typed start address, each byte pulsed and read
+// back until it holds or fifteen attempts have failed. With the MC68701 selected the buffer
+// goes to its fixture instead.
+
+#include <cstdint>
+#include <string_view>
 
 #include "menus/parms.h"
 
 namespace eprom {
 
+inline constexpr std::string_view MSG3 = "Enter Starting address (0000-FFFF)$";
+inline constexpr std::string_view MSG10 = "Programming\r\nCAUTION: Do not remove eprom!!$";
+inline constexpr std::string_view ERR11 = "Programming error occurred! Replace Eprom.$";
+
+inline constexpr uint8_t kMaxAttempts = 15;
+inline constexpr uint16_t kStandardPulse = 0x5100;
+inline constexpr uint16_t kIntelligentBase = 0xA2;  // doubled once for the first pulse
+
 void BURN_EPROM(Program& prog);
+
+// Shifts the address being built left by four bits and puts the value of one typed character
+// into the low four: 0-9, A-F and a-f give their hex values; nothing is refused.
+void CHNG(uint16_t& address, uint8_t ch);
+// DELAY for the next pulse, from ALG_TYPE and ERROR_CNT.
+void UPDATE_RATE(Program& prog);
+// One program pulse at the current address on the program pin (bit 6 of the high address).
+void PROGRAM(Program& prog);
+// The same for the parts whose pin 27 is A14: the pulse is on chip select.
+void BURN_256(Program& prog);
 
 }  // namespace eprom

@@ -1,9 +1,87 @@
 #include "files/load_save.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "files/file_names.h"
+
 namespace eprom {
 
-void F_FILE(Program& /*prog*/) {}
-void LOAD(Program& /*prog*/) {}
-void SAVE(Program& /*prog*/) {}
+namespace {
+
+// What a create of DOS would refuse to empty (with 5): the save does not replace these.
+constexpr uint16_t kNotReplaceable =
+    kAttrReadOnly | kAttrSystem | kAttrVolumeLabel | kAttrDirectory;
+
+// The directory of `name`, with room for the name that 5Ah appends to it.
+struct TempName {
+  std::array<char, 64> path{};
+  explicit TempName(const char* name) {
+    const std::size_t length = std::min(directory_length(name), path.size() - kTempNameRoom - 1);
+    std::memcpy(path.data(), name, length);
+  }
+};
+
+}  // namespace
+
+void LOAD(Program& prog) {
+  DosFiles& dos = prog.pc.files;
+  const DosResult opened = dos.open(record_name(prog.P.FILENM), 0);
+  if (!opened.ok()) {
+    ERROR(prog, opened.error);
+    return;
+  }
+  const auto handle = static_cast<uint16_t>(opened.value);
+  // Read beside the buffer, so that a failed read leaves BUFFER and BUFSIZE as they were.
+  std::vector<uint8_t> scratch(byte_count(prog.P.BUFSIZE));
+  const DosResult got = dos.read(handle, scratch.data(), static_cast<uint32_t>(scratch.size()));
+  dos.close(handle);
+  if (!got.ok() || got.value > scratch.size()) {
+    SHOW_FAULT(prog, ERR8);
+    return;
+  }
+  // An empty file would set the count to 0, which stands for 65,536: it loads nothing.
+  if (got.value == 0) return;
+  std::copy_n(scratch.begin(), got.value, prog.BUFFER.begin());
+  prog.P.BUFSIZE = static_cast<uint16_t>(got.value);  // 65,536 is held as 0
+}
+
+void SAVE(Program& prog) {
+  F_FILE(prog);
+  DosFiles& dos = prog.pc.files;
+  const char* name = record_name(prog.P.FILENM);
+
+  // Refuse what a create would refuse, before anything is written.
+  const DosResult existing = dos.get_attributes(name);
+  if (!existing.ok() && existing.error != kDosFileNotFound) {
+    ERROR(prog, existing.error);
+    return;
+  }
+  if (existing.ok() && (existing.value & kNotReplaceable) != 0) {
+    ERROR(prog, kDosAccessDenied);
+    return;
+  }
+
+  // The image goes to a new file beside the target, which takes the target's place only once
+  // every byte is on the disk: a full disk or an I/O error leaves the old file as it was.
+  TempName temp(name);
+  const DosResult created = dos.create_temp(temp.path.data(), 0);
+  if (!created.ok()) {
+    ERROR(prog, created.error);
+    return;
+  }
+  const auto handle = static_cast<uint16_t>(created.value);
+  const uint32_t count = byte_count(prog.P.BUFSIZE);
+  const DosResult written = dos.write(handle, prog.BUFFER.data(), count);
+  const DosResult closed = dos.close(handle);
+  if (written.ok() && written.value == count && closed.ok() &&
+      dos.rename(temp.path.data(), name).ok()) {
+    return;
+  }
+  dos.delete_file(temp.path.data());
+  SHOW_FAULT(prog, ERR7);
+}
 
 }  // namespace eprom

@@ -105,8 +105,15 @@ Card:
                       root is given up once the file is open)
   --realtime          counted waits take real time (one count is 50 ms / 0x5100), as
                       they always do with a real card
-  --chip TYPE         part in the simulated socket: 2764 2764A 27128 27128A 27256 27256A
-                      27512 (default 2764)
+  --chip TYPE[,SETTING]...
+                      part in the simulated socket: 2764 2764A 27128 27128A 27256 27256A
+                      27512 (default 2764), with settings (numbers decimal or 0x hex;
+                      where slow and dead cells overlap, the later setting wins):
+                        pulse=COUNTS             pulse time a cell needs (default 0x144,
+                                                 one first Intelligent pulse)
+                        slow=ADDR[-ADDR]:COUNTS  these cells need COUNTS
+                        dead=ADDR[-ADDR]         these cells never program
+                      e.g. --chip 27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF
   --socket FILE       contents of the simulated part, kept between runs
   --fixture FILE      receives the simulated MC68701 fixture's memory after each transfer
 

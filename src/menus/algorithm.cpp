@@ -1,7 +1,33 @@
 #include "menus/algorithm.h"
 
+#include "platform/console.h"
+#include "platform/dos_console.h"
+
 namespace eprom {
 
-void NEW_ALG(Program& /*prog*/) {}
+void NEW_ALG(Program& prog) {
+  Pc& pc = prog.pc;
+  CLR_SCRN(pc);
+  LOCATE(pc, position(0, 0));
+  dos_write_text(pc, MSG20);
+  for (;;) {
+    NO_CUR(pc);
+    switch (dos_read_char(pc)) {
+      case 0x1B:
+        return;
+      case 'I':
+      case 'i':
+        prog.P.ALG_TYPE = 0;
+        return;
+      case 'S':
+      case 's':
+        prog.P.ALG_TYPE = 1;
+        return;
+      default:
+        BEEP(pc);
+        break;
+    }
+  }
+}
 
 }  // namespace eprom

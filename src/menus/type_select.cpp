@@ -1,7 +1,100 @@
 #include "menus/type_select.h"
 
+#include <array>
+
+#include "menus/highlight.h"
+#include "platform/console.h"
+#include "platform/dos_console.h"
+
 namespace eprom {
 
-void GET_SIZE(Program& /*prog*/) {}
+namespace {
+
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint16_t kFirstType = position(2, 0);
+constexpr uint16_t kCatalogueTop = position(15, 0);
+
+struct TypeEntry {
+  uint8_t rom_size;
+  std::string_view catalogue;
+};
+
+// Indexed by the type digit "1" to "8".
+constexpr std::array<TypeEntry, 8> kTypes = {{
+    {kSize2764, T_64S},
+    {kSize2764, T_64AS},
+    {kSize27128, T_128S},
+    {kSize27128, T_128AS},
+    {kSize27256, T_256S},
+    {kSize27256, T_256AS},
+    {kSize27512, T_512S},
+    {kSizeMc68701, T_701S},
+}};
+
+bool is_type_digit(uint8_t ch) { return ch >= '1' && ch <= '8'; }
+
+void fill(Pc& pc, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+  bios_scroll_down(pc.video, 0, top, left, bottom, right, attr);
+}
+
+void draw_screen(Program& prog) {
+  Pc& pc = prog.pc;
+  CLR_SCRN(pc);
+  fill(pc, 0, 0, 12, 79, 0x02);
+  fill(pc, 14, 0, 24, 51, 0x7B);
+  prog.P.CUR_FLAG = TYPE_LIST_MODE;
+  LOCATE(pc, position(0, 0));
+  dos_write_text(pc, MSG1);
+  prog.P.CURSOR_SIZE = 0;
+  prog.P.CURSOR = kFirstType;
+  SET_CURSOR(prog, kBarAttribute);
+}
+
+uint8_t char_under_bar(Program& prog) {
+  LOCATE(prog.pc, prog.P.CURSOR);
+  return bios_read_char(prog.pc.video, 0);
+}
+
+}  // namespace
+
+void F_ROM(Program& prog, uint8_t digit) {
+  prog.P.ROM_TYPE = digit;
+  prog.P.BUFSIZE = static_cast<uint16_t>((prog.P.ROM_SIZE + 1) * 256);
+}
+
+void ROM_ERR(Program& prog) {
+  Pc& pc = prog.pc;
+  LOCATE(pc, position(11, 0));
+  BEEP(pc);
+  dos_write_text(pc, ERR12);
+  pc.keyboard.read_key();
+  CLR_SCRN(pc);
+  LOCATE(pc, position(0, 0));
+}
+
+void GET_SIZE(Program& prog) {
+  Pc& pc = prog.pc;
+  draw_screen(prog);
+  for (;;) {
+    const uint8_t highlighted = char_under_bar(prog);
+    LOCATE(pc, kCatalogueTop);
+    const std::size_t shown = is_type_digit(highlighted) ? highlighted - '1' : kTypes.size() - 1;
+    dos_write_text(pc, kTypes[shown].catalogue);
+    NO_CUR(pc);
+    const KeyPress key = pc.keyboard.read_key();
+    if (key.ascii == 0) {
+      GET_SCAN(prog, key.scan);
+      continue;
+    }
+    const uint8_t ch = key.ascii == kEnter ? char_under_bar(prog) : key.ascii;
+    if (!is_type_digit(ch)) {
+      ROM_ERR(prog);
+      return;
+    }
+    prog.P.ROM_SIZE = kTypes[ch - '1'].rom_size;
+    F_ROM(prog, ch);
+    return;
+  }
+}
 
 }  // namespace eprom

@@ -1,0 +1,60 @@
+#include "device/fixture.h"
+
+#include "device/ports.h"
+#include "device/primitives.h"
+#include "platform/console.h"
+#include "platform/dos_console.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr uint8_t kStrobeAndA11 = kFixtureStrobeBit | kFixtureA11Bit;
+
+void fill(Pc& pc, uint8_t row, uint8_t right, uint8_t attr) {
+  bios_scroll_down(pc.video, 0, row, 0, row, right, attr);
+}
+
+}  // namespace
+
+void DMP_TO_RAM(Program& prog) {
+  PARMS& P = prog.P;
+  PortBus& ports = prog.pc.ports;
+  INIT_ROM(prog);
+  const uint32_t count = byte_count(P.BUFSIZE);
+  ports.out(CONTROL_PORT, kControlOutputsOff);
+  ports.out(ADDR_HI_PORT, kFixtureStrobeBit);
+  for (uint32_t index = 0; index < count; ++index) {
+    ports.out(DATA_OUT_PORT, prog.BUFFER[index]);
+    // Bit 3 doubles as A11 and goes low with the strobe: the fixture takes A0-A10 alone.
+    const auto high = static_cast<uint8_t>((P.ADDR_CNT >> 8) & ~kStrobeAndA11);
+    ports.out(ADDR_HI_PORT, high);
+    P.DELAY = kSettleCount;
+    BUSSDELAY(prog);
+    ports.out(ADDR_HI_PORT, static_cast<uint8_t>(high | kFixtureStrobeBit));
+    INC_ADDR_CNT(prog);
+    ports.out(ADDR_LO_PORT, static_cast<uint8_t>(P.ADDR_CNT & 0xFF));
+    ports.out(ADDR_HI_PORT, static_cast<uint8_t>((P.ADDR_CNT >> 8) | kFixtureStrobeBit));
+  }
+}
+
+void program_mc68701(Program& prog) {
+  Pc& pc = prog.pc;
+  DMP_TO_RAM(prog);
+  CLR_SCRN(pc);
+  fill(pc, 9, 79, 0x02);
+  fill(pc, 10, 79, 0x0E);
+  fill(pc, 11, 79, 0x04);
+  fill(pc, 13, 8, 0x04);
+  LOCATE(pc, position(0, 0));
+  pc.ports.out(CONTROL_PORT, kControlFixture);
+  dos_write_text(pc, MSG17);
+  dos_read_char(pc);
+  dos_write_text(pc, MSG18);
+  dos_read_char(pc);
+  pc.ports.out(CONTROL_PORT, kControlFixtureProgram);
+  dos_write_text(pc, MSG19);
+  dos_read_char(pc);
+}
+
+}  // namespace eprom

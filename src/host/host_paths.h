@@ -1,0 +1,57 @@
+#pragma once
+// DOS names on the host's one file tree. "\" and "/" both separate directories; a drive
+// letter and colon are taken and dropped ("C:NAME" is NAME in the current directory,
+// "C:\DIR\NAME" is /DIR/NAME). Each component is looked up as written first; when that
+// finds nothing, by a name that differs only in case, and then by its short alias, so that
+// every name the program lists leads back to its file. Names are paths and nothing more:
+// they go to the system calls as they are and never through a shell.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eprom::hostpath {
+
+// One entry of a host directory, with the name the program sees for it.
+struct Entry {
+  std::string host_name;
+  std::string listed_name;  // fits 8+3 (dosname::listed_names)
+  bool have_stat = false;   // false for a link that leads nowhere
+  struct stat info {};
+};
+
+// Every entry of `dir` but "." and "..", sorted by listed name without regard to case. An
+// empty `dir` is the current directory. Gives false, with errno set, when it cannot be read.
+bool read_directory(const std::string& dir, std::vector<Entry>& entries);
+
+// `name` in `dir`: exactly, then ignoring case, then as an alias; nullptr when none fits.
+const Entry* find_entry(const std::vector<Entry>& entries, std::string_view name);
+
+// Where a DOS name leads. `error` is 0 or a DOS code (3 when a directory on the way is
+// missing or the name is empty); `exists` tells whether the last component was found.
+struct Resolved {
+  uint16_t error = 0;
+  std::string path;  // host path; relative names stay relative to the current directory
+  bool exists = false;
+  std::string listed_name;  // of the last component, when it exists in a directory
+};
+
+// A name of a file: a name that is empty or ends in a separator names none (3).
+Resolved resolve_file(std::string_view dos_name);
+// A directory: a name that is empty, a bare drive or ends in a separator is fine; the
+// directory must exist (3 otherwise).
+Resolved resolve_directory(std::string_view dos_name);
+
+// The drive number (1 = A:) a DOS name gives, or 3 (C:), the one tree's drive, without one.
+uint8_t drive_number(std::string_view dos_name);
+// Splits a DOS name after its drive and directory.
+std::size_t directory_length(std::string_view dos_name);
+
+// Whether DOS would call the file read-only: no write permission, by its mode bits or for
+// this process (which makes a file of mode 0444 read-only even for root).
+bool read_only(const std::string& path, const struct stat& info);
+
+}  // namespace eprom::hostpath

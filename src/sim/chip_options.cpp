@@ -1,0 +1,152 @@
+#include "sim/chip_options.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+namespace eprom {
+
+namespace {
+
+struct PartType {
+  std::string_view name;
+  uint32_t size;
+  bool pin27_is_a14;
+};
+
+constexpr std::array<PartType, 7> kParts = {{
+    {"2764", 0x2000, false},
+    {"2764A", 0x2000, false},
+    {"27128", 0x4000, false},
+    {"27128A", 0x4000, false},
+    {"27256", 0x8000, true},
+    {"27256A", 0x8000, true},
+    {"27512", 0x10000, true},
+}};
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
+}
+
+// Decimal, or hex after "0x"; nothing else, and nothing above 0xFFFFFFFF.
+std::optional<uint32_t> parse_number(std::string_view s) {
+  unsigned base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : s) {
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+    value = value * base + digit;
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+bool parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellRule& rule,
+                 std::string& error) {
+  const std::size_t dash = s.find('-');
+  const auto first = parse_number(s.substr(0, dash));
+  const auto last = dash == std::string_view::npos ? first : parse_number(s.substr(dash + 1));
+  if (!first || !last) {
+    error = "--chip: \"" + std::string(s) + "\" is not an address or ADDR-ADDR";
+    return false;
+  }
+  if (*first > *last || *last >= chip.size) {
+    error = "--chip: " + std::string(s) + " is outside the " + chip.name + " (0x0000-" +
+            hex(chip.size - 1) + ")";
+    return false;
+  }
+  rule.first = *first;
+  rule.last = *last;
+  return true;
+}
+
+bool parse_counts(std::string_view s, uint32_t& counts, std::string& error) {
+  const auto value = parse_number(s);
+  if (!value || *value == 0) {
+    error = "--chip: \"" + std::string(s) + "\" is not a pulse time of 1 count or more";
+    return false;
+  }
+  counts = *value;
+  return true;
+}
+
+bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error) {
+  const std::size_t eq = item.find('=');
+  const std::string_view key = item.substr(0, eq);
+  const std::string_view value = eq == std::string_view::npos ? "" : item.substr(eq + 1);
+  if (key == "pulse" && !value.empty()) return parse_counts(value, chip.pulse_needed, error);
+  if (key == "dead" && !value.empty()) {
+    ChipOptions::CellRule rule;
+    if (!parse_range(value, chip, rule, error)) return false;
+    chip.rules.push_back(rule);
+    return true;
+  }
+  if (key == "slow" && !value.empty()) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos) {
+      error = "--chip: slow takes ADDR[-ADDR]:COUNTS, not \"" + std::string(value) + "\"";
+      return false;
+    }
+    ChipOptions::CellRule rule;
+    uint32_t counts = 0;
+    if (!parse_range(value.substr(0, colon), chip, rule, error)) return false;
+    if (!parse_counts(value.substr(colon + 1), counts, error)) return false;
+    rule.needed = counts;
+    chip.rules.push_back(rule);
+    return true;
+  }
+  error = "--chip: unknown setting \"" + std::string(item) +
+          "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR])";
+  return false;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ChipOptions::needed_at(uint32_t address) const {
+  for (auto it = rules.rbegin(); it != rules.rend(); ++it)
+    if (address >= it->first && address <= it->last) return it->needed;
+  return pulse_needed;
+}
+
+bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error) {
+  const std::size_t comma = text.find(',');
+  const std::string type = upper(text.substr(0, comma));
+  const PartType* part = nullptr;
+  for (const PartType& p : kParts)
+    if (p.name == type) part = &p;
+  if (part == nullptr) {
+    error = "--chip takes 2764, 2764A, 27128, 27128A, 27256, 27256A or 27512, not \"" +
+            std::string(text.substr(0, comma)) + "\"";
+    return false;
+  }
+  chip = ChipOptions{};
+  chip.name = std::string(part->name);
+  chip.size = part->size;
+  chip.pin27_is_a14 = part->pin27_is_a14;
+  std::string_view rest = comma == std::string_view::npos ? "" : text.substr(comma + 1);
+  while (comma != std::string_view::npos) {
+    const std::size_t next = rest.find(',');
+    if (!parse_setting(rest.substr(0, next), chip, error)) return false;
+    if (next == std::string_view::npos) break;
+    rest.remove_prefix(next + 1);
+  }
+  return true;
+}
+
+}  // namespace eprom

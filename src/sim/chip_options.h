@@ -1,0 +1,42 @@
+#pragma once
+// The part in the simulated socket, as --chip describes it: its type and, for trying out
+// retries and failures, cells that need more pulse time than usual or never program.
+//
+//   --chip TYPE[,pulse=COUNTS][,slow=ADDR[-ADDR]:COUNTS]...[,dead=ADDR[-ADDR]]...
+//
+// Numbers are decimal or 0x-prefixed hex. Later cell rules win over earlier ones.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eprom {
+
+inline constexpr uint32_t kDefaultPulseNeeded = 0x144;  // one first Intelligent pulse
+
+struct ChipOptions {
+  // The cells first to last need `needed` counts of pulse time; none: they never program.
+  struct CellRule {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    std::optional<uint32_t> needed;
+  };
+
+  std::string name = "2764";
+  uint32_t size = 0x2000;
+  // Pin 27 is A14 (27256, 27512; programmed by a chip-select pulse) rather than the program
+  // pin (2764, 27128).
+  bool pin27_is_a14 = false;
+  uint32_t pulse_needed = kDefaultPulseNeeded;
+  std::vector<CellRule> rules;
+
+  // Pulse time the cell needs; none when it never programs.
+  std::optional<uint32_t> needed_at(uint32_t address) const;
+};
+
+// Gives false and a one-line message naming the fault.
+bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error);
+
+}  // namespace eprom

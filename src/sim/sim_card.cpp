@@ -1,0 +1,104 @@
+#include "sim/sim_card.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace eprom {
+
+namespace {
+
+constexpr uint16_t kAddrLo = 0x314;
+constexpr uint16_t kAddrHi = 0x315;
+constexpr uint16_t kDataOut = 0x316;
+constexpr uint16_t kControl = 0x317;
+constexpr uint16_t kDataIn = 0x318;
+
+constexpr uint8_t kChipDeselect = 0x01;
+constexpr uint8_t kOutputsOff = 0x02;
+constexpr uint8_t kSupply = 0x04;
+constexpr uint8_t kProgramPin = 0x40;
+constexpr uint8_t kFixtureStrobe = 0x10;
+constexpr uint8_t kFixtureHighLines = 0x07;  // A8-A10
+
+constexpr uint8_t kIdle = 0x03;
+constexpr uint8_t kFixtureWaiting = 0x18;
+constexpr uint8_t kFloatingBus = 0xFF;
+
+}  // namespace
+
+SimCard::SimCard(ChipOptions chip, const Clock& clock) : chip_(std::move(chip)), clock_(clock) {
+  fixture_.fill(0xFF);
+  erase();
+  changed_ = false;
+}
+
+void SimCard::insert(const std::vector<uint8_t>& contents) {
+  if (contents.size() != chip_.size) throw std::invalid_argument("part image of the wrong size");
+  contents_ = contents;
+  charge_.assign(contents_.size() * 8, 0);
+  changed_ = true;
+}
+
+bool SimCard::take_changed() { return std::exchange(changed_, false); }
+
+uint32_t SimCard::address() const {
+  return ((static_cast<uint32_t>(addr_hi_) << 8) | addr_lo_) & (chip_.size - 1);
+}
+
+bool SimCard::pulsing() const {
+  if ((control_ & (kSupply | kOutputsOff | kChipDeselect)) != (kSupply | kOutputsOff)) return false;
+  return chip_.pin27_is_a14 || (addr_hi_ & kProgramPin) == 0;
+}
+
+void SimCard::charge(uint32_t address, uint64_t counts) {
+  const std::optional<uint32_t> needed = chip_.needed_at(address);
+  if (!needed || counts == 0) return;
+  uint8_t& cell = contents_[address];
+  for (unsigned bit = 0; bit < 8; ++bit) {
+    const auto mask = static_cast<uint8_t>(1u << bit);
+    if ((data_out_ & mask) != 0 || (cell & mask) == 0) continue;
+    uint32_t& had = charge_[address * 8 + bit];
+    had = static_cast<uint32_t>(
+        std::min<uint64_t>(had + counts, std::numeric_limits<uint32_t>::max()));
+    if (had >= *needed) {
+      cell = static_cast<uint8_t>(cell & ~mask);
+      changed_ = true;
+    }
+  }
+}
+
+uint8_t SimCard::in(uint16_t port) {
+  if (port != kDataIn) return kFloatingBus;  // the other ports are write-only
+  if ((control_ & (kChipDeselect | kOutputsOff)) != 0) return kFloatingBus;
+  return contents_[address()];
+}
+
+void SimCard::out(uint16_t port, uint8_t value) {
+  const uint64_t now = clock_.now();
+  if (pulsing()) charge(address(), now - pulse_since_);
+  switch (port) {
+    case kAddrLo:
+      addr_lo_ = value;
+      break;
+    case kAddrHi:
+      if ((addr_hi_ & kFixtureStrobe) == 0 && (value & kFixtureStrobe) != 0)
+        fixture_[((addr_hi_ & kFixtureHighLines) << 8) | addr_lo_] = data_out_;
+      addr_hi_ = value;
+      break;
+    case kDataOut:
+      data_out_ = value;
+      break;
+    case kControl:
+      control_ = value;
+      break;
+    default:
+      break;
+  }
+  if (pulsing()) pulse_since_ = now;
+  if (port == kControl && value == kIdle && on_idle) on_idle();
+  if (port == kControl && value == kFixtureWaiting && on_fixture_filled) on_fixture_filled();
+}
+
+}  // namespace eprom

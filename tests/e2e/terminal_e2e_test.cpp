@@ -1,0 +1,90 @@
+// The terminal is left as it was found, whatever ends the program, and the program copes with
+// a terminal that is too small for a while or has no colours.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "e2e/tmux_session.h"
+#include "host/binary.h"
+
+namespace eprom::testing {
+namespace {
+
+bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// The program between two `stty -g` readings of its terminal.
+std::string between_stty(const ScratchDir& dir, const std::string& args) {
+  return "stty -g > '" + dir.file("before") + "'; " + EPROM_BINARY + " " + args +
+         "; s=$?; stty -g > '" + dir.file("after") + "'; (exit $s)";
+}
+
+struct EndCase {
+  const char* name;
+  const char* args;
+  const char* keys;  // tmux keys before the end ("" for none)
+  const char* waits_for;
+  const char* ending;  // a tmux key, or "TERM" for the signal
+  int status;
+};
+
+class TerminalRestored : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(TerminalRestored, AfterTheProgramEnds) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  const EndCase& c = GetParam();
+  ScratchDir dir;
+  TmuxSession term("cd '" + dir.path() + "' && " + between_stty(dir, c.args));
+  ASSERT_TRUE(term.wait_for_text("Enter selection")) << term.capture_text();
+  if (*c.keys != '\0') term.send({c.keys, "Enter", "x"});
+  ASSERT_TRUE(term.wait_for_text(c.waits_for)) << term.capture_text();
+  if (std::string(c.ending) == "TERM")
+    std::system(("pkill -TERM -f '^" + std::string(EPROM_BINARY) + " " + c.args + "'").c_str());
+  else
+    term.send({c.ending});
+  EXPECT_EQ(term.wait_status(), c.status);
+  EXPECT_FALSE(read_file(dir.file("before")).empty());
+  EXPECT_EQ(read_file(dir.file("before")), read_file(dir.file("after")));
+  EXPECT_EQ(term.capture_text().find("EPROM PROGRAMMER"), std::string::npos)
+      << "the program's screen is gone: " << term.capture_text();
+}
+
+const EndCase kEnds[] = {
+    {"quit", "", "", "Enter selection", "q", 0},
+    {"ctrl_c_at_a_key_wait", "", "", "Enter selection", "C-c", 130},
+    {"sigterm_at_a_key_wait", "--chip 2764A", "", "Enter selection", "TERM", 143},
+    {"ctrl_c_while_programming", "--realtime", "p", "CAUTION", "C-c", 130},
+    {"sigterm_while_programming", "--realtime --chip 2764A", "p", "CAUTION", "TERM", 143},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalRestored, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalInTmux, TooSmallShowsANoteUntilResizedAndKeysAreNotLost) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  TmuxSession term(EPROM_BINARY);
+  ASSERT_TRUE(term.wait_for_text("Enter selection"));
+  term.resize(60, 20);
+  ASSERT_TRUE(term.wait_for_text("needs a terminal of 80x25")) << term.capture_text();
+  term.resize(80, 25);
+  ASSERT_TRUE(term.wait_for_text("Enter selection")) << term.capture_text();
+  term.send({"a"});
+  EXPECT_TRUE(term.wait_for_text("Enter algorithm type")) << term.capture_text();
+  term.send({"s", "q"});
+  EXPECT_EQ(term.wait_status(), 0);
+}
+
+TEST(TerminalInTmux, WithoutColoursTheBarIsInReverseVideo) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  TmuxSession term(EPROM_BINARY, 80, 25, "vt100");
+  ASSERT_TRUE(term.wait_for_text("Enter selection"));
+  term.send({"Down"});
+  const std::string pane = term.capture_colours();
+  EXPECT_NE(pane.find("\x1b[7mg"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("\x1b[7mm"), std::string::npos) << "the bar has left the first entry";
+  term.send({"x"});
+  EXPECT_EQ(term.wait_status(), 0);
+}
+
+}  // namespace
+}  // namespace eprom::testing
