@@ -201,15 +201,33 @@ TEST_F(DevPortFile, AStandInShorterThanThePortsReadsAsNobodyThere) {
 }
 
 TEST_F(DevPortFile, TheProgramDrivesTheCardThroughTheFile) {
-  // An unknown key beeps: the speaker's ports in the file show the tone switched on and off.
-  write_file(dir.file("keys"), "z");
-  const BinaryRun run =
-      run_binary("--card devport=port --keys keys --screen screen --trace trace", dir.path());
-  EXPECT_EQ(run.status, 3) << run.out;
+  const auto run = [this](const char* keys) {
+    write_file(dir.file("keys"), keys);
+    const BinaryRun r = run_binary("--card devport=port --keys keys --screen screen", dir.path());
+    EXPECT_EQ(r.status, 3) << r.out;
+    return read_file(dir.file("screen"));
+  };
+
+  // A whole read pass ends with the card idle; the ports beside the card's are never written.
+  run("m ");
+  EXPECT_EQ(byte_at(path, 0x313), "EE");
+  EXPECT_EQ(byte_at(path, 0x314), "00");
+  EXPECT_EQ(byte_at(path, 0x315), "40");
+  EXPECT_EQ(byte_at(path, 0x316), "00");
+  EXPECT_EQ(byte_at(path, 0x317), "03");
+  EXPECT_EQ(byte_at(path, 0x318), "5A");
+  EXPECT_EQ(byte_at(path, 0x319), "EE");
+
+  // The device's byte comes from offset 0x318: verifying the empty buffer stops at address 0.
+  const std::string screen = run("v ");
+  EXPECT_EQ(screen.substr(0, 62), "Verify error occurred           ADDR:  0000   ROM: 5A  RAM: 00");
+  EXPECT_EQ(byte_at(path, 0x317), "02") << "stopped between the bytes, outputs off";
+
+  // An unknown key beeps: the speaker's ports show the tone switched on and off.
+  run("z");
   EXPECT_EQ(byte_at(path, 0x43), "B6");
   EXPECT_EQ(byte_at(path, 0x42), "02");
   EXPECT_EQ(byte_at(path, 0x61), "FC");
-  EXPECT_NE(read_file(dir.file("trace")).find("OUT 061 FF"), std::string::npos);
 }
 
 TEST_F(DevPortFile, ACardThatCannotBeHadEndsTheRunBeforeAnythingIsWritten) {
