@@ -17,7 +17,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-Options card_options(CardKind kind, const std::string& devport_path = "/dev/port") {
+// No test may name the real /dev/port: a devport card always gets a scratch file.
+Options card_options(CardKind kind, const std::string& devport_path = "/nonexistent/port") {
   Options o;
   o.card = kind;
   o.devport_path = devport_path;
