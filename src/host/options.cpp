@@ -98,11 +98,13 @@ Front end:
 
 Card:
   --card sim          the simulated programmer card (the default)
-  --card ports        the real card through the processor's I/O ports (root or
-                      CAP_SYS_RAWIO, x86 Linux)
+  --card ports        the real card through the processor's I/O ports (x86 Linux, root
+                      or CAP_SYS_RAWIO; root is given up once the ports are granted)
   --card devport[=PATH]
-                      the real card through /dev/port (or PATH)
-  --realtime          counted waits take real time (one count is 50 ms / 0x5100)
+                      the real card through /dev/port or PATH (root or CAP_SYS_RAWIO;
+                      root is given up once the file is open)
+  --realtime          counted waits take real time (one count is 50 ms / 0x5100), as
+                      they always do with a real card
   --chip TYPE[,SETTING]...
                       part in the simulated socket: 2764 2764A 27128 27128A 27256 27256A
                       27512 (default 2764), with settings (numbers decimal or 0x hex;

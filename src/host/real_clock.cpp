@@ -6,25 +6,20 @@
 
 namespace eprom {
 
-using std::chrono::nanoseconds;
 using std::chrono::steady_clock;
 
 RealClock::RealClock() : start_(steady_clock::now()) {}
 
 void RealClock::wait(uint32_t counts) {
-  // Round the length up to whole nanoseconds so that the wait is never short.
-  const auto ns =
-      (static_cast<nanoseconds::rep>(counts) * kNanosPerCount50ms + kCountsPer50ms - 1) /
-      kCountsPer50ms;
-  const auto deadline = steady_clock::now() + nanoseconds(ns);
+  // The deadline counts from the first reading of the clock, taken after the caller has done
+  // its part (the port write that starts a pulse): whatever the call costs before that
+  // reading lengthens the wait, and the loop stops at the first reading past the deadline.
+  const auto deadline = steady_clock::now() + wait_length(counts);
   while (steady_clock::now() < deadline) {
   }
 }
 
-uint64_t RealClock::now() const {
-  const auto ns = std::chrono::duration_cast<nanoseconds>(steady_clock::now() - start_).count();
-  return static_cast<uint64_t>(ns * kCountsPer50ms / kNanosPerCount50ms);
-}
+uint64_t RealClock::now() const { return counts_in(steady_clock::now() - start_); }
 
 std::unique_ptr<Clock> make_clock(bool real_time) {
   if (real_time) return std::make_unique<RealClock>();
