@@ -23,6 +23,7 @@ namespace eprom {
 namespace {
 
 constexpr int kStatusScriptUsedUp = 3;
+constexpr uint32_t kSettleWaitCounts = 0x10;
 
 std::string read_script(const std::string& path) {
   std::ostringstream text;
@@ -113,7 +114,11 @@ int run_program(const Options& options) {
   if (!Terminal::available(why)) throw StartError(why);
   Terminal terminal;
   const auto speaker = speaker_for(options, bus, terminal);
-  program_clock.add_observer([&terminal](uint32_t) { terminal.busy(); });
+  // The screen is brought up to date only at the short settling waits, which every pass has
+  // for every byte: a refresh inside a program pulse would make that pulse longer.
+  program_clock.add_observer([&terminal](uint32_t counts) {
+    if (counts <= kSettleWaitCounts) terminal.busy();
+  });
   KeyWaitKeyboard keyboard(terminal, *printer);
   Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
   terminal.show(pc.video);

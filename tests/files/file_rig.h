@@ -12,7 +12,7 @@ namespace eprom::testing {
 
 struct FileRig {
   FileRig() { rig.files = &host; }
-  ScratchDir scratch;
+  WorkingScratchDir scratch;
   HostFiles host;
   Rig rig;
 };

@@ -55,7 +55,7 @@ int save_over_old_file(const std::string& dir) {
 }
 
 TEST(FullDisk, ASaveBeyondTheFileSizeLimitKeepsTheOldFile) {
-  ScratchDir scratch;
+  WorkingScratchDir scratch;
   write_file("old.bin", pattern_bytes(3000, 9));
   const int status = in_child([] {
     std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
@@ -69,7 +69,7 @@ TEST(FullDisk, ASaveBeyondTheFileSizeLimitKeepsTheOldFile) {
 }
 
 TEST(FullDisk, ASaveOntoAFullTmpfsKeepsTheOldFile) {
-  ScratchDir scratch;
+  WorkingScratchDir scratch;
   fs::create_directory("disk");
   const int status = in_child([] {
     // A mount of its own that goes with the child.

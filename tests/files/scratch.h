@@ -17,23 +17,23 @@
 
 namespace eprom::testing {
 
-class ScratchDir {
+class WorkingScratchDir {
  public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
+  WorkingScratchDir() : previous_(std::filesystem::current_path()) {
     std::string templ = (std::filesystem::temp_directory_path() / "eprom-files-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path_ = templ;
     std::filesystem::current_path(path_);
   }
-  ~ScratchDir() {
+  ~WorkingScratchDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     // Read-only entries would not stop the removal: only the directories' modes matter.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  WorkingScratchDir(const WorkingScratchDir&) = delete;
+  WorkingScratchDir& operator=(const WorkingScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 

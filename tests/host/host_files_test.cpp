@@ -153,7 +153,7 @@ class HostFilesTest : public ::testing::Test {
     return names;
   }
 
-  ScratchDir scratch;
+  WorkingScratchDir scratch;
   HostFiles files;
   uint8_t dta[60] = {};
 };
