@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <regex>
+#include <thread>
 
 #include "e2e/tmux_session.h"
 #include "host/binary.h"
@@ -59,6 +62,27 @@ const EndCase kEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ends, TerminalRestored, ::testing::ValuesIn(kEnds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalInTmux, ARealTimePassShowsItsStatusLineMoving) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  TmuxSession term(std::string(EPROM_BINARY) + " --realtime");
+  ASSERT_TRUE(term.wait_for_text("Enter selection"));
+  term.send({"p", "Enter", "x"});
+  ASSERT_TRUE(term.wait_for_text("CAUTION: Do not remove eprom!!")) << term.capture_text();
+  const std::regex status("^Programming {21}ADDR:  ([0-9A-F]{4})   ROM: 00  RAM: 00\n");
+  std::smatch first, later;
+  const std::string a = term.capture_text();
+  ASSERT_TRUE(std::regex_search(a, first, status)) << a;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string b = term.capture_text();
+  ASSERT_TRUE(std::regex_search(b, later, status)) << b;
+  EXPECT_LT(std::stoi(first[1], nullptr, 16), std::stoi(later[1], nullptr, 16));
+  const PaneCells cells = parse_pane(term.capture_colours(), 25);
+  EXPECT_EQ(cells[0][0].attribute, 0x07);
+  EXPECT_EQ(cells[0][32].attribute, 0x07);
+  term.send({"C-c"});
+  EXPECT_EQ(term.wait_status(), 130);
+}
 
 TEST(TerminalInTmux, TooSmallShowsANoteUntilResizedAndKeysAreNotLost) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
