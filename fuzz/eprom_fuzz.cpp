@@ -152,6 +152,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/eprom-fuzz-XXXXXX";
   if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) std::abort();
   g_scratch = tmpl;
+  std::atexit([] {
+    clear_scratch();
+    if (chdir("/") == 0) rmdir(g_scratch.c_str());
+  });
   return 0;
 }
 
