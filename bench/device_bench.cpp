@@ -86,5 +86,3 @@ BENCHMARK(BM_ProgramIntelligent27512)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace eprom
-
-

@@ -71,5 +71,3 @@ BENCHMARK(BM_Listing27512ToCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace eprom
-
-

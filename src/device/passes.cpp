@@ -46,7 +46,7 @@ void heading_at_top(Program& prog, std::string_view text, bool clear) {
   dos_write_text(prog.pc, text);
 }
 
-const PassKind kRead{
+constexpr PassKind kRead{
     [](Program& prog) { heading_at_top(prog, MSG9, false); },
     kControlOutputsOff,
     gated_read,
@@ -57,7 +57,7 @@ const PassKind kRead{
     {},
 };
 
-const PassKind kBlankCheck{
+constexpr PassKind kBlankCheck{
     [](Program& prog) { heading_at_top(prog, MSG15, true); },
     kControlRead,
     settle_and_read,
@@ -65,7 +65,7 @@ const PassKind kBlankCheck{
     ERR13,
 };
 
-const PassKind kVerify{
+constexpr PassKind kVerify{
     [](Program& prog) { heading_at_top(prog, MSG5, true); },
     kControlRead,
     gated_read,

@@ -62,8 +62,10 @@ bool program_byte(Program& prog) {
   for (;;) {
     UPDATE_RATE(prog);
     PRINT_ADDR(prog);
-    if (P.INIT_A14 == 0) BURN_256(prog);
-    else PROGRAM(prog);
+    if (P.INIT_A14 == 0)
+      BURN_256(prog);
+    else
+      PROGRAM(prog);
     ports.out(CONTROL_PORT, kControlProgramVerify);
     if (ports.in(DATA_IN_PORT) == P.RAM_DATA) return true;
     if (++P.ERROR_CNT >= kMaxAttempts) return false;

@@ -28,24 +28,14 @@ Next run_keys(Program& prog) {
     switch (key.ascii) {
       case 0x1B:
       case 'M':
-      case 'm':
-        return Next::kLeave;
-      case 0x00:
-        GET_SCAN(prog, key.scan);
-        break;
+      case 'm': return Next::kLeave;
+      case 0x00: GET_SCAN(prog, key.scan); break;
       case 'P':
-      case 'p':
-        SET_PATH(prog);
-        return Next::kListAgain;
+      case 'p': SET_PATH(prog); return Next::kListAgain;
       case 'D':
-      case 'd':
-        DEL_FILE(prog);
-        return Next::kListAgain;
-      case 0x0D:
-        LOAD_F_NAME(prog);
-        return Next::kLeave;
-      default:
-        break;
+      case 'd': DEL_FILE(prog); return Next::kListAgain;
+      case 0x0D: LOAD_F_NAME(prog); return Next::kLeave;
+      default: break;
     }
   }
 }

@@ -63,14 +63,22 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       error = name + " needs a value";
       return false;
     }
-    if (name == "--keys") o.keys = *value;
-    else if (name == "--screen") o.screen = *value;
-    else if (name == "--trace") o.trace = *value;
-    else if (name == "--chip") o.chip = *value;
-    else if (name == "--socket") o.socket = *value;
-    else if (name == "--fixture") o.fixture = *value;
-    else if (name == "--printer") o.printer = *value;
-    else if (!set_card(*value, o, error)) return false;
+    if (name == "--keys")
+      o.keys = *value;
+    else if (name == "--screen")
+      o.screen = *value;
+    else if (name == "--trace")
+      o.trace = *value;
+    else if (name == "--chip")
+      o.chip = *value;
+    else if (name == "--socket")
+      o.socket = *value;
+    else if (name == "--fixture")
+      o.fixture = *value;
+    else if (name == "--printer")
+      o.printer = *value;
+    else if (!set_card(*value, o, error))
+      return false;
   }
   if (o.screen && !o.keys) {
     error = "--screen goes with --keys";

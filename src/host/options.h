@@ -16,10 +16,10 @@ struct Options {
   bool realtime = false;              // --realtime
   CardKind card = CardKind::kSim;     // --card sim|ports|devport[=PATH]
   std::string devport_path = "/dev/port";
-  std::string chip = "2764";                // --chip TYPE[,...] (the simulated card)
-  std::optional<std::string> socket;        // --socket FILE
-  std::optional<std::string> fixture;       // --fixture FILE
-  std::optional<std::string> printer;       // --printer TARGET
+  std::string chip = "2764";           // --chip TYPE[,...] (the simulated card)
+  std::optional<std::string> socket;   // --socket FILE
+  std::optional<std::string> fixture;  // --fixture FILE
+  std::optional<std::string> printer;  // --printer TARGET
   bool help = false;
   bool version = false;
 };

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <thread>
 
-extern char** environ;
-
 namespace eprom {
 
 namespace {
@@ -80,13 +78,10 @@ uint8_t printer_status_for(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return kPrinterOutOfPaper | kPrinterIoError;  // the disk is full: the paper ran out
+    case EFBIG: return kPrinterOutOfPaper | kPrinterIoError;  // the disk is full: the paper ran out
     case ETIMEDOUT:
-    case EAGAIN:
-      return kPrinterTimeOut;
-    default:
-      return kPrinterIoError;  // not selected, error: the printer is not on line
+    case EAGAIN: return kPrinterTimeOut;
+    default: return kPrinterIoError;  // not selected, error: the printer is not on line
   }
 }
 

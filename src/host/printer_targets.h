@@ -75,8 +75,7 @@ class JobPrinter : public Printer {
 // missing file is created; a missing device is a printer that is switched off.
 class PathPrinter final : public JobPrinter {
  public:
-  explicit PathPrinter(std::string path,
-                       std::chrono::milliseconds time_limit = kPrinterTimeLimit);
+  explicit PathPrinter(std::string path, std::chrono::milliseconds time_limit = kPrinterTimeLimit);
   ~PathPrinter() override;
 
  protected:

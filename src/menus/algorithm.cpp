@@ -13,19 +13,12 @@ void NEW_ALG(Program& prog) {
   for (;;) {
     NO_CUR(pc);
     switch (dos_read_char(pc)) {
-      case 0x1B:
-        return;
+      case 0x1B: return;
       case 'I':
-      case 'i':
-        prog.P.ALG_TYPE = 0;
-        return;
+      case 'i': prog.P.ALG_TYPE = 0; return;
       case 'S':
-      case 's':
-        prog.P.ALG_TYPE = 1;
-        return;
-      default:
-        BEEP(pc);
-        break;
+      case 's': prog.P.ALG_TYPE = 1; return;
+      default: BEEP(pc); break;
     }
   }
 }

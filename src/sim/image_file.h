@@ -12,7 +12,8 @@ inline constexpr std::size_t kLongestImage = 0x100000;
 
 enum class ImageRead { kOk, kMissing, kFailed };
 
-// Reads the whole file (up to kLongestImage + 1 bytes) into `data`; kFailed with the reason in `error` when it cannot be read.
+// Reads the whole file (up to kLongestImage + 1 bytes) into `data`; kFailed with the reason in
+// `error` when it cannot be read.
 ImageRead read_image(const std::string& path, std::vector<uint8_t>& data, std::string& error);
 // Writes a new file beside the old one and renames it over it, so that the file always holds
 // either the old image or the new one. Gives false and the reason.

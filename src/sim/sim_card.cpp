@@ -79,22 +79,15 @@ void SimCard::out(uint16_t port, uint8_t value) {
   const uint64_t now = clock_.now();
   if (pulsing()) charge(address(), now - pulse_since_);
   switch (port) {
-    case kAddrLo:
-      addr_lo_ = value;
-      break;
+    case kAddrLo: addr_lo_ = value; break;
     case kAddrHi:
       if ((addr_hi_ & kFixtureStrobe) == 0 && (value & kFixtureStrobe) != 0)
         fixture_[((addr_hi_ & kFixtureHighLines) << 8) | addr_lo_] = data_out_;
       addr_hi_ = value;
       break;
-    case kDataOut:
-      data_out_ = value;
-      break;
-    case kControl:
-      control_ = value;
-      break;
-    default:
-      break;
+    case kDataOut: data_out_ = value; break;
+    case kControl: control_ = value; break;
+    default: break;
   }
   if (pulsing()) pulse_since_ = now;
   if (port == kControl && value == kIdle && on_idle) on_idle();

@@ -32,8 +32,7 @@ std::vector<uint8_t> socket_contents(const std::string& path, const ChipOptions&
   std::vector<uint8_t> data;
   std::string error;
   switch (read_image(path, data, error)) {
-    case ImageRead::kOk:
-      break;
+    case ImageRead::kOk: break;
     case ImageRead::kMissing:
       data.assign(chip.size, 0xFF);
       if (!write_image(path, data.data(), data.size(), error))
@@ -93,8 +92,8 @@ class SimCardBinding final : public CardBinding {
   static void report(const std::optional<std::string>& path, const std::string& error,
                      const char* what) {
     if (path && !error.empty())
-      std::fprintf(stderr, "eprom: cannot write the %s file %s: %s\n", what,
-                   quoted(*path).c_str(), error.c_str());
+      std::fprintf(stderr, "eprom: cannot write the %s file %s: %s\n", what, quoted(*path).c_str(),
+                   error.c_str());
   }
 
   SimCard card_;

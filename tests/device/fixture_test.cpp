@@ -1,10 +1,11 @@
 // The MC68701 path: the buffer into the fixture's memory, then the operator's three screens.
 
+#include "device/fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "device/fixture.h"
 #include "device/programming.h"
 #include "sim_rig.h"
 
@@ -26,14 +27,13 @@ TEST(Fixture, TheFirstBytesGoOutWithTheStrobeLowAndTheAddressAfterIt) {
   rig.prog.BUFFER[2] = 0x33;
   ASSERT_TRUE(rig.call(BURN_EPROM, "abc"));
   const auto trace = rig.trace_from(0);
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 20),
-            (std::vector<std::string>{"OUT 314 00", "OUT 315 40", "OUT 316 00", "OUT 317 03",
-                                      "OUT 317 02", "OUT 315 10",                //
-                                      "OUT 316 11", "OUT 315 00", "WAIT 0010", "OUT 315 10",
-                                      "OUT 314 01", "OUT 315 10",                //
-                                      "OUT 316 22", "OUT 315 00", "WAIT 0010", "OUT 315 10",
-                                      "OUT 314 02", "OUT 315 10",                //
-                                      "OUT 316 33", "OUT 315 00"}));
+  EXPECT_EQ(
+      std::vector<std::string>(trace.begin(), trace.begin() + 20),
+      (std::vector<std::string>{
+          "OUT 314 00", "OUT 315 40", "OUT 316 00", "OUT 317 03", "OUT 317 02", "OUT 315 10",  //
+          "OUT 316 11", "OUT 315 00", "WAIT 0010",  "OUT 315 10", "OUT 314 01", "OUT 315 10",  //
+          "OUT 316 22", "OUT 315 00", "WAIT 0010",  "OUT 315 10", "OUT 314 02", "OUT 315 10",  //
+          "OUT 316 33", "OUT 315 00"}));
   EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
                           [](const auto& l) { return l.rfind("IN ", 0) == 0; }),
             0)
@@ -44,8 +44,8 @@ TEST(Fixture, FillsTheFixtureFromTheBufferAndLeavesTheControlPortAt1C) {
   FixtureRig rig;
   ASSERT_TRUE(rig.call(BURN_EPROM, "<Esc><Esc><Esc>")) << "Esc is a key like any other";
   EXPECT_EQ(rig.keyboard.remaining(), 0u);
-  EXPECT_TRUE(std::equal(rig.card.fixture().begin(), rig.card.fixture().end(),
-                         rig.prog.BUFFER.begin()));
+  EXPECT_TRUE(
+      std::equal(rig.card.fixture().begin(), rig.card.fixture().end(), rig.prog.BUFFER.begin()));
   const auto trace = rig.trace_from(0);
   EXPECT_EQ(std::vector<std::string>(trace.end() - 4, trace.end()),
             (std::vector<std::string>{"OUT 314 00", "OUT 315 18", "OUT 317 18", "OUT 317 1C"}));

@@ -1,10 +1,11 @@
 // Reading, blank check and verify on the simulated card.
 
+#include "device/passes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "device/passes.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {
@@ -19,8 +20,7 @@ std::size_t count_reads(const std::vector<std::string>& trace) {
                                   }));
 }
 
-std::vector<std::string> slice(const std::vector<std::string>& v, std::size_t from,
-                               std::size_t n) {
+std::vector<std::string> slice(const std::vector<std::string>& v, std::size_t from, std::size_t n) {
   return {v.begin() + static_cast<std::ptrdiff_t>(from),
           v.begin() + static_cast<std::ptrdiff_t>(from + n)};
 }
@@ -34,18 +34,17 @@ TEST(ReadPass, CopiesThePartIntoTheBufferOneGatedReadPerByte) {
   std::fill(rig.prog.BUFFER.begin(), rig.prog.BUFFER.end(), 0xAA);
   ASSERT_TRUE(rig.call(EPROM_BUF, " "));
   EXPECT_TRUE(std::equal(image.begin(), image.end(), rig.prog.BUFFER.begin()));
-  EXPECT_TRUE(std::all_of(rig.prog.BUFFER.begin() + 0x2000, rig.prog.BUFFER.end(),
-                          [](uint8_t b) { return b == 0xAA; }))
-      << "nothing past BUFSIZE is written";
+  EXPECT_TRUE(std::all_of(rig.prog.BUFFER.begin() + 0x2000, rig.prog.BUFFER.end(), [](uint8_t b) {
+    return b == 0xAA;
+  })) << "nothing past BUFSIZE is written";
   const auto trace = rig.trace_from(0);
   char first[16], second[16];
   std::snprintf(first, sizeof first, "IN 318 %02X", image[0]);
   std::snprintf(second, sizeof second, "IN 318 %02X", image[1]);
   EXPECT_EQ(slice(trace, 4, 14),
-            (std::vector<std::string>{"OUT 317 02", "OUT 317 00", "WAIT 0010", first,
-                                      "OUT 317 02", "OUT 314 01", "OUT 315 40", "OUT 317 00",
-                                      "WAIT 0010", second, "OUT 317 02", "OUT 314 02",
-                                      "OUT 315 40", "OUT 317 00"}));
+            (std::vector<std::string>{"OUT 317 02", "OUT 317 00", "WAIT 0010", first, "OUT 317 02",
+                                      "OUT 314 01", "OUT 315 40", "OUT 317 00", "WAIT 0010", second,
+                                      "OUT 317 02", "OUT 314 02", "OUT 315 40", "OUT 317 00"}));
   EXPECT_EQ(std::vector<std::string>(trace.end() - 4, trace.end()), kReset);
   EXPECT_EQ(count_reads(trace), 0x2000u);
   // The last status line came after the byte at 0x1FFE; the last byte is read after it.
@@ -75,9 +74,9 @@ TEST(BlankCheck, ABlankPartGivesNoMessageAndSetsTheControlPortOnce) {
   ASSERT_TRUE(rig.call(BLANK_TEST, " "));
   const auto trace = rig.trace_from(0);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "OUT 317 00"), 1);
-  EXPECT_EQ(slice(trace, 4, 6), (std::vector<std::string>{"OUT 317 00", "WAIT 0010",
-                                                          "IN 318 FF", "OUT 314 01",
-                                                          "OUT 315 40", "WAIT 0010"}));
+  EXPECT_EQ(slice(trace, 4, 6),
+            (std::vector<std::string>{"OUT 317 00", "WAIT 0010", "IN 318 FF", "OUT 314 01",
+                                      "OUT 315 40", "WAIT 0010"}));
   EXPECT_EQ(count_reads(trace), 0x2000u);
   EXPECT_EQ(rig.text(0, 0, 62), "Blank Checking                  ADDR:  1FFF   ROM: FF  RAM: 00");
   EXPECT_EQ(rig.row(1), std::string(80, ' '));
@@ -143,25 +142,54 @@ TEST_P(MismatchStop, SpaceGoesOnAndAnyOtherKeyMakesThatByteTheLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MismatchStop,
-    ::testing::Values(
-        StopCase{"BlankStopsAtTheFailingByte", BLANK_TEST, {{0x0100, 0x00}}, " x", 0x101,
-                 "Blank test error                ADDR:  0100   ROM: 00  RAM: 00"},
-        StopCase{"BlankGoesOnAfterSpace", BLANK_TEST, {{0x0100, 0x00}}, "  ", 0x2000,
-                 "Blank test error                ADDR:  1FFF   ROM: FF  RAM: 00"},
-        StopCase{"StatusLineStillWrittenBeforeTheEnd", BLANK_TEST, {{0x01FE, 0x12}}, " x",
-                 0x1FF, "Blank test error                ADDR:  01FF   ROM: 12  RAM: 00"},
-        StopCase{"AStopOnTheLastByteEndsThePassWhateverTheKey", BLANK_TEST, {{0x1FFF, 0x7E}},
-                 "  ", 0x2000, "Blank test error                ADDR:  1FFF   ROM: 7E  RAM: 00"},
-        StopCase{"EachStopShowsItsOwnAddress", BLANK_TEST, {{0x0010, 0x01}, {0x0500, 0x02}},
-                 "  x", 0x501, "Blank test error                ADDR:  0500   ROM: 02  RAM: 00"},
-        StopCase{"VerifyShowsTheBufferByte", VER_EPROM_BUF, {{0x0123, 0x00}}, " q", 0x124,
-                 "Verify error occurred           ADDR:  0123   ROM: 00  RAM: 02"},
-        StopCase{"AKeyWithoutCharacterEndsThePass", VER_EPROM_BUF, {{0x0040, 0x00}},
-                 " <Down>", 0x41,
-                 "Verify error occurred           ADDR:  0040   ROM: 00  RAM: C0"},
-        StopCase{"VerifyRunsToTheEndAfterSpaces", VER_EPROM_BUF, {{0x0001, 0x00}, {0x1000, 0x00}},
-                 "   ", 0x2000,
-                 "Verify error occurred           ADDR:  1FFF   ROM: 86  RAM: 86"}),
+    ::testing::Values(StopCase{"BlankStopsAtTheFailingByte",
+                               BLANK_TEST,
+                               {{0x0100, 0x00}},
+                               " x",
+                               0x101,
+                               "Blank test error                ADDR:  0100   ROM: 00  RAM: 00"},
+                      StopCase{"BlankGoesOnAfterSpace",
+                               BLANK_TEST,
+                               {{0x0100, 0x00}},
+                               "  ",
+                               0x2000,
+                               "Blank test error                ADDR:  1FFF   ROM: FF  RAM: 00"},
+                      StopCase{"StatusLineStillWrittenBeforeTheEnd",
+                               BLANK_TEST,
+                               {{0x01FE, 0x12}},
+                               " x",
+                               0x1FF,
+                               "Blank test error                ADDR:  01FF   ROM: 12  RAM: 00"},
+                      StopCase{"AStopOnTheLastByteEndsThePassWhateverTheKey",
+                               BLANK_TEST,
+                               {{0x1FFF, 0x7E}},
+                               "  ",
+                               0x2000,
+                               "Blank test error                ADDR:  1FFF   ROM: 7E  RAM: 00"},
+                      StopCase{"EachStopShowsItsOwnAddress",
+                               BLANK_TEST,
+                               {{0x0010, 0x01}, {0x0500, 0x02}},
+                               "  x",
+                               0x501,
+                               "Blank test error                ADDR:  0500   ROM: 02  RAM: 00"},
+                      StopCase{"VerifyShowsTheBufferByte",
+                               VER_EPROM_BUF,
+                               {{0x0123, 0x00}},
+                               " q",
+                               0x124,
+                               "Verify error occurred           ADDR:  0123   ROM: 00  RAM: 02"},
+                      StopCase{"AKeyWithoutCharacterEndsThePass",
+                               VER_EPROM_BUF,
+                               {{0x0040, 0x00}},
+                               " <Down>",
+                               0x41,
+                               "Verify error occurred           ADDR:  0040   ROM: 00  RAM: C0"},
+                      StopCase{"VerifyRunsToTheEndAfterSpaces",
+                               VER_EPROM_BUF,
+                               {{0x0001, 0x00}, {0x1000, 0x00}},
+                               "   ",
+                               0x2000,
+                               "Verify error occurred           ADDR:  1FFF   ROM: 86  RAM: 86"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Verify, AMatchingPartGivesNoMessage) {

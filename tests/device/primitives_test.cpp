@@ -1,10 +1,11 @@
 // The card reset and the address output for each class of part.
 
+#include "device/primitives.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "device/primitives.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {
@@ -30,24 +31,23 @@ TEST_P(DmpAddr, SendsTheLowByteThenTheHighByteWithBitSixAsThePartNeedsIt) {
   EXPECT_EQ(rig.trace_from(mark), (std::vector<std::string>{c.lo, c.hi}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, DmpAddr,
-    ::testing::Values(
-        // 2764 and 27128: bit 6 is the program pin, held at 1.
-        AddressCase{'1', 0x1234, "OUT 314 34", "OUT 315 52"},
-        AddressCase{'1', 0x0000, "OUT 314 00", "OUT 315 40"},
-        AddressCase{'4', 0x3FFF, "OUT 314 FF", "OUT 315 7F"},
-        AddressCase{'8', 0x07FF, "OUT 314 FF", "OUT 315 47"},
-        // 27256 class: bit 6 is A14.
-        AddressCase{'5', 0x1234, "OUT 314 34", "OUT 315 12"},
-        AddressCase{'6', 0x0000, "OUT 314 00", "OUT 315 00"},
-        AddressCase{'5', 0x8000, "OUT 314 00", "OUT 315 80"},
-        // 27512: pin 27 is A14 as well, so it is driven like the 27256 class.
-        AddressCase{'7', 0x0000, "OUT 314 00", "OUT 315 00"},
-        AddressCase{'7', 0x4000, "OUT 314 00", "OUT 315 40"},
-        AddressCase{'7', 0x8000, "OUT 314 00", "OUT 315 80"},
-        AddressCase{'7', 0xBFFF, "OUT 314 FF", "OUT 315 BF"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Types, DmpAddr,
+                         ::testing::Values(
+                             // 2764 and 27128: bit 6 is the program pin, held at 1.
+                             AddressCase{'1', 0x1234, "OUT 314 34", "OUT 315 52"},
+                             AddressCase{'1', 0x0000, "OUT 314 00", "OUT 315 40"},
+                             AddressCase{'4', 0x3FFF, "OUT 314 FF", "OUT 315 7F"},
+                             AddressCase{'8', 0x07FF, "OUT 314 FF", "OUT 315 47"},
+                             // 27256 class: bit 6 is A14.
+                             AddressCase{'5', 0x1234, "OUT 314 34", "OUT 315 12"},
+                             AddressCase{'6', 0x0000, "OUT 314 00", "OUT 315 00"},
+                             AddressCase{'5', 0x8000, "OUT 314 00", "OUT 315 80"},
+                             // 27512: pin 27 is A14 as well, so it is driven like the 27256 class.
+                             AddressCase{'7', 0x0000, "OUT 314 00", "OUT 315 00"},
+                             AddressCase{'7', 0x4000, "OUT 314 00", "OUT 315 40"},
+                             AddressCase{'7', 0x8000, "OUT 314 00", "OUT 315 80"},
+                             AddressCase{'7', 0xBFFF, "OUT 314 FF", "OUT 315 BF"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(InstallPrompt, ResetsTheCardNamesThePartAndWaitsForAKey) {
   struct Case {
@@ -77,8 +77,8 @@ TEST(InstallPrompt, EscSetsTheAbandonFlagAndAnyOtherKeyGoesOn) {
     const char* key;
     uint8_t flag;
   };
-  for (const Case& c : {Case{"<Esc>", kEscPressed}, Case{" ", 0}, Case{"<Up>", 0},
-                        Case{"<F1>", 0}, Case{"<Enter>", 0}}) {
+  for (const Case& c : {Case{"<Esc>", kEscPressed}, Case{" ", 0}, Case{"<Up>", 0}, Case{"<F1>", 0},
+                        Case{"<Enter>", 0}}) {
     SimRig rig;
     EXPECT_TRUE(rig.call(CHK_SIZE, c.key));
     EXPECT_EQ(rig.prog.P.ESC_FLAG, c.flag) << c.key;

@@ -1,19 +1,19 @@
 // Programming on the simulated card: the start address, the pulses and their read-back, the
 // failure stop.
 
+#include "device/programming.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "device/programming.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {
 namespace {
 
 const std::vector<std::string> kReset = {"OUT 314 00", "OUT 315 40", "OUT 316 00", "OUT 317 03"};
-const std::vector<std::string> kReset256 = {"OUT 314 00", "OUT 315 00", "OUT 316 00",
-                                            "OUT 317 03"};
+const std::vector<std::string> kReset256 = {"OUT 314 00", "OUT 315 00", "OUT 316 00", "OUT 317 03"};
 
 // The lines from the first write of DATA_OUT_PORT on, up to the closing reset.
 std::vector<std::string> byte_lines(const std::vector<std::string>& trace) {
@@ -58,18 +58,21 @@ TEST(Programming, PartsWhosePin27IsA14ArePulsedByChipSelect) {
     std::vector<std::string> lines;
   };
   for (const Case& c : {
-           Case{"27256", '5', "0123 ",
-                {"OUT 314 23", "OUT 315 01", "OUT 316 5A", "OUT 317 06", "WAIT 0144",
-                 "OUT 317 07", "WAIT 0010", "OUT 317 04", "IN 318 5A", "OUT 314 24",
-                 "OUT 315 01"}},
-           Case{"27256A", '6', "4123 ",
-                {"OUT 314 23", "OUT 315 41", "OUT 316 5A", "OUT 317 06", "WAIT 0144",
-                 "OUT 317 07", "WAIT 0010", "OUT 317 04", "IN 318 5A", "OUT 314 24",
-                 "OUT 315 41"}},
-           Case{"27512", '7', "C123 ",
-                {"OUT 314 23", "OUT 315 C1", "OUT 316 5A", "OUT 317 06", "WAIT 0144",
-                 "OUT 317 07", "WAIT 0010", "OUT 317 04", "IN 318 5A", "OUT 314 24",
-                 "OUT 315 C1"}},
+           Case{"27256",
+                '5',
+                "0123 ",
+                {"OUT 314 23", "OUT 315 01", "OUT 316 5A", "OUT 317 06", "WAIT 0144", "OUT 317 07",
+                 "WAIT 0010", "OUT 317 04", "IN 318 5A", "OUT 314 24", "OUT 315 01"}},
+           Case{"27256A",
+                '6',
+                "4123 ",
+                {"OUT 314 23", "OUT 315 41", "OUT 316 5A", "OUT 317 06", "WAIT 0144", "OUT 317 07",
+                 "WAIT 0010", "OUT 317 04", "IN 318 5A", "OUT 314 24", "OUT 315 41"}},
+           Case{"27512",
+                '7',
+                "C123 ",
+                {"OUT 314 23", "OUT 315 C1", "OUT 316 5A", "OUT 317 06", "WAIT 0144", "OUT 317 07",
+                 "WAIT 0010", "OUT 317 04", "IN 318 5A", "OUT 314 24", "OUT 315 C1"}},
        }) {
     SimRig rig(c.chip);
     select_type(rig.prog, c.type);
@@ -138,8 +141,7 @@ std::vector<std::string> then(std::vector<std::string> first, std::vector<std::s
   return first;
 }
 
-const std::vector<std::string> kIntelligentSix = {"0144", "0288", "0510", "0A20", "1440",
-                                                  "2880"};
+const std::vector<std::string> kIntelligentSix = {"0144", "0288", "0510", "0A20", "1440", "2880"};
 const std::vector<std::string> kStandard(15, "5100");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,19 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AttemptCase{"IntelligentAtTheFirstPulse", 0, "2764", {"0144", "0144", "0144"}, false},
         AttemptCase{"StandardAtTheFirstPulse", 1, "2764", {"5100", "5100", "5100"}, false},
-        AttemptCase{"IntelligentThirdPulse", 0, "2764,slow=0:0x3CD",
-                    {"0144", "0288", "0510", "0144", "0144"}, false},
+        AttemptCase{"IntelligentThirdPulse",
+                    0,
+                    "2764,slow=0:0x3CD",
+                    {"0144", "0288", "0510", "0144", "0144"},
+                    false},
         AttemptCase{"IntelligentGivesUpAfterFifteen", 0, "2764,dead=0",
                     then(kIntelligentSix, std::vector<std::string>(9, "5100")), true},
         AttemptCase{"StandardGivesUpAfterFifteen", 1, "2764,dead=0x0000", kStandard, true},
-        AttemptCase{"FourteenFailuresThenRight", 0, "2764,slow=0:0x2D7BD",
-                    then(then(kIntelligentSix, std::vector<std::string>(9, "5100")),
-                         {"0144", "0144"}),
-                    false},
-        AttemptCase{"RightAtTheFourteenth", 0, "2764,slow=0:0x2D7BC",
-                    then(then(kIntelligentSix, std::vector<std::string>(8, "5100")),
-                         {"0144", "0144"}),
-                    false},
+        AttemptCase{
+            "FourteenFailuresThenRight", 0, "2764,slow=0:0x2D7BD",
+            then(then(kIntelligentSix, std::vector<std::string>(9, "5100")), {"0144", "0144"}),
+            false},
+        AttemptCase{
+            "RightAtTheFourteenth", 0, "2764,slow=0:0x2D7BC",
+            then(then(kIntelligentSix, std::vector<std::string>(8, "5100")), {"0144", "0144"}),
+            false},
         AttemptCase{"Standard27256GivesUpAfterFifteen", 1, "27256,dead=0", kStandard, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

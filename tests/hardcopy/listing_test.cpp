@@ -108,9 +108,9 @@ TEST_P(WholeChip, ListsEveryByteFromAddressZeroSixteenToALine) {
 
   EXPECT_EQ(t.rig.prog.P.ADDR_CNT, 0);
   EXPECT_EQ(t.rig.prog.P.BUFSIZE, bufsize);
-  EXPECT_TRUE(std::all_of(t.rig.prog.BUFFER.begin(), t.rig.prog.BUFFER.end(),
-                          [](uint8_t b) { return b == 0; }))
-      << "the listing reads the chip, not the buffer";
+  EXPECT_TRUE(std::all_of(t.rig.prog.BUFFER.begin(), t.rig.prog.BUFFER.end(), [](uint8_t b) {
+    return b == 0;
+  })) << "the listing reads the chip, not the buffer";
   EXPECT_NE(t.rig.row(0).find("EPROM PROGRAMMER"), std::string::npos) << "back at the menu";
 }
 
@@ -223,8 +223,8 @@ TEST(Listing, EscAtTheInstallPromptPrintsNothingAndLeavesTheCardIdle) {
 struct RefusalCase {
   std::size_t accepted;  // characters the printer takes before it refuses
   uint8_t answer;
-  std::size_t offered;   // characters that reach the printer before the listing stops
-  long reads;            // bytes read from the chip by then
+  std::size_t offered;  // characters that reach the printer before the listing stops
+  long reads;           // bytes read from the chip by then
 };
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -251,12 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Not exactly 0x10: the heading's eight characters go untested, the first digit fails.
         RefusalCase{0, 0x90, 9, 1}, RefusalCase{0, 0xD0, 9, 1}, RefusalCase{0, 0x18, 9, 1},
         RefusalCase{0, 0x11, 9, 1}, RefusalCase{0, 0x00, 9, 1},
-        RefusalCase{5, 0x08, 9, 1},    // refused in the heading: noticed at the digit
-        RefusalCase{9, 0x08, 10, 1},   // the low digit
-        RefusalCase{10, 0x08, 11, 1},  // the blank after the pair
-        RefusalCase{60, 0x08, 77, 16},  // in the character column: noticed at the CR
-        RefusalCase{76, 0x08, 77, 16},  // the CR
-        RefusalCase{77, 0x08, 78, 16},  // the LF
+        RefusalCase{5, 0x08, 9, 1},      // refused in the heading: noticed at the digit
+        RefusalCase{9, 0x08, 10, 1},     // the low digit
+        RefusalCase{10, 0x08, 11, 1},    // the blank after the pair
+        RefusalCase{60, 0x08, 77, 16},   // in the character column: noticed at the CR
+        RefusalCase{76, 0x08, 77, 16},   // the CR
+        RefusalCase{77, 0x08, 78, 16},   // the LF
         RefusalCase{78, 0x08, 87, 17}),  // the next line's first digit
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -1,9 +1,10 @@
 // The algorithm question and its DOS character input.
 
+#include "menus/algorithm.h"
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "menus/algorithm.h"
 
 namespace eprom::testing {
 namespace {
@@ -43,10 +44,10 @@ TEST_P(Answer, TakesEscIOrSInEitherCaseAndBeepsAtEverythingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Answer,
-    ::testing::Values(AnswerCase{"s", 0, 1, 0}, AnswerCase{"S", 0, 1, 0},
-                      AnswerCase{"i", 1, 0, 0}, AnswerCase{"I", 1, 0, 0},
-                      AnswerCase{"i", 0, 0, 0}, AnswerCase{"<Esc>", 1, 1, 0},
-                      AnswerCase{"<Esc>", 0, 0, 0}, AnswerCase{"<Enter> 5xs", 0, 1, 4},
+    ::testing::Values(AnswerCase{"s", 0, 1, 0}, AnswerCase{"S", 0, 1, 0}, AnswerCase{"i", 1, 0, 0},
+                      AnswerCase{"I", 1, 0, 0}, AnswerCase{"i", 0, 0, 0},
+                      AnswerCase{"<Esc>", 1, 1, 0}, AnswerCase{"<Esc>", 0, 0, 0},
+                      AnswerCase{"<Enter> 5xs", 0, 1, 4},
                       // A key without a character arrives as 0 and then its scan code.
                       AnswerCase{"<Up><Esc>", 0, 0, 2}, AnswerCase{"<PgUp>", 1, 0, 1},
                       AnswerCase{"<Del>", 0, 1, 1}, AnswerCase{"<F1><Esc>", 1, 1, 2}),

@@ -1,5 +1,7 @@
 // The type screen: the list, the catalogue under the bar, and what a choice sets.
 
+#include "menus/type_select.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "golden.h"
 #include "harness.h"
-#include "menus/type_select.h"
 #include "platform/console.h"
 
 namespace eprom::testing {
@@ -21,32 +22,58 @@ struct Entry {
 
 // The makers' parts of each type as the operator must see them.
 const std::vector<std::vector<Entry>> kCatalogues = {
-    {{15, 1, "AMD 2764"}, {15, 30, "ATMEL AT27HC641"},
-     {16, 1, "Fujitsu MBM2764/MBM27C64"}, {16, 30, "Generic 2764/27C64"},
-     {17, 1, "Hitachi HN482764/HN27C64"}, {17, 30, "GI 27C64"},
-     {18, 1, "Intel 2764"}, {18, 30, "Greenwich GR2764"},
-     {19, 1, "Mitsubishi M5L2764"}, {19, 30, "Mostek TS27C64/MK2764"},
-     {20, 1, "NEC uPD2764/uPD27C64"}, {20, 30, "National NMC27C64"},
-     {21, 1, "SEEQ 2764"}, {21, 30, "OKI MSM2764/MSM2764RS"},
-     {22, 1, "TI TMS2764"}, {22, 30, "SGS M2764"},
+    {{15, 1, "AMD 2764"},
+     {15, 30, "ATMEL AT27HC641"},
+     {16, 1, "Fujitsu MBM2764/MBM27C64"},
+     {16, 30, "Generic 2764/27C64"},
+     {17, 1, "Hitachi HN482764/HN27C64"},
+     {17, 30, "GI 27C64"},
+     {18, 1, "Intel 2764"},
+     {18, 30, "Greenwich GR2764"},
+     {19, 1, "Mitsubishi M5L2764"},
+     {19, 30, "Mostek TS27C64/MK2764"},
+     {20, 1, "NEC uPD2764/uPD27C64"},
+     {20, 30, "National NMC27C64"},
+     {21, 1, "SEEQ 2764"},
+     {21, 30, "OKI MSM2764/MSM2764RS"},
+     {22, 1, "TI TMS2764"},
+     {22, 30, "SGS M2764"},
      {23, 1, "Toshiba TMM2764D/TMM2764DI"}},
-    {{15, 1, "AMD 2764A"}, {16, 1, "Intel 2764A/27C64/P2764A"}, {17, 1, "Generic 2764A"},
-     {18, 1, "SGS M2764A"}, {19, 1, "Toshiba TMM2764AD/TMM2764AP"}},
-    {{15, 1, "AMD 27128"}, {15, 32, "Generic 27128/27C128"},
-     {16, 1, "Fujitsu MBM27128/MBM27C128"}, {16, 32, "GI  27C128"},
-     {17, 1, "Hitachi HN4827128G/HN4827128P"}, {17, 32, "Greenwich GR27128"},
-     {18, 1, "Intel 27128"}, {18, 32, "OKI MSM27128AS"},
-     {19, 1, "Mitsubishi M5L27128"}, {20, 1, "NEC uPD27128"}, {21, 1, "SEEQ 27128"},
-     {22, 1, "TI TMS27128"}, {23, 1, "Toshiba TMM27128D/TMM27128DI"}},
-    {{15, 1, "AMD 27128A"}, {16, 1, "Intel 27128A/P27128A"},
+    {{15, 1, "AMD 2764A"},
+     {16, 1, "Intel 2764A/27C64/P2764A"},
+     {17, 1, "Generic 2764A"},
+     {18, 1, "SGS M2764A"},
+     {19, 1, "Toshiba TMM2764AD/TMM2764AP"}},
+    {{15, 1, "AMD 27128"},
+     {15, 32, "Generic 27128/27C128"},
+     {16, 1, "Fujitsu MBM27128/MBM27C128"},
+     {16, 32, "GI  27C128"},
+     {17, 1, "Hitachi HN4827128G/HN4827128P"},
+     {17, 32, "Greenwich GR27128"},
+     {18, 1, "Intel 27128"},
+     {18, 32, "OKI MSM27128AS"},
+     {19, 1, "Mitsubishi M5L27128"},
+     {20, 1, "NEC uPD27128"},
+     {21, 1, "SEEQ 27128"},
+     {22, 1, "TI TMS27128"},
+     {23, 1, "Toshiba TMM27128D/TMM27128DI"}},
+    {{15, 1, "AMD 27128A"},
+     {16, 1, "Intel 27128A/P27128A"},
      {17, 1, "Toshiba TMM27128AD/TMM27128AP"}},
-    {{15, 0, "AMD Am27256"}, {15, 22, "Mitsubishi M5L27256K"},
-     {16, 0, "Fujitsu MBM27C256"}, {16, 22, "Mostek TS27C256"},
-     {17, 0, "Generic 27256"}, {17, 22, "NEC uPD27256/uPD27C256"},
-     {18, 0, "GI 27256"}, {18, 22, "Toshiba TMM27256D/TC57256D"},
-     {19, 0, "Hitachi HN27256"}, {20, 0, "Hitachi HN27C256"}},
-    {{15, 0, "Hitachi HN27256G"}, {16, 0, "Fujitsu MBM27256/MBM27256-__-X"},
-     {17, 0, "Toshiba TMM27256AD/TMM27256AP"}, {18, 0, "Intel 27256"}},
+    {{15, 0, "AMD Am27256"},
+     {15, 22, "Mitsubishi M5L27256K"},
+     {16, 0, "Fujitsu MBM27C256"},
+     {16, 22, "Mostek TS27C256"},
+     {17, 0, "Generic 27256"},
+     {17, 22, "NEC uPD27256/uPD27C256"},
+     {18, 0, "GI 27256"},
+     {18, 22, "Toshiba TMM27256D/TC57256D"},
+     {19, 0, "Hitachi HN27256"},
+     {20, 0, "Hitachi HN27C256"}},
+    {{15, 0, "Hitachi HN27256G"},
+     {16, 0, "Fujitsu MBM27256/MBM27256-__-X"},
+     {17, 0, "Toshiba TMM27256AD/TMM27256AP"},
+     {18, 0, "Intel 27256"}},
     {},
     {{15, 1, "Motorola MC68701"}},
 };
@@ -159,7 +186,6 @@ TEST(TypeScreen, AnInvalidKeyBeepsShowsTheMessageAndWaitsForAKey) {
     EXPECT_EQ(rig.attr(11, 0), 0x02);
     EXPECT_EQ(rig.beeps(), 1) << key;
     EXPECT_EQ(rig.prog.P.CUR_FLAG, TYPE_LIST_MODE) << "still waiting: " << key;
-
 
     Rig after;
     EXPECT_EQ(after.run(std::string("s<Down>") + key + "z"), 3);

@@ -133,39 +133,50 @@ TEST_P(PulseTime, ACellProgramsOnceItHasHadItsPulseTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PulseTime,
-    ::testing::Values(
-        PulseCase{"OneFirstIntelligentPulse", "2764", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x144); }, true},
-        PulseCase{"OneCountShort", "2764", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x143); }, false},
-        PulseCase{"ShortPulsesAddUp", "27128",
-                  [](Card& c) {
-                    c.pin_pulse(0x100, 0x5A, 0x143);
-                    c.pin_pulse(0x100, 0x5A, 1);
-                  },
-                  true},
-        PulseCase{"NoSupply", "2764", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100, 0x02); }, false},
-        PulseCase{"OutputsOn", "2764", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100, 0x04); }, false},
-        PulseCase{"NotSelected", "2764", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100, 0x07); }, false},
-        PulseCase{"ProgramPinHigh", "2764",
-                  [](Card& c) {
-                    c.address(0x41, 0x00);
-                    c.card.out(kData, 0x5A);
-                    c.card.out(kControl, 0x06);
-                    c.clock.wait(0x5100);
-                    c.card.out(kControl, 0x04);
-                  },
-                  false},
-        PulseCase{"ChipSelectPulse27256", "27256", [](Card& c) { c.select_pulse(0x100, 0x5A, 0x144); }, true},
-        PulseCase{"ChipSelectPulse27512", "27512", [](Card& c) { c.select_pulse(0x100, 0x5A, 0x144); }, true},
-        PulseCase{"SlowerPartShortPulse", "2764,pulse=0x5100", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x2880); }, false},
-        PulseCase{"SlowerPartStandardPulse", "2764,pulse=0x5100", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100); }, true},
-        PulseCase{"SlowCell", "2764,slow=0x00FF-0x0101:0x1000", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0xFFF); }, false},
-        PulseCase{"SlowCellEnough", "2764,slow=0x0100:0x1000", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x1000); }, true},
-        PulseCase{"DeadCell", "27256,dead=256",
-                  [](Card& c) {
-                    for (int i = 0; i < 100; ++i) c.select_pulse(0x100, 0x5A, 0x5100);
-                  },
-                  false},
-        PulseCase{"LaterRuleWins", "2764,dead=0-0x1FFF,slow=0x100:0x144", [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x144); }, true}),
+    ::testing::Values(PulseCase{"OneFirstIntelligentPulse", "2764",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x144); }, true},
+                      PulseCase{"OneCountShort", "2764",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x143); }, false},
+                      PulseCase{"ShortPulsesAddUp", "27128",
+                                [](Card& c) {
+                                  c.pin_pulse(0x100, 0x5A, 0x143);
+                                  c.pin_pulse(0x100, 0x5A, 1);
+                                },
+                                true},
+                      PulseCase{"NoSupply", "2764",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100, 0x02); }, false},
+                      PulseCase{"OutputsOn", "2764",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100, 0x04); }, false},
+                      PulseCase{"NotSelected", "2764",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100, 0x07); }, false},
+                      PulseCase{"ProgramPinHigh", "2764",
+                                [](Card& c) {
+                                  c.address(0x41, 0x00);
+                                  c.card.out(kData, 0x5A);
+                                  c.card.out(kControl, 0x06);
+                                  c.clock.wait(0x5100);
+                                  c.card.out(kControl, 0x04);
+                                },
+                                false},
+                      PulseCase{"ChipSelectPulse27256", "27256",
+                                [](Card& c) { c.select_pulse(0x100, 0x5A, 0x144); }, true},
+                      PulseCase{"ChipSelectPulse27512", "27512",
+                                [](Card& c) { c.select_pulse(0x100, 0x5A, 0x144); }, true},
+                      PulseCase{"SlowerPartShortPulse", "2764,pulse=0x5100",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x2880); }, false},
+                      PulseCase{"SlowerPartStandardPulse", "2764,pulse=0x5100",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x5100); }, true},
+                      PulseCase{"SlowCell", "2764,slow=0x00FF-0x0101:0x1000",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0xFFF); }, false},
+                      PulseCase{"SlowCellEnough", "2764,slow=0x0100:0x1000",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x1000); }, true},
+                      PulseCase{"DeadCell", "27256,dead=256",
+                                [](Card& c) {
+                                  for (int i = 0; i < 100; ++i) c.select_pulse(0x100, 0x5A, 0x5100);
+                                },
+                                false},
+                      PulseCase{"LaterRuleWins", "2764,dead=0-0x1FFF,slow=0x100:0x144",
+                                [](Card& c) { c.pin_pulse(0x100, 0x5A, 0x144); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimCard, TheFixtureStoresOnTheRisingStrobeAtTheAddressHeldWhileItWasLow) {
@@ -213,12 +224,12 @@ struct OptionsCase {
 
 TEST(ChipOptions, ParsesTheTypeAndItsSettings) {
   for (const OptionsCase& k : {OptionsCase{"2764", "2764", 0x2000, false, 0x144, 0},
-                            OptionsCase{"2764a", "2764A", 0x2000, false, 0x144, 0},
-                            OptionsCase{"27128A", "27128A", 0x4000, false, 0x144, 0},
-                            OptionsCase{"27256", "27256", 0x8000, true, 0x144, 0},
-                            OptionsCase{"27512,pulse=20736", "27512", 0x10000, true, 0x5100, 0},
-                            OptionsCase{"27256A,slow=0x10-0x1F:0x800,dead=0x7FFF,pulse=0x288",
-                                     "27256A", 0x8000, true, 0x288, 2}}) {
+                               OptionsCase{"2764a", "2764A", 0x2000, false, 0x144, 0},
+                               OptionsCase{"27128A", "27128A", 0x4000, false, 0x144, 0},
+                               OptionsCase{"27256", "27256", 0x8000, true, 0x144, 0},
+                               OptionsCase{"27512,pulse=20736", "27512", 0x10000, true, 0x5100, 0},
+                               OptionsCase{"27256A,slow=0x10-0x1F:0x800,dead=0x7FFF,pulse=0x288",
+                                           "27256A", 0x8000, true, 0x288, 2}}) {
     ChipOptions chip;
     std::string error;
     ASSERT_TRUE(parse_chip_options(k.text, chip, error)) << k.text << ": " << error;
@@ -242,21 +253,18 @@ TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
     const char* text;
     const char* says;
   };
-  for (const Bad& k : {Bad{"2716", "--chip takes 2764, 2764A"},
-                       Bad{"", "not \"\""},
-                       Bad{"MC68701", "not \"MC68701\""},
-                       Bad{"2764,", "unknown setting \"\""},
-                       Bad{"2764,fast", "unknown setting \"fast\""},
-                       Bad{"2764,pulse=0", "pulse time of 1 count or more"},
-                       Bad{"2764,pulse=0x", "\"0x\" is not a pulse time"},
-                       Bad{"2764,pulse=99999999999", "is not a pulse time"},
-                       Bad{"2764,dead=0x2000", "0x2000 is outside the 2764 (0x0000-0x1FFF)"},
-                       Bad{"27512,dead=5-4", "is outside the 27512"},
-                       Bad{"2764,dead=12ab", "\"12ab\" is not an address"},
-                       Bad{"2764,dead=", "unknown setting"},
-                       Bad{"2764,slow=0x10", "slow takes ADDR[-ADDR]:COUNTS"},
-                       Bad{"2764,slow=0x10:", "is not a pulse time"},
-                       Bad{"2764,slow=-:5", "is not an address"}}) {
+  for (const Bad& k :
+       {Bad{"2716", "--chip takes 2764, 2764A"}, Bad{"", "not \"\""},
+        Bad{"MC68701", "not \"MC68701\""}, Bad{"2764,", "unknown setting \"\""},
+        Bad{"2764,fast", "unknown setting \"fast\""},
+        Bad{"2764,pulse=0", "pulse time of 1 count or more"},
+        Bad{"2764,pulse=0x", "\"0x\" is not a pulse time"},
+        Bad{"2764,pulse=99999999999", "is not a pulse time"},
+        Bad{"2764,dead=0x2000", "0x2000 is outside the 2764 (0x0000-0x1FFF)"},
+        Bad{"27512,dead=5-4", "is outside the 27512"},
+        Bad{"2764,dead=12ab", "\"12ab\" is not an address"}, Bad{"2764,dead=", "unknown setting"},
+        Bad{"2764,slow=0x10", "slow takes ADDR[-ADDR]:COUNTS"},
+        Bad{"2764,slow=0x10:", "is not a pulse time"}, Bad{"2764,slow=-:5", "is not an address"}}) {
     ChipOptions chip;
     std::string error;
     EXPECT_FALSE(parse_chip_options(k.text, chip, error)) << k.text;

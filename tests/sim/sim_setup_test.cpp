@@ -36,7 +36,8 @@ class Files : public ::testing::Test {
   }
   static void write(const std::string& p, const std::vector<uint8_t>& data) {
     std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
   }
 
   static Options options(const char* chip, std::optional<std::string> socket,
