@@ -98,6 +98,16 @@ TEST(TerminalInTmux, TooSmallShowsANoteUntilResizedAndKeysAreNotLost) {
   EXPECT_EQ(term.wait_status(), 0);
 }
 
+TEST(TerminalInTmux, WithoutTermItSaysWhatIsMissingAndLeavesTheTerminalAlone) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  ScratchDir dir;
+  TmuxSession term(between_stty(dir, ""), 80, 25, "");
+  EXPECT_EQ(term.wait_status(), 2);
+  EXPECT_NE(term.capture_text().find("eprom: TERM is not set"), std::string::npos)
+      << term.capture_text();
+  EXPECT_EQ(read_file(dir.file("before")), read_file(dir.file("after")));
+}
+
 TEST(TerminalInTmux, WithoutColoursTheBarIsInReverseVideo) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   TmuxSession term(EPROM_BINARY, 80, 25, "vt100");

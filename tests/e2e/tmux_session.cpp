@@ -140,8 +140,8 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows, const s
   char tmpl[] = "/tmp/eprom-tmux-XXXXXX";
   dir_ = mkdtemp(tmpl);
   socket_ = dir_ + "/sock";
-  const std::string wrapped =
-      "TERM=" + term + " " + command + "; echo $? > " + dir_ + "/status; sleep 60";
+  const std::string wrapped = (term.empty() ? "unset TERM; " : "export TERM=" + term + "; ") +
+                              command + "; echo $? > " + dir_ + "/status; sleep 60";
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " " + quote(wrapped));
   tmux("set-option -g status off");

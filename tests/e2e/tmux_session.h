@@ -21,9 +21,10 @@ PaneCells parse_pane(const std::string& captured, int rows);
 
 class TmuxSession {
  public:
-  // Runs `command` (a shell command line) in a new pane; its exit status is kept for status().
+  // Runs `command` (a shell command line) in a new pane with TERM set to `term` (an empty
+  // `term`: no TERM at all); its exit status is kept for wait_status().
   explicit TmuxSession(const std::string& command, int cols = 80, int rows = 25,
-                       const std::string& term = "xterm-256color");
+                       const std::string& term = "tmux-256color");
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
