@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are present.
-# As root they are installed with apt-get; otherwise the missing ones are named.
+# As root they are installed with apt-get; otherwise the missing ones are named. Further
+# packages a script needs (the fuzz target's clang) can be named as arguments.
 set -euo pipefail
 
-packages=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+packages=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,8 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-90}
-scripts/ensure-deps.sh
-command -v clang++ >/dev/null || { echo "clang++ is needed for the fuzz target" >&2; exit 1; }
+scripts/ensure-deps.sh clang libclang-rt-dev
 build=build-fuzz
 CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPROM_FUZZ=ON \
   -DEPROM_TESTS=OFF -DEPROM_BENCH=OFF >/dev/null
