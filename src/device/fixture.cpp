@@ -11,10 +11,6 @@ namespace {
 
 constexpr uint8_t kStrobeAndA11 = kFixtureStrobeBit | kFixtureA11Bit;
 
-void fill(Pc& pc, uint8_t row, uint8_t right, uint8_t attr) {
-  bios_scroll_down(pc.video, 0, row, 0, row, right, attr);
-}
-
 }  // namespace
 
 void DMP_TO_RAM(Program& prog) {
@@ -42,10 +38,10 @@ void program_mc68701(Program& prog) {
   Pc& pc = prog.pc;
   DMP_TO_RAM(prog);
   CLR_SCRN(pc);
-  fill(pc, 9, 79, 0x02);
-  fill(pc, 10, 79, 0x0E);
-  fill(pc, 11, 79, 0x04);
-  fill(pc, 13, 8, 0x04);
+  bios_fill_window(pc.video, 9, 0, 9, 79, 0x02);
+  bios_fill_window(pc.video, 10, 0, 10, 79, 0x0E);
+  bios_fill_window(pc.video, 11, 0, 11, 79, 0x04);
+  bios_fill_window(pc.video, 13, 0, 13, 8, 0x04);
   LOCATE(pc, position(0, 0));
   pc.ports.out(CONTROL_PORT, kControlFixture);
   dos_write_text(pc, MSG17);

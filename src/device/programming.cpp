@@ -14,16 +14,12 @@ constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEsc = 0x1B;
 constexpr std::size_t kAddressDigits = 4;
 
-void fill(Pc& pc, uint8_t row, uint8_t left, uint8_t right, uint8_t attr) {
-  bios_scroll_down(pc.video, 0, row, left, row, right, attr);
-}
-
 // The start address entry; false when the operator pressed Esc.
 bool enter_start_address(Program& prog) {
   Pc& pc = prog.pc;
   CLR_SCRN(pc);
-  fill(pc, 0, 0, 34, 0x02);
-  fill(pc, 0, 35, 38, 0x4F);
+  bios_fill_window(pc.video, 0, 0, 0, 34, 0x02);
+  bios_fill_window(pc.video, 0, 35, 0, 38, 0x4F);
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MSG3);
   LOCATE(pc, position(0, 35));

@@ -55,8 +55,8 @@ void RE_DRW_DIR(Program& prog) {
   do {
     P.CUR_FLAG = DIRECTORY_MODE;
     CLR_SCRN(pc);
-    bios_scroll_down(pc.video, 0, 0, 0, 20, 79, 0x02);
-    bios_scroll_down(pc.video, 0, 21, 0, 24, 79, 0x09);
+    bios_fill_window(pc.video, 0, 0, 20, 79, 0x02);
+    bios_fill_window(pc.video, 21, 0, 24, 79, 0x09);
     P.CURSOR_SIZE = 0x0B;
     P.CURSOR = position(0, 0);
     pc.files.set_dta(P.DTA.data());

@@ -10,9 +10,9 @@ namespace eprom {
 void F_FILE(Program& prog) {
   Pc& pc = prog.pc;
   CLR_SCRN(pc);
-  bios_scroll_down(pc.video, 0, 0, 0, 0, 79, 0x02);  // the prompt line
-  bios_scroll_down(pc.video, 0, 2, 0, 2, 25, 0x4F);  // the input field
-  bios_scroll_down(pc.video, 0, 5, 0, 6, 79, 0x04);  // the message band
+  bios_fill_window(pc.video, 0, 0, 0, 79, 0x02);  // the prompt line
+  bios_fill_window(pc.video, 2, 0, 2, 25, 0x4F);  // the input field
+  bios_fill_window(pc.video, 5, 0, 6, 79, 0x04);  // the message band
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MSG2);
   LOCATE(pc, position(2, 0));

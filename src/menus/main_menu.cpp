@@ -36,21 +36,17 @@ constexpr std::array<Entry, 13> kDispatch = {{
 
 uint8_t lower(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<uint8_t>(ch + 32) : ch; }
 
-void fill(Pc& pc, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
-  bios_scroll_down(pc.video, 0, top, left, bottom, right, attr);
-}
-
 void draw_menu(Program& prog) {
   Pc& pc = prog.pc;
   prog.P.ESC_FLAG = 0;
   bios_set_mode(pc.video, 3);
   bios_set_cursor_shape(pc.video, 0x0F, 0x0F);
   CLR_SCRN(pc);
-  fill(pc, 0, 0, 0, 79, 0x09);
-  fill(pc, 2, 23, 3, 35, 0x0D);
-  fill(pc, 2, 0, 4, 22, 0x02);
-  fill(pc, 4, 0, 19, 79, 0x02);
-  fill(pc, 22, 0, 24, 79, 0x0C);
+  bios_fill_window(pc.video, 0, 0, 0, 79, 0x09);
+  bios_fill_window(pc.video, 2, 23, 3, 35, 0x0D);
+  bios_fill_window(pc.video, 2, 0, 4, 22, 0x02);
+  bios_fill_window(pc.video, 4, 0, 19, 79, 0x02);
+  bios_fill_window(pc.video, 22, 0, 24, 79, 0x0C);
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MENU);
   LOCATE(pc, position(2, 23));

@@ -33,15 +33,11 @@ constexpr std::array<TypeEntry, 8> kTypes = {{
 
 bool is_type_digit(uint8_t ch) { return ch >= '1' && ch <= '8'; }
 
-void fill(Pc& pc, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
-  bios_scroll_down(pc.video, 0, top, left, bottom, right, attr);
-}
-
 void draw_screen(Program& prog) {
   Pc& pc = prog.pc;
   CLR_SCRN(pc);
-  fill(pc, 0, 0, 12, 79, 0x02);
-  fill(pc, 14, 0, 24, 51, 0x7B);
+  bios_fill_window(pc.video, 0, 0, 12, 79, 0x02);
+  bios_fill_window(pc.video, 14, 0, 24, 51, 0x7B);
   prog.P.CUR_FLAG = TYPE_LIST_MODE;
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MSG1);

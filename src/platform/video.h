@@ -53,6 +53,11 @@ void bios_scroll_up(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left
                     uint8_t right, uint8_t attr);
 void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
                       uint8_t right, uint8_t attr);
+// 07h with 0 lines: the window becomes blanks in `attr`, the way every screen lays its bands.
+inline void bios_fill_window(VideoMemory& video, uint8_t top, uint8_t left, uint8_t bottom,
+                             uint8_t right, uint8_t attr) {
+  bios_scroll_down(video, 0, top, left, bottom, right, attr);
+}
 // 08h: the character at the cursor of the page (0 when the cursor is off the screen).
 uint8_t bios_read_char(const VideoMemory& video, uint8_t page);
 // 0Eh: teletype output of one character at the cursor: CR, LF, BS and BEL act as controls,
