@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the fuzz target's seed corpus: one input per screen a user reaches.
+"""Writes the seed corpus of each fuzz target: fuzz/TARGET/corpus/seed-NAME.
 
-An input is: a chip byte, a count of scratch files (each: name index, size byte, shift byte,
-seed length, seed bytes), then one byte per key, an index into the fuzz target's key table.
-KEYS below must list that table in the same order as fuzz/eprom_fuzz.cpp builds it."""
+    scripts/make-fuzz-seeds.py            # every target
+    scripts/make-fuzz-seeds.py program    # one target
+
+Each target's input layout is described at the top of its fuzz/TARGET/TARGET_fuzz.cpp; the
+seeds below follow it. For the whole program (fuzz/program) an input is: a part byte, a
+printer byte, a count of scratch files (each: name index, size byte, shift byte, seed length,
+seed bytes), then one byte per key, an index into the target's key table. KEYS below must list
+that table in the same order as fuzz/program/program_fuzz.cpp builds it."""
 import os
+import struct
 import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz")
 
 CHARS = "abcdefghijklmnoprstuvwyzABCDEFGHIJKLMNOPRSTUVWYZ0123456789 .*?\\:/~$-_"
 NAMED = ["Enter", "Enter2", "Enter3", "Esc", "Up", "Down", "Left", "Right", "Home", "End",
@@ -26,35 +34,141 @@ def keys(script):
     return bytes(out)
 
 
-def seed(chip, files, script):
-    head = bytes([chip, len(files)])
+def part(index):
+    """The part byte for a type index (0 2764 ... 6 27512): small ones by most bytes."""
+    return index if index < 2 else 0xF0 + index
+
+
+def program(chip, files, script, printer=0):
+    head = bytes([part(chip), printer, len(files)])
     for name, size, shift, pattern in files:
         head += bytes([name, size, shift, len(pattern) - 1]) + bytes(pattern)
     return head + keys(script)
 
 
-ROM = (0, 255, 5, [0x12, 0x34, 0xFF])  # ROM.BIN, 255 << 5 bytes
-SHORT = (2, 100, 0, [0x41])            # "a", 100 bytes
-LONG = (3, 200, 9, [0x00, 0xFF])        # long name, about 100 KB
-SEEDS = {
-    "menu": seed(0, [], "<Down><Down><Up>9<Left>"),
-    "read": seed(0, [], " m <Enter>"),
-    "blank": seed(6, [], "b <Esc>"),
-    "verify": seed(0, [ROM], "kROM.BIN<Enter>0<Enter> v   <Esc>"),
-    "program": seed(2, [], "p12<Enter> p<Esc>pABCD <Enter>"),
-    "type": seed(0, [], "s<Down><Down><Enter>s9 s<Up><Down>7"),
-    "algorithm": seed(0, [], "a<PgUp>a<Del>as<Esc>"),
-    "files": seed(0, [ROM, SHORT], "jOUT.BIN<Enter>d<Down><Enter>d<Right>D<Esc>"),
-    "browser": seed(0, [ROM, SHORT, LONG], "dP*.*<Enter><Home><Up><Down>dm"),
-    "checksum": seed(0, [SHORT], "ka<Enter><Esc>cycne"),
-    "fixture": seed(0, [], "s8p   <Esc>"),
-    "hardcopy": seed(0, [], "h h<Esc>"),
-    "load-program": seed(4, [LONG], "klong file name.dat<Enter><Enter> "),
+ROM = (0, 255, 0xF5, [0x12, 0x34, 0xFF])  # ROM.BIN, 255 << 5 bytes
+SHORT = (2, 100, 0, [0x41])               # "a", 100 bytes
+LONG = (3, 200, 0xF9, [0x00, 0xFF])       # long name, about 100 KB
+
+PROGRAM = {
+    "menu": program(0, [], "<Down><Down><Up>9<Left>"),
+    "read": program(0, [], " m <Enter>"),
+    "blank": program(6, [], "b <Esc>"),
+    "verify": program(0, [ROM], "kROM.BIN<Enter>0<Enter> v   <Esc>"),
+    "program": program(2, [], "p12<Enter> p<Esc>pABCD <Enter>"),
+    "type": program(0, [], "s<Down><Down><Enter>s9 s<Up><Down>7"),
+    "algorithm": program(0, [], "a<PgUp>a<Del>as<Esc>"),
+    "files": program(0, [ROM, SHORT], "jOUT.BIN<Enter>d<Down><Enter>d<Right>D<Esc>"),
+    "browser": program(0, [ROM, SHORT, LONG], "dP*.*<Enter><Home><Up><Down>dm"),
+    "checksum": program(0, [SHORT], "ka<Enter><Esc>cycne"),
+    "fixture": program(0, [], "s8p   <Esc>"),
+    "hardcopy": program(0, [], "h h<Esc>"),
+    "printer-off-line": program(0, [], "h  h ", printer=0xF3),
+    "load-program": program(4, [LONG], "klong file name.dat<Enter><Enter> "),
+}
+
+
+def args(*words):
+    return b"\0".join(w.encode() for w in words)
+
+
+OPTIONS = {
+    "chip": args("--chip", "27512"),
+    "chip-settings": args("--chip=27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF", "--socket", "c.bin"),
+    "keys-screen": args("--keys", "-", "--screen", "out.screen", "--trace", "t.txt"),
+    "devport": args("--card=devport=/tmp/port", "--realtime"),
+    "ports-printer": args("--card", "ports", "--printer", "|lp", "--fixture", "f.bin"),
+    "blank-command": args("--printer=|  "),
+    "help": args("-h"),
+    "version": args("--version"),
+    "screen-alone": args("--screen", "s"),
+    "unknown": args("--bogus"),
+    "no-value": args("--chip"),
+}
+
+KEY_SCRIPT = {
+    "menu": b"s5p<Enter> q",
+    "named": b"<Up><Down><Left><Right><Home><End><PgUp><PgDn><Ins><Del><Backspace><Tab>",
+    "function": b"<F1><F10><Esc><lt>x\r\n",
+    "lines": b"kROM.BIN\n<Enter>\r\ny",
+    "unknown": b"<Shift>",
+    "unclosed": b"a<Enter\n>",
+}
+
+
+def chip(address, counts, text):
+    return struct.pack(">II", address, counts) + text.encode()
+
+
+CHIP = {
+    "plain": chip(0x10, 0x144, "2764"),
+    "short-pulse": chip(0x10, 0x143, "27128A"),
+    "slow": chip(0x0123, 0x800, "2764,slow=0x0123:0x800"),
+    "dead": chip(0x7F10, 0x5100, "27256,slow=0x7F00-0x7FFF:9,dead=0x7F10"),
+    "pulse": chip(0xFFFF, 0x5100, "27512,pulse=0x5100"),
+    "outside": chip(0, 1, "2764,dead=0x2000"),
+    "bad-number": chip(0, 1, "27512,pulse=0x"),
+    "unknown": chip(0, 1, "2716"),
+}
+
+PRINTER = {
+    "file": b"\0listing.txt",
+    "absolute": b"\1/tmp/listing.txt",
+    "device": b"\0/dev/usb/lp0",
+    "command": b"\1|lp -d office",
+    "blank-command": b"\0|  \t",
+}
+
+
+def socket(part_index, shape, amount, pattern=b""):
+    return bytes([part(part_index), shape, amount]) + pattern
+
+
+SOCKET = {
+    "exact": socket(0, 0, 0, b"\x12\x34"),
+    "exact-27512": socket(6, 0, 7, b"\xA5"),
+    "programmed": socket(4, 0x80, 3, b"\xFF\x00"),
+    "longer": socket(2, 1, 0, b"x"),
+    "shorter": socket(1, 2, 0, b"y"),
+    "tiny": socket(0, 3, 5),
+    "empty": socket(0, 4, 0),
+    "missing": socket(5, 5, 0),
+    "directory": socket(0, 5, 1),
+}
+
+
+def names(what, attribute, *texts):
+    return bytes([what, attribute]) + b"\0".join(t.encode("latin-1") for t in texts)
+
+
+DOS_NAMES = {
+    "exact": names(0, 0, "ROM.BIN"),
+    "case": names(0, 0, "Rom.Bin"),
+    "alias": names(0, 0, "LONGFI~2.TXT"),
+    "path": names(0, 0, "C:Dir.x\\Deep\\X.Y"),
+    "pipe": names(0, 0, "fifo"),
+    "all": names(1, 0, "*.*"),
+    "hidden-dirs": names(1, 0x12, "*.*"),
+    "in-dir": names(1, 0, "DIR.X\\*.BIN"),
+    "question": names(1, 0, "A?.*"),
+    "templates": names(2, 0, "longfilename.text", "LONGFILE.TEX"),
+    "listing": names(3, 0, "longfilename.text", "LONGFI~1.TEX", "my rom.bin", "a", "A"),
+}
+
+TARGETS = {
+    "program": PROGRAM,
+    "options": OPTIONS,
+    "key_script": KEY_SCRIPT,
+    "chip": CHIP,
+    "printer": PRINTER,
+    "socket": SOCKET,
+    "dos_names": DOS_NAMES,
 }
 
 if __name__ == "__main__":
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "fuzz", "corpus")
-    os.makedirs(target, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(target, name), "wb") as f:
-            f.write(data)
+    for target in sys.argv[1:] or TARGETS:
+        directory = os.path.join(ROOT, target, "corpus")
+        os.makedirs(directory, exist_ok=True)
+        for name, data in TARGETS[target].items():
+            with open(os.path.join(directory, "seed-" + name), "wb") as f:
+                f.write(data)

@@ -31,6 +31,13 @@ std::unique_ptr<CardBinding> make_card(const Options& options, PortBus& bus, Clo
 std::unique_ptr<CardBinding> make_sim_card(const Options& options, PortBus& bus, Clock& clock);
 std::unique_ptr<CardBinding> make_port_card(const Options& options, PortBus& bus);
 
+// Where --printer sends the listing: a file or device, or the input of a command ("|COMMAND").
+struct PrinterTarget {
+  bool command = false;
+  std::string where;  // an absolute path, or the command for /bin/sh -c
+};
+PrinterTarget printer_target(const Options& options);
+
 std::unique_ptr<Clock> make_clock(bool real_time);
 std::unique_ptr<Printer> make_printer(const Options& options);
 std::unique_ptr<DosFiles> make_files(const Options& options);

@@ -17,6 +17,7 @@
 #include "host/terminal.h"
 #include "host/trace_writer.h"
 #include "menus/main_menu.h"
+#include "sim/chip_options.h"
 
 namespace eprom {
 
@@ -74,7 +75,17 @@ int run_main(Program& prog) {
 
 }  // namespace
 
+void check_start(const Options& options) {
+  if (options.card == CardKind::kSim) {
+    ChipOptions chip;
+    std::string error;
+    if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
+  }
+  printer_target(options);
+}
+
 int run_program(const Options& options) {
+  check_start(options);
   // The card comes first: a real-port grant drops privileges before anything else is opened.
   // A real card must see real pulse widths, so its waits always take real time.
   const bool real_time = options.realtime || options.card != CardKind::kSim;

@@ -8,6 +8,7 @@
 #include "host/bindings.h"
 #include "host/launcher.h"
 #include "host/options.h"
+#include "host/printable.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
-    std::fprintf(stderr, "eprom: %s\n", error.c_str());
+    std::fprintf(stderr, "eprom: %s\n", printable(error).c_str());
     return 2;
   }
   if (options.help) {
@@ -30,12 +31,12 @@ int main(int argc, char** argv) {
   try {
     return run_program(options);
   } catch (const StartError& e) {
-    std::fprintf(stderr, "eprom: %s\n", e.what());
+    std::fprintf(stderr, "eprom: %s\n", printable(e.what()).c_str());
     return 2;
   } catch (const Interrupted& i) {
     return 128 + i.signal;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "eprom: %s\n", e.what());
+    std::fprintf(stderr, "eprom: %s\n", printable(e.what()).c_str());
     return 1;
   }
 }

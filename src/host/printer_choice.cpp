@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "host/bindings.h"
 #include "host/printer_targets.h"
@@ -17,16 +18,24 @@ std::string absolute_path(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Printer> make_printer(const Options& options) {
+PrinterTarget printer_target(const Options& options) {
   const std::string target = options.printer.value_or(kDefaultPrinterFile);
   if (!target.empty() && target.front() == '|') {
-    const std::string command = target.substr(1);
+    std::string command = target.substr(1);
     if (command.find_first_not_of(" \t") == std::string::npos)
       throw StartError("--printer |COMMAND needs a command after the \"|\"");
-    // Without --keys the terminal front end owns the screen: the command must not write on it.
-    return std::make_unique<CommandPrinter>(command, /*quiet=*/!options.keys.has_value());
+    return PrinterTarget{true, std::move(command)};
   }
-  return std::make_unique<PathPrinter>(absolute_path(target));
+  return PrinterTarget{false, absolute_path(target)};
+}
+
+std::unique_ptr<Printer> make_printer(const Options& options) {
+  PrinterTarget target = printer_target(options);
+  // Without --keys the terminal front end owns the screen: the command must not write on it.
+  if (target.command)
+    return std::make_unique<CommandPrinter>(std::move(target.where),
+                                            /*quiet=*/!options.keys.has_value());
+  return std::make_unique<PathPrinter>(std::move(target.where));
 }
 
 }  // namespace eprom

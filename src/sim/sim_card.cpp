@@ -37,7 +37,7 @@ SimCard::SimCard(ChipOptions chip, const Clock& clock) : chip_(std::move(chip)),
 void SimCard::insert(const std::vector<uint8_t>& contents) {
   if (contents.size() != chip_.size) throw std::invalid_argument("part image of the wrong size");
   contents_ = contents;
-  charge_.assign(contents_.size() * 8, 0);
+  charge_.clear();
   changed_ = true;
 }
 
@@ -56,6 +56,8 @@ void SimCard::charge(uint32_t address, uint64_t counts) {
   const std::optional<uint32_t> needed = chip_.needed_at(address);
   if (!needed || counts == 0) return;
   uint8_t& cell = contents_[address];
+  // Made at the first pulse: 2 MB for a 27512, which a part only read never needs.
+  if (charge_.empty()) charge_.assign(contents_.size() * 8, 0);
   for (unsigned bit = 0; bit < 8; ++bit) {
     const auto mask = static_cast<uint8_t>(1u << bit);
     if ((data_out_ & mask) != 0 || (cell & mask) == 0) continue;

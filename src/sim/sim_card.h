@@ -63,7 +63,7 @@ class SimCard final : public PortDevice {
   ChipOptions chip_;
   const Clock& clock_;
   std::vector<uint8_t> contents_;
-  std::vector<uint32_t> charge_;  // pulse time each bit has had, 8 per cell
+  std::vector<uint32_t> charge_;  // pulse time each bit has had, 8 per cell; empty: none yet
   bool changed_ = false;
   std::array<uint8_t, kFixtureBytes> fixture_;
   uint8_t addr_lo_ = 0, addr_hi_ = 0, data_out_ = 0, control_ = 0x03;

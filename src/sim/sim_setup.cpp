@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/bindings.h"
+#include "host/printable.h"
 #include "sim/image_file.h"
 #include "sim/sim_card.h"
 
@@ -92,8 +93,8 @@ class SimCardBinding final : public CardBinding {
   static void report(const std::optional<std::string>& path, const std::string& error,
                      const char* what) {
     if (path && !error.empty())
-      std::fprintf(stderr, "eprom: cannot write the %s file %s: %s\n", what, quoted(*path).c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "eprom: cannot write the %s file %s: %s\n", what,
+                   printable(quoted(*path)).c_str(), error.c_str());
   }
 
   SimCard card_;

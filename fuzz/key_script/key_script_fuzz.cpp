@@ -1,0 +1,68 @@
+// Key scripts (--keys FILE): any text parses to keys or gives one line naming the fault. The
+// keys written back in the script notation parse to the same keys, and the scripted keyboard
+// types exactly them and then reports the script used up.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/fuzz_input.h"
+#include "host/pc_keys.h"
+#include "host/script_keyboard.h"
+
+namespace {
+
+using namespace eprom;
+
+constexpr std::array<const char*, 25> kNames = {
+    "Enter", "Esc", "Up",  "Down", "Left",      "Right", "Home", "End", "PgUp",
+    "PgDn",  "Ins", "Del", "Tab",  "Backspace", "F1",    "F2",   "F3",  "F4",
+    "F5",    "F6",  "F7",  "F8",   "F9",        "F10",   "lt"};
+
+// The script text that types `key`: the character itself where one does, otherwise its name.
+std::optional<std::string> script_for(const KeyPress& key) {
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\n' || c == '\r' || c == '<') continue;
+    if (key_for_char(static_cast<uint8_t>(c)) == key) return std::string(1, static_cast<char>(c));
+  }
+  for (const char* name : kNames)
+    if (named_key(name) == key) return "<" + std::string(name) + ">";
+  return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput in(data, size);
+  const std::string text(in.rest());
+  std::vector<KeyPress> keys;
+  std::string error;
+  if (!parse_key_script(text, keys, error)) {
+    if (!fuzz::one_line(error)) fuzz::fail("a bad script's message is not one line", error);
+    return 0;
+  }
+  if (keys.size() > text.size()) fuzz::fail("more keys than characters");
+
+  std::string written;
+  for (const KeyPress& key : keys) {
+    const auto part = script_for(key);
+    if (!part) fuzz::fail("a parsed key that no script can type");
+    written += *part;
+  }
+  std::vector<KeyPress> again;
+  if (!parse_key_script(written, again, error))
+    fuzz::fail("a written-out script does not parse", error);
+  if (again != keys) fuzz::fail("a written-out script gives other keys", written);
+
+  ScriptKeyboard keyboard(std::move(again));
+  for (const KeyPress& key : keys)
+    if (!(keyboard.read_key() == key)) fuzz::fail("the scripted keyboard typed another key");
+  try {
+    keyboard.read_key();
+    fuzz::fail("a used-up script typed a key");
+  } catch (const ScriptExhausted&) {
+  }
+  return 0;
+}

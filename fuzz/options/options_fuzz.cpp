@@ -1,0 +1,93 @@
+// The launcher's command line, from the arguments to the point where a run would start: the
+// input is the argument list, split at NUL bytes. A bad option gives one line; a good one
+// survives being written out and parsed again, and a start's own checks (the simulated part,
+// the printer target) give one line or pass. Nothing is opened, run or touched.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/fuzz_input.h"
+#include "host/bindings.h"
+#include "host/launcher.h"
+#include "host/options.h"
+
+namespace {
+
+using namespace eprom;
+
+// The arguments that give `o` back, for the options this target knows.
+std::vector<std::string> as_arguments(const Options& o) {
+  std::vector<std::string> args;
+  const auto add = [&args](const char* name, const std::optional<std::string>& value) {
+    if (!value) return;
+    args.emplace_back(name);
+    args.push_back(*value);
+  };
+  add("--keys", o.keys);
+  add("--screen", o.screen);
+  add("--trace", o.trace);
+  if (o.realtime) args.emplace_back("--realtime");
+  switch (o.card) {
+    case CardKind::kSim: args.emplace_back("--card=sim"); break;
+    case CardKind::kPorts: args.emplace_back("--card=ports"); break;
+    case CardKind::kDevPort: args.push_back("--card=devport=" + o.devport_path); break;
+  }
+  args.push_back("--chip=" + o.chip);
+  add("--socket", o.socket);
+  add("--fixture", o.fixture);
+  add("--printer", o.printer);
+  if (o.help) args.emplace_back("--help");
+  if (o.version) args.emplace_back("--version");
+  return args;
+}
+
+bool same(const Options& a, const Options& b) {
+  return a.keys == b.keys && a.screen == b.screen && a.trace == b.trace &&
+         a.realtime == b.realtime && a.card == b.card &&
+         (a.card != CardKind::kDevPort || a.devport_path == b.devport_path) && a.chip == b.chip &&
+         a.socket == b.socket && a.fixture == b.fixture && a.printer == b.printer &&
+         a.help == b.help && a.version == b.version;
+}
+
+void check_values(const Options& o) {
+  for (const auto* value : {&o.keys, &o.screen, &o.trace, &o.socket, &o.fixture, &o.printer})
+    if (*value && (*value)->empty()) fuzz::fail("an option took an empty value");
+  if (o.chip.empty()) fuzz::fail("--chip took an empty value");
+  if (o.screen && !o.keys) fuzz::fail("--screen accepted without --keys");
+  if (o.card == CardKind::kDevPort && o.devport_path.empty()) fuzz::fail("devport without a path");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput in(data, size);
+  std::vector<std::string> args;
+  while (!in.empty() && args.size() < 64) args.push_back(in.text_until('\0'));
+
+  Options options;
+  std::string error;
+  if (!parse_options(args, options, error)) {
+    if (!fuzz::one_line(error)) fuzz::fail("a bad option's message is not one line", error);
+    return 0;
+  }
+  check_values(options);
+
+  Options again;
+  std::string again_error;
+  if (!parse_options(as_arguments(options), again, again_error))
+    fuzz::fail("options written out do not parse again", again_error);
+  if (!same(options, again)) fuzz::fail("options written out parse to other options");
+
+  if (options.help || options.version) {
+    if (usage_text().empty() || version_text().empty()) fuzz::fail("no help or version text");
+    return 0;
+  }
+  try {
+    check_start(options);
+    if (options.card == CardKind::kSim && options.chip.empty()) fuzz::fail("no part to start");
+  } catch (const StartError& e) {
+    if (!fuzz::one_line(e.what())) fuzz::fail("a start's message is not one line", e.what());
+  }
+  return 0;
+}
