@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/printable.h"
+#include "host/launch/printable.h"
 
 namespace eprom::fuzz {
 

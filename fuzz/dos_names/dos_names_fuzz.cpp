@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "common/fuzz_input.h"
-#include "host/dos_names.h"
-#include "host/host_files.h"
-#include "host/host_paths.h"
+#include "host/files/dos_names.h"
+#include "host/files/host_files.h"
+#include "host/files/host_paths.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/fuzz_input.h"
-#include "host/pc_keys.h"
-#include "host/script_keyboard.h"
+#include "host/script/pc_keys.h"
+#include "host/script/script_keyboard.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/fuzz_input.h"
-#include "host/bindings.h"
-#include "host/launcher.h"
-#include "host/options.h"
+#include "host/launch/bindings.h"
+#include "host/launch/launcher.h"
+#include "host/launch/options.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/fuzz_input.h"
-#include "host/bindings.h"
-#include "host/options.h"
+#include "host/launch/bindings.h"
+#include "host/launch/options.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "common/fuzz_input.h"
 #include "device/ports.h"
-#include "host/bindings.h"
+#include "host/launch/bindings.h"
 #include "sim/image_file.h"
 
 namespace {

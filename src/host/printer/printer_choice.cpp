@@ -1,0 +1,41 @@
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "host/launch/bindings.h"
+#include "host/printer/printer_targets.h"
+
+namespace eprom {
+
+namespace {
+
+// A relative file is taken from the directory the program was started in.
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+}  // namespace
+
+PrinterTarget printer_target(const Options& options) {
+  const std::string target = options.printer.value_or(kDefaultPrinterFile);
+  if (!target.empty() && target.front() == '|') {
+    std::string command = target.substr(1);
+    if (command.find_first_not_of(" \t") == std::string::npos)
+      throw StartError("--printer |COMMAND needs a command after the \"|\"");
+    return PrinterTarget{true, std::move(command)};
+  }
+  return PrinterTarget{false, absolute_path(target)};
+}
+
+std::unique_ptr<Printer> make_printer(const Options& options) {
+  PrinterTarget target = printer_target(options);
+  // Without --keys the terminal front end owns the screen: the command must not write on it.
+  if (target.command)
+    return std::make_unique<CommandPrinter>(std::move(target.where),
+                                            /*quiet=*/!options.keys.has_value());
+  return std::make_unique<PathPrinter>(std::move(target.where));
+}
+
+}  // namespace eprom
