@@ -1,6 +1,8 @@
 // The job record of whole menu operations on the simulated card with weak cells and socket
 // faults, and the same record again from the port traffic alone, replayed into a decoder.
 
+#include "record/job_record.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "record/job_record.h"
 #include "record/record_decoder.h"
 #include "record/record_json.h"
 #include "sim_rig.h"
@@ -153,8 +154,8 @@ std::vector<Case> cases() {
                    EXPECT_EQ(r.pulses->most[15].address, 0x1Eu);
                    // 240 single pulses, 16 of three, 15 on the dead cell.
                    const uint64_t intelligent3 = 0x144 + 0x288 + 0x510;
-                   const uint64_t intelligent15 = 0x144 + 0x288 + 0x510 + 0xA20 + 0x1440 +
-                                                  0x2880 + 9ull * 0x5100;
+                   const uint64_t intelligent15 =
+                       0x144 + 0x288 + 0x510 + 0xA20 + 0x1440 + 0x2880 + 9ull * 0x5100;
                    EXPECT_EQ(r.pulses->counts, 240 * 0x144 + 16 * intelligent3 + intelligent15);
                    EXPECT_TRUE(r.diagnoses.empty()) << "a dead cell is no line fault";
                    EXPECT_EQ(r.cells[0x10], static_cast<CellState>(3));
@@ -234,8 +235,8 @@ std::vector<Case> cases() {
                    EXPECT_EQ(r.pass, "blank-check");
                  }});
 
-  const uint32_t a12_differ = count_if_cells(
-      kImage, [](uint32_t a) { return kImage[a] != kImage[a | 0x1000]; });
+  const uint32_t a12_differ =
+      count_if_cells(kImage, [](uint32_t a) { return kImage[a] != kImage[a | 0x1000]; });
   out.push_back({"address line A12 held at 1", "2764,stuck=A12:1", '1', kImage, kImage,
                  "v<Enter>" + spaces(a12_differ) + "q", [a12_differ](const JobRecord& r) {
                    ASSERT_TRUE(r.mismatch);
@@ -276,12 +277,12 @@ std::vector<Case> cases() {
                    EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kNeedsErasing);
                  }});
 
-  out.push_back({"Esc at the install prompt", "2764", '1', kImage, kImage, "v<Esc>q",
-                 [](const JobRecord& r) {
-                   EXPECT_EQ(r.outcome, Outcome::kAbandoned);
-                   EXPECT_FALSE(r.mismatch);
-                   EXPECT_TRUE(r.cells.empty());
-                 }});
+  out.push_back(
+      {"Esc at the install prompt", "2764", '1', kImage, kImage, "v<Esc>q", [](const JobRecord& r) {
+         EXPECT_EQ(r.outcome, Outcome::kAbandoned);
+         EXPECT_FALSE(r.mismatch);
+         EXPECT_TRUE(r.cells.empty());
+       }});
   return out;
 }
 

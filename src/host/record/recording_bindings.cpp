@@ -27,6 +27,20 @@ std::string message_for_code(uint16_t code) {
   }
 }
 
+// Where the binding found the fault without a host call that failed (a name resolved to no
+// file, no free handle), the host's words for the same fault.
+int errno_for(uint16_t dos_code) {
+  switch (dos_code) {
+    case kDosFileNotFound:
+    case kDosPathNotFound: return ENOENT;
+    case kDosTooManyOpenFiles: return EMFILE;
+    case kDosAccessDenied: return EACCES;
+    case kDosInvalidHandle: return EBADF;
+    case kDosDiskFull: return ENOSPC;
+    default: return EIO;
+  }
+}
+
 constexpr uint16_t kNotReplaceable =
     kAttrReadOnly | kAttrSystem | kAttrVolumeLabel | kAttrDirectory;
 
@@ -39,7 +53,7 @@ DosResult RecordingFiles::told(DosResult result, Shown how, int host_errno) {
   fault.message = how == Shown::kReadError    ? shown(ERR8)
                   : how == Shown::kWriteError ? shown(ERR7)
                                               : message_for_code(result.error);
-  fault.host_reason = host_errno != 0 ? std::strerror(host_errno) : "";
+  fault.host_reason = std::strerror(host_errno != 0 ? host_errno : errno_for(result.error));
   if (recorder_ != nullptr) recorder_->file_fault(std::move(fault));
   return result;
 }
