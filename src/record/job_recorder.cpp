@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "common/eprom_types.h"
 #include "record/job_record.h"
 #include "record/record_decoder.h"
 
@@ -9,17 +10,11 @@ namespace {
 
 constexpr double kNominalSecondsPerCount = 0.050 / 0x5100;
 
+// The type's name as the menu shows it, without the DOS text's "$".
 std::string type_name(uint8_t rom_type) {
-  switch (rom_type) {
-    case '1': return "2764";
-    case '2': return "2764A";
-    case '3': return "27128";
-    case '4': return "27128A";
-    case '5': return "27256";
-    case '6': return "27256A";
-    case '7': return "27512";
-    default: return "MC68701";
-  }
+  std::string_view name = eprom_type(rom_type).name;
+  if (!name.empty() && name.back() == '$') name.remove_suffix(1);
+  return std::string(name);
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ OperationContext JobRecorder::context(const Program& prog, char key) {
   c.key = key;
   c.type = type_name(prog.P.ROM_TYPE);
   c.part_size = (static_cast<uint32_t>(prog.P.ROM_SIZE) + 1) * 256;
-  c.pin27_is_a14 = prog.P.ROM_SIZE == kSize27256 || prog.P.ROM_SIZE == kSize27512;
+  c.pin27_is_a14 = pin27_is_a14(prog.P.ROM_SIZE);
   c.algorithm = prog.P.ALG_TYPE == 0 ? "Intelligent" : "Standard";
   c.range = byte_count(prog.P.BUFSIZE);
   c.buffer = prog.BUFFER;

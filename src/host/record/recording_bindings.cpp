@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/load_save.h"
+#include "common/messages.h"
+#include "files/error_report.h"
 
 namespace eprom {
 

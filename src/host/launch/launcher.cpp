@@ -1,0 +1,191 @@
+#include "host/launch/launcher.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "host/launch/bindings.h"
+#include "host/printer/printer_targets.h"
+#include "host/record/record_outputs.h"
+#include "host/record/recording_bindings.h"
+#include "host/script/screen_dump.h"
+#include "host/script/script_keyboard.h"
+#include "host/script/trace_writer.h"
+#include "host/terminal/key_wait_keyboard.h"
+#include "host/terminal/speaker.h"
+#include "host/terminal/terminal.h"
+#include "menus/main_menu.h"
+#include "record/job_record.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr int kStatusScriptUsedUp = 3;
+constexpr uint32_t kSettleWaitCounts = 0x10;
+
+std::string read_script(const std::string& path) {
+  std::ostringstream text;
+  if (path == "-") {
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw StartError("cannot read the key script \"" + path + "\"");
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr open_for_writing(const std::string& path, const char* what) {
+  FilePtr f(std::fopen(path.c_str(), "w"));
+  if (!f) throw StartError(std::string("cannot write the ") + what + " file \"" + path + "\"");
+  return f;
+}
+
+void write_screen(const std::string& path, const VideoMemory& video) {
+  FilePtr f = open_for_writing(path, "screen");
+  const std::string text = dump_screen(video);
+  std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
+// On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
+// own speaker ports.
+std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, Bell& bell) {
+  if (options.card != CardKind::kSim) return nullptr;
+  return std::make_unique<SpeakerBell>(bus, bell);
+}
+
+// Runs the program; a used-up script ends it with status 3.
+int run_main(Program& prog) {
+  try {
+    return MAIN(prog);
+  } catch (const ScriptExhausted&) {
+    return kStatusScriptUsedUp;
+  }
+}
+
+constexpr double kRealSecondsPerCount = 0.050 / 0x5100;
+
+const char* card_name(CardKind card) {
+  switch (card) {
+    case CardKind::kSim: return "sim";
+    case CardKind::kPorts: return "ports";
+    case CardKind::kDevPort: return "devport";
+  }
+  return "sim";
+}
+
+// The job record of a run that asked for one (--log, --map): the bindings it listens to, and
+// the recorder once the program it reads exists.
+class Recording {
+ public:
+  Recording(const Options& options, bool real_time, Printer& printer, DosFiles& files)
+      : options_(options),
+        real_time_(real_time),
+        printer_(printer, options.printer.value_or(kDefaultPrinterFile)),
+        files_(files) {
+    std::string error;
+    if (!outputs_.open(options.log, options.map, error)) throw StartError(error);
+  }
+
+  Printer& printer() { return printer_; }
+  DosFiles& files() { return files_; }
+
+  // Starts recording the program's operations on this bus and clock.
+  void start(Program& prog, PortBus& bus, ObservedClock& clock) {
+    JobRecorder::Setup setup;
+    setup.card = card_name(options_.card);
+    setup.seconds_per_count = real_time_ ? kRealSecondsPerCount : 0;
+    recorder_ = std::make_unique<JobRecorder>(prog, std::move(setup));
+    recorder_->attach(bus, clock);
+    recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
+    printer_.tell(*recorder_);
+    files_.tell(*recorder_);
+    prog.pc.operations = recorder_.get();
+  }
+
+ private:
+  const Options& options_;
+  bool real_time_;
+  RecordOutputs outputs_;
+  RecordingPrinter printer_;
+  RecordingFiles files_;
+  std::unique_ptr<JobRecorder> recorder_;
+};
+
+}  // namespace
+
+int run_program(const Options& options) {
+  // The card comes first: a real-port grant drops privileges before anything else is opened.
+  // A real card must see real pulse widths, so its waits always take real time.
+  const bool real_time = options.realtime || options.card != CardKind::kSim;
+  std::unique_ptr<Clock> time_base = make_clock(real_time);
+  ObservedClock program_clock(*time_base);
+  PortBus bus;
+  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock);
+
+  std::unique_ptr<Printer> host_printer = make_printer(options);
+  std::unique_ptr<DosFiles> host_files = make_files(options);
+  // The record's files are opened before anything runs, so that one that cannot be written
+  // is refused at once; what fails later is told when the run ends, after the terminal.
+  std::optional<Recording> recording;
+  if (options.log || options.map) recording.emplace(options, real_time, *host_printer, *host_files);
+  Printer* printer = recording ? &recording->printer() : host_printer.get();
+  DosFiles* files = recording ? &recording->files() : host_files.get();
+
+  FilePtr trace_file;
+  std::unique_ptr<TraceWriter> trace;
+  if (options.trace) {
+    trace_file = open_for_writing(*options.trace, "trace");
+    trace = std::make_unique<TraceWriter>(trace_file.get());
+    bus.set_observer(trace.get());
+    program_clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
+  }
+
+  if (options.keys) {
+    std::vector<KeyPress> keys;
+    std::string error;
+    if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
+    ScriptKeyboard script(std::move(keys));
+    KeyWaitKeyboard keyboard(script, *printer);
+    SilentBell bell;
+    const auto speaker = speaker_for(options, bus, bell);
+    Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
+    auto prog = std::make_unique<Program>(pc);
+    if (recording) recording->start(*prog, bus, program_clock);
+    const int status = run_main(*prog);
+    if (options.screen) write_screen(*options.screen, pc.video);
+    return status;
+  }
+
+  std::string why;
+  if (!Terminal::available(why)) throw StartError(why);
+  Terminal terminal;
+  const auto speaker = speaker_for(options, bus, terminal);
+  // The screen is brought up to date only at the short settling waits, which every pass has
+  // for every byte: a refresh inside a program pulse would make that pulse longer.
+  program_clock.add_observer([&terminal](uint32_t counts) {
+    if (counts <= kSettleWaitCounts) terminal.busy();
+  });
+  KeyWaitKeyboard keyboard(terminal, *printer);
+  Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
+  terminal.show(pc.video);
+  auto prog = std::make_unique<Program>(pc);
+  if (recording) recording->start(*prog, bus, program_clock);
+  return MAIN(*prog);
+}
+
+}  // namespace eprom
