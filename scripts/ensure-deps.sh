@@ -4,7 +4,7 @@
 # packages a script needs (the fuzz target's clang) can be named as arguments.
 set -euo pipefail
 
-packages=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux "$@")
+packages=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev nlohmann-json3-dev tmux "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

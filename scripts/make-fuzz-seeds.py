@@ -107,6 +107,8 @@ CHIP = {
     "dead": chip(0x7F10, 0x5100, "27256,slow=0x7F00-0x7FFF:9,dead=0x7F10"),
     "pulse": chip(0xFFFF, 0x5100, "27512,pulse=0x5100"),
     "outside": chip(0, 1, "2764,dead=0x2000"),
+    "stuck-data": chip(0x42, 0x144, "27256,stuck=D4:1,stuck=D0:0"),
+    "stuck-address": chip(0x42, 0x144, "2764,stuck=A12:1,stuck=A1:0"),
     "bad-number": chip(0, 1, "27512,pulse=0x"),
     "unknown": chip(0, 1, "2716"),
 }

@@ -1,7 +1,8 @@
 // The simulated part's description (--chip TYPE[,SETTING]...): any text gives a part or one
 // line naming the fault. A part that parses is one of the seven types with its own size, its
-// cell rules lie inside it, and the cell the input picks programs on the card exactly when
-// the pulse time it is given reaches the time its rules say it needs.
+// cell rules and stuck lines lie inside it, and the cell the input picks programs on the card
+// exactly when the pulse time it is given reaches the time its rules say it needs, with the
+// stuck lines doing what they say.
 
 #include <array>
 #include <cctype>
@@ -98,14 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (again.name != chip.name || again.rules.size() != chip.rules.size())
     fuzz::fail("the type in lower case gives another part");
 
-  const uint32_t cell = address & (chip.size - 1);
+  // A stuck address line moves the pulse to another cell; a stuck data line keeps its bit.
+  const uint32_t driven = address & (chip.size - 1);
+  const uint32_t cell = (driven & ~chip.address_low) | chip.address_high;
+  if (cell >= chip.size) fuzz::fail("a stuck address line outside the part");
   const std::optional<uint32_t> need = expected_need(chip, cell);
   if (chip.needed_at(cell) != need) fuzz::fail("a cell needs other than its rules say");
 
   VirtualClock clock;
   SimCard card(chip, clock);
-  const uint8_t read = pulse_and_read(card, clock, cell, counts);
-  const uint8_t expected = need && counts >= *need ? 0x00 : 0xFF;
+  const uint8_t read = pulse_and_read(card, clock, driven, counts);
+  const uint8_t at_part = chip.data_high;  // 0x00 on the data port, as the socket passes it
+  const uint8_t held = need && counts >= *need ? at_part : 0xFF;
+  const auto expected = static_cast<uint8_t>((held & ~chip.data_low) | chip.data_high);
   if (read != expected) fuzz::fail("the cell programmed against its pulse time");
   return 0;
 }

@@ -27,6 +27,8 @@ std::vector<std::string> as_arguments(const Options& o) {
   add("--keys", o.keys);
   add("--screen", o.screen);
   add("--trace", o.trace);
+  add("--log", o.log);
+  add("--map", o.map);
   if (o.realtime) args.emplace_back("--realtime");
   switch (o.card) {
     case CardKind::kSim: args.emplace_back("--card=sim"); break;
@@ -43,15 +45,16 @@ std::vector<std::string> as_arguments(const Options& o) {
 }
 
 bool same(const Options& a, const Options& b) {
-  return a.keys == b.keys && a.screen == b.screen && a.trace == b.trace &&
-         a.realtime == b.realtime && a.card == b.card &&
+  return a.keys == b.keys && a.screen == b.screen && a.trace == b.trace && a.log == b.log &&
+         a.map == b.map && a.realtime == b.realtime && a.card == b.card &&
          (a.card != CardKind::kDevPort || a.devport_path == b.devport_path) && a.chip == b.chip &&
          a.socket == b.socket && a.fixture == b.fixture && a.printer == b.printer &&
          a.help == b.help && a.version == b.version;
 }
 
 void check_values(const Options& o) {
-  for (const auto* value : {&o.keys, &o.screen, &o.trace, &o.socket, &o.fixture, &o.printer})
+  for (const auto* value :
+       {&o.keys, &o.screen, &o.trace, &o.log, &o.map, &o.socket, &o.fixture, &o.printer})
     if (*value && (*value)->empty()) fuzz::fail("an option took an empty value");
   if (o.chip.empty()) fuzz::fail("--chip took an empty value");
   if (o.screen && !o.keys) fuzz::fail("--screen accepted without --keys");

@@ -6,7 +6,8 @@ namespace {
 
 bool takes_value(const std::string& name) {
   return name == "--keys" || name == "--screen" || name == "--trace" || name == "--card" ||
-         name == "--chip" || name == "--socket" || name == "--fixture" || name == "--printer";
+         name == "--chip" || name == "--socket" || name == "--fixture" || name == "--printer" ||
+         name == "--log" || name == "--map";
 }
 
 bool set_card(const std::string& value, Options& o, std::string& error) {
@@ -69,6 +70,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.screen = *value;
     else if (name == "--trace")
       o.trace = *value;
+    else if (name == "--log")
+      o.log = *value;
+    else if (name == "--map")
+      o.map = *value;
     else if (name == "--chip")
       o.chip = *value;
     else if (name == "--socket")
@@ -103,6 +108,11 @@ Front end:
                       When the script runs out the program exits with status 3.
   --screen FILE       with --keys: write the screen to FILE when the run ends
   --trace FILE        write every port access and counted wait to FILE
+  --log FILE          append one line of JSON to FILE for each operation, when it ends:
+                      what it did, its outcome, the pulses each byte needed, what failed
+                      and a diagnosis where the data supports one
+  --map DIR           after each read, verify, blank check and programming pass, write a
+                      picture of the part to DIR/NNN-PASS.png (DIR is made if missing)
 
 Card:
   --card sim          the simulated programmer card (the default)
@@ -121,7 +131,11 @@ Card:
                                                  one first Intelligent pulse)
                         slow=ADDR[-ADDR]:COUNTS  these cells need COUNTS
                         dead=ADDR[-ADDR]         these cells never program
+                        stuck=LINE:LEVEL         a socket fault: data line D0-D7 or
+                                                 address line A0-A15 (as far as the part
+                                                 has them) held at 0 or 1
                       e.g. --chip 27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF
+                           --chip 2764,stuck=D3:0
   --socket FILE       contents of the simulated part, kept between runs
   --fixture FILE      receives the simulated MC68701 fixture's memory after each transfer
 
