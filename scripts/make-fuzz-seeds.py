@@ -157,6 +157,13 @@ DOS_NAMES = {
     "listing": names(3, 0, "longfilename.text", "LONGFI~1.TEX", "my rom.bin", "a", "A"),
 }
 
+RECORD_JSON = {
+    "zeros": bytes(300),
+    "ones": b"\xff" * 600,
+    "counting": bytes(range(256)) * 3,
+    "texts": (b"\x00\x00\x00\x01m\x05Read\xe9\x04\xc3\xa9\x80\x7f" * 20),
+}
+
 TARGETS = {
     "program": PROGRAM,
     "options": OPTIONS,
@@ -165,6 +172,7 @@ TARGETS = {
     "printer": PRINTER,
     "socket": SOCKET,
     "dos_names": DOS_NAMES,
+    "record_json": RECORD_JSON,
 }
 
 if __name__ == "__main__":
