@@ -1,0 +1,194 @@
+#pragma once
+// The job record: what each operation did to the part, the buffer, the files and the printer,
+// one record per operation. It is read off the port traffic and the clock (read cycles, program
+// pulses and read-backs, decoded from the control port's states), the operation boundaries the
+// dispatch tells, the faults the host's file and printer bindings report, and the buffer, which
+// is only read. Nothing here writes to disk: sinks receive each finished record.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "menus/parms.h"
+#include "platform/clock.h"
+#include "platform/operation_observer.h"
+#include "platform/port_bus.h"
+
+namespace eprom {
+
+enum class Outcome {
+  kOk,
+  kAbandoned,         // Esc at a prompt before the part was touched
+  kMismatch,          // verify or blank check saw cells that differ
+  kFailed,            // programming gave up on a byte
+  kFileError,         // a DOS file service failed
+  kPrinterNotOnLine,  // the printer refused a character
+};
+// "ok", "abandoned", "mismatch", "failed", "file-error", "printer-not-on-line".
+std::string_view outcome_name(Outcome outcome);
+
+struct MismatchCell {
+  uint32_t address = 0;
+  uint8_t part = 0;    // what the part gave
+  uint8_t buffer = 0;  // what it should have given (the buffer byte; 0xFF in a blank check)
+};
+
+struct Mismatches {
+  static constexpr std::size_t kFirstCells = 256;
+  uint32_t count = 0;               // cells seen to differ
+  std::vector<MismatchCell> first;  // the first kFirstCells of them, in address order
+  bool went_on = false;             // the operator went on to the end of the range
+};
+
+struct ProgramFailure {
+  uint32_t address = 0;
+  uint8_t wanted = 0;     // the byte on the data lines
+  uint8_t read_back = 0;  // what the part gave at the last attempt
+};
+
+struct FileFault {
+  uint16_t dos_code = 0;
+  std::string message;      // what the screen showed
+  std::string host_reason;  // the host's own words, e.g. "No such file or directory"
+};
+
+struct PrinterFault {
+  std::string reason;  // e.g. the missing directory, the command's exit status
+  std::optional<int> exit_status;
+};
+
+struct AddressPulses {
+  uint32_t address = 0;
+  uint32_t pulses = 0;
+};
+
+struct PulseSummary {
+  static constexpr std::size_t kMostAddresses = 16;
+  // bytes[n]: bytes that read back right after n pulses, n from 1 to 15 (bytes[0] unused).
+  std::array<uint32_t, 16> bytes{};
+  uint32_t failed = 0;         // bytes given up
+  uint64_t counts = 0;         // pulse time in all, in counts
+  double seconds = 0;          // the same in seconds of the clock in use (0 in virtual time)
+  std::vector<AddressPulses> most;  // the addresses that needed most, most first, then by address
+};
+
+enum class DiagnosisKind {
+  kNeedsErasing,  // the buffer needs a 1 where the part holds 0: no pulse can do that
+  kDataLine,      // every differing cell differs in this one data bit
+  kAddressLine,   // the part reads as the buffer would with this address line held
+  kBlank,         // the whole read was 0xFF
+  kHalvesEqual,   // the read repeats across this address line (a smaller part, or the line)
+};
+// "needs-erasing", "data-line", "address-line", "blank", "halves-equal".
+std::string_view diagnosis_name(DiagnosisKind kind);
+
+struct Diagnosis {
+  DiagnosisKind kind = DiagnosisKind::kBlank;
+  std::string line;                // "D3", "A12"; empty where no line is named
+  std::optional<int> held_at;      // 0 or 1 where the line is seen held at one level
+  uint32_t count = 0;              // cells behind it
+};
+
+// What a map cell shows (one byte per cell of the part).
+enum class CellState : uint8_t {
+  kUntouched = 0,
+  // 1 to 15: programmed, right after that many pulses
+  kFailed = 16,
+  kMatch = 17,
+  kMismatch = 18,
+  kRead = 19,
+};
+
+struct JobRecord {
+  uint32_t sequence = 0;  // 1 for the run's first operation
+  char key = 0;           // the menu letter
+  std::string operation;  // "Copy EPROM to MEMORY" ...
+  std::string type;       // "2764" ... "MC68701"
+  std::string algorithm;  // "Intelligent" or "Standard"
+  std::string card;       // "sim", "ports", "devport"
+  std::chrono::system_clock::time_point started, ended;
+
+  uint32_t start = 0;  // first address of the range
+  uint32_t count = 0;  // bytes in the range
+  uint32_t crc32 = 0;  // of the image over the range
+  uint16_t sum16 = 0;  // 16-bit sum of its bytes
+
+  Outcome outcome = Outcome::kOk;
+  std::optional<Mismatches> mismatch;
+  std::optional<ProgramFailure> failure;
+  std::optional<FileFault> file;
+  std::optional<PrinterFault> printer;
+  std::optional<PulseSummary> pulses;  // programming passes
+
+  uint64_t wait_counts = 0;   // every counted wait of the operation
+  double wait_seconds = 0;    // the same at the nominal 50 ms / 0x5100 a count
+  double wall_seconds = 0;
+
+  std::vector<Diagnosis> diagnoses;
+
+  // The map: one state per cell of the part, empty when the operation touched no part cell.
+  std::vector<CellState> cells;
+  // "read", "verify", "blank-check", "programming" for the passes that give a map; else empty.
+  std::string pass;
+};
+
+class RecordDecoder;
+
+// The live recorder. A front end makes one per run, after the Program, and:
+//   - attach(bus, clock): it sees every port access and counted wait from then on;
+//   - gives it to the dispatch as the Pc's operation observer (or calls
+//     operation_begins/operation_ends itself around each operation it runs);
+//   - hands the file and printer bindings' faults to file_fault/printer_fault;
+//   - takes each finished record through add_sink (called at the operation's end, in the order
+//     added) or last().
+class JobRecorder final : public PortObserver, public OperationObserver {
+ public:
+  using Sink = std::function<void(const JobRecord&)>;
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+  struct Setup {
+    std::string card = "sim";
+    double seconds_per_count = 0;  // of the clock in use: 0 in virtual time
+    WallClock now = [] { return std::chrono::system_clock::now(); };
+  };
+
+  JobRecorder(const Program& prog, Setup setup);
+  ~JobRecorder() override;
+  JobRecorder(const JobRecorder&) = delete;
+  JobRecorder& operator=(const JobRecorder&) = delete;
+
+  void attach(PortBus& bus, ObservedClock& clock);
+
+  void port_out(uint16_t port, uint8_t value) override;
+  void port_in(uint16_t port, uint8_t value) override;
+  void wait(uint32_t counts);
+
+  void operation_begins(char key) override;
+  void operation_ends() override;
+
+  // From the DOS file binding: a service failed with this code (message: what the program
+  // shows for it).
+  void file_fault(FileFault fault);
+  // From the printer binding: it refused a character, or its command ended badly.
+  void printer_fault(PrinterFault fault);
+
+  void add_sink(Sink sink);
+  // The last finished record; none before the first operation has ended.
+  const JobRecord* last() const;
+
+ private:
+  const Program& prog_;
+  Setup setup_;
+  std::unique_ptr<RecordDecoder> decoder_;
+  std::vector<Sink> sinks_;
+  std::optional<JobRecord> last_;
+  uint32_t sequence_ = 0;
+};
+
+}  // namespace eprom
