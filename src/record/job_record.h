@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menus/parms.h"
+#include "common/program_state.h"
 #include "platform/clock.h"
 #include "platform/operation_observer.h"
 #include "platform/port_bus.h"

@@ -8,6 +8,7 @@
 #include "host/launch/bindings.h"
 #include "host/launch/launcher.h"
 #include "host/launch/options.h"
+#include "host/shell/command_runner.h"
 #include "host/terminal/terminal.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return run_program(options);
+    return options.job.command.empty() ? run_program(options) : run_command(options);
   } catch (const StartError& e) {
     std::fprintf(stderr, "eprom: %s\n", e.what());
     return 2;

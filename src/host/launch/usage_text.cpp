@@ -1,4 +1,4 @@
-#include "host/options.h"
+#include "host/launch/options.h"
 
 namespace eprom {
 

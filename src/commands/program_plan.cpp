@@ -1,0 +1,38 @@
+#include "commands/program_plan.h"
+
+namespace eprom {
+
+ProgramPlan plan_programming(const Image& image, const std::vector<uint8_t>& part, bool all) {
+  ProgramPlan plan;
+  const uint32_t size = static_cast<uint32_t>(image.bytes.size());
+  for (uint32_t a = 0; a < size; ++a) {
+    if (!image.present[a] || (image.bytes[a] & ~part[a]) == 0) continue;
+    if (plan.needs_erasing++ == 0) plan.first_to_erase = a;
+  }
+  // Which cells to pulse: every one with data, less the long runs of 0xFF over 0xFF.
+  std::vector<bool> pulse(size, false);
+  for (uint32_t a = 0; a < size; ++a) pulse[a] = image.present[a];
+  if (!all) {
+    for (uint32_t a = 0; a < size;) {
+      uint32_t b = a;
+      while (b < size && image.present[b] && image.bytes[b] == 0xFF && part[b] == 0xFF) ++b;
+      if (b - a >= kShortestSkippedRun)
+        for (uint32_t i = a; i < b; ++i) pulse[i] = false;
+      a = b == a ? a + 1 : b;
+    }
+  }
+  for (uint32_t a = 0; a < size;) {
+    if (!pulse[a]) {
+      ++a;
+      continue;
+    }
+    uint32_t b = a;
+    while (b < size && pulse[b]) ++b;
+    plan.runs.push_back({a, b - a});
+    plan.pulsed_bytes += b - a;
+    a = b;
+  }
+  return plan;
+}
+
+}  // namespace eprom
