@@ -291,7 +291,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       case kKeys: o.keys = value; break;
       case kScreen: o.screen = value; break;
       case kTrace: o.trace = value; break;
-      case kChip: o.chip = value; break;
+      case kChip:
+        o.chip = value;
+        o.chip_given = true;
+        break;
       case kSocket: o.socket = value; break;
       case kFixture: o.fixture = value; break;
       case kPrinter: o.printer = value; break;

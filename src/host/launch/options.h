@@ -37,6 +37,7 @@ struct Options {
   CardKind card = CardKind::kSim;     // --card sim|ports|devport[=PATH]
   std::string devport_path = "/dev/port";
   std::string chip = "2764";           // --chip TYPE[,...] (the simulated card)
+  bool chip_given = false;
   std::optional<std::string> socket;   // --socket FILE
   std::optional<std::string> fixture;  // --fixture FILE
   std::optional<std::string> printer;  // --printer TARGET

@@ -80,7 +80,8 @@ class FixturePrompts {
 
 }  // namespace
 
-int run_command(const Options& options) {
+int run_command(const Options& given) {
+  Options options = given;
   const JobOptions& job = options.job;
   const bool is_checksum = job.command == "checksum";
 
@@ -96,6 +97,9 @@ int run_command(const Options& options) {
       return refuse("program -t MC68701 waits for Enter at the fixture's instructions: "
                     "standard input must be a terminal");
   }
+  // Without --chip the simulated socket holds a part of the type the command names.
+  if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
+    options.chip = type_name(*type);
   std::optional<Image> image;
   if (job.command == "program" || job.command == "verify" || is_checksum) {
     ImageReadRules rules;
