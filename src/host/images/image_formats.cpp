@@ -45,7 +45,7 @@ class Placer {
     const auto a = static_cast<uint32_t>(address - rules_.offset);
     if (image_.present[a] && image_.bytes[a] != value)
       fail(line, "a second value for " + hex32(a) + " (line " + std::to_string(line_of_[a]) +
-                     " gave " + std::to_string(image_.bytes[a]) + ")");
+                     " gave another)");
     image_.set(a, value);
     line_of_[a] = line;
   }
@@ -137,11 +137,12 @@ void parse_intel(const std::string& text, Placer& placer, const std::string& nam
                      ": no end-of-file record (a file cut short?)");
 }
 
-void parse_motorola(const std::string& text, Placer& placer, const std::string& name) {
+// The termination record (S7-S9) is optional: srec_cat leaves it out when there is no start
+// address. A count record (S5, S6), where there is one, must match the data records read.
+void parse_motorola(const std::string& text, Placer& placer) {
   bool ended = false;
-  std::size_t last_line = 0;
+  uint32_t data_records = 0;
   for (const auto& [number, line] : text_lines(text)) {
-    last_line = number;
     if (line.empty() || ended) continue;
     if (line.size() < 4 || line[0] != 'S' || !std::isdigit(static_cast<unsigned char>(line[1])))
       placer.fail(number, "not an S-record (no \"S0\"-\"S9\")");
@@ -165,14 +166,17 @@ void parse_motorola(const std::string& text, Placer& placer, const std::string& 
     if (b.size() < 2 + address_bytes) placer.fail(number, "a malformed S-record");
     uint64_t address = 0;
     for (std::size_t i = 0; i < address_bytes; ++i) address = (address << 8) | b[1 + i];
-    if (type >= 1 && type <= 3)
+    if (type >= 1 && type <= 3) {
+      ++data_records;
       for (std::size_t i = 1 + address_bytes; i + 1 < b.size(); ++i)
         placer.put(number, address + (i - 1 - address_bytes), b[i]);
+    }
+    if ((type == 5 || type == 6) && address != data_records)
+      placer.fail(number, "the count record says " + std::to_string(address) +
+                              " data records, the file has " + std::to_string(data_records) +
+                              " before it");
     if (type >= 7) ended = true;
   }
-  if (!ended)
-    throw ImageError(name + ":" + std::to_string(last_line) +
-                     ": no termination record S7, S8 or S9 (a file cut short?)");
 }
 
 void parse_raw(const std::string& text, Image& image, const std::string& name,
@@ -227,7 +231,7 @@ Image parse_image(const std::string& text, const std::string& name, const ImageR
     if (format == ImageFormat::kIntel)
       parse_intel(text, placer, name);
     else
-      parse_motorola(text, placer, name);
+      parse_motorola(text, placer);
   }
   if (image.cells() == 0) throw ImageError(name + ": the image holds no data");
   return image;
