@@ -100,7 +100,9 @@ int MAIN(Program& prog) {
       ran = false;
       for (const Entry& entry : kDispatch) {
         if (entry.key == static_cast<char>(ch)) {
+          if (pc.operations != nullptr) pc.operations->operation_begins(entry.key);
           entry.operation(prog);
+          if (pc.operations != nullptr) pc.operations->operation_ends();
           ran = true;
           break;
         }

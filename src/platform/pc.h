@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
+#include "platform/operation_observer.h"
 #include "platform/port_bus.h"
 #include "platform/printer.h"
 #include "platform/video.h"
@@ -45,6 +46,9 @@ struct Pc {
   Printer& printer;
   DosFiles& files;
   Bell& bell;
+
+  // Told where each menu operation begins and ends; none when nobody keeps a record.
+  OperationObserver* operations = nullptr;
 
   // DOS keeps the scan code of an extended key for the next character read.
   std::optional<uint8_t> dos_pending_scan;

@@ -45,11 +45,13 @@ uint8_t PortBus::in(uint16_t port) {
   PortDevice* device = find(port);
   const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
   if (observer_ != nullptr) observer_->port_in(port, value);
+  for (PortObserver* o : more_observers_) o->port_in(port, value);
   return value;
 }
 
 void PortBus::out(uint16_t port, uint8_t value) {
   if (observer_ != nullptr) observer_->port_out(port, value);
+  for (PortObserver* o : more_observers_) o->port_out(port, value);
   if (PortDevice* device = find(port)) device->out(port, value);
 }
 

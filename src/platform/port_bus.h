@@ -47,7 +47,11 @@ class PortBus {
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
 
+  // The trace's place; further observers (the job record) are added beside it, and all see
+  // every access in the order they were set and added.
   void set_observer(PortObserver* observer) { observer_ = observer; }
+  void add_observer(PortObserver& observer) { more_observers_.push_back(&observer); }
+  void remove_observer(PortObserver& observer) { std::erase(more_observers_, &observer); }
 
  private:
   struct Range {
@@ -62,6 +66,7 @@ class PortBus {
   std::vector<Range> ranges_;
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
+  std::vector<PortObserver*> more_observers_;
 };
 
 }  // namespace eprom

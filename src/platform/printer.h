@@ -2,6 +2,7 @@
 // The first parallel printer as BIOS printer service 00h gives it.
 
 #include <cstdint>
+#include <string>
 
 namespace eprom {
 
@@ -20,6 +21,8 @@ class Printer {
   virtual uint8_t print_char(uint8_t ch) = 0;
   // The program waits for a key: whatever was printed so far is one finished job.
   virtual void key_wait() {}
+  // The host's words for the last refusal, where the binding has them.
+  virtual std::string refusal_reason() const { return {}; }
 };
 
 // No printer attached: every character times out.

@@ -72,9 +72,9 @@ struct PulseSummary {
   static constexpr std::size_t kMostAddresses = 16;
   // bytes[n]: bytes that read back right after n pulses, n from 1 to 15 (bytes[0] unused).
   std::array<uint32_t, 16> bytes{};
-  uint32_t failed = 0;         // bytes given up
-  uint64_t counts = 0;         // pulse time in all, in counts
-  double seconds = 0;          // the same in seconds of the clock in use (0 in virtual time)
+  uint32_t failed = 0;              // bytes given up
+  uint64_t counts = 0;              // pulse time in all, in counts
+  double seconds = 0;               // the same in seconds of the clock in use (0 in virtual time)
   std::vector<AddressPulses> most;  // the addresses that needed most, most first, then by address
 };
 
@@ -90,9 +90,9 @@ std::string_view diagnosis_name(DiagnosisKind kind);
 
 struct Diagnosis {
   DiagnosisKind kind = DiagnosisKind::kBlank;
-  std::string line;                // "D3", "A12"; empty where no line is named
-  std::optional<int> held_at;      // 0 or 1 where the line is seen held at one level
-  uint32_t count = 0;              // cells behind it
+  std::string line;            // "D3", "A12"; empty where no line is named
+  std::optional<int> held_at;  // 0 or 1 where the line is seen held at one level
+  uint32_t count = 0;          // cells behind it
 };
 
 // What a map cell shows (one byte per cell of the part).
@@ -126,8 +126,8 @@ struct JobRecord {
   std::optional<PrinterFault> printer;
   std::optional<PulseSummary> pulses;  // programming passes
 
-  uint64_t wait_counts = 0;   // every counted wait of the operation
-  double wait_seconds = 0;    // the same at the nominal 50 ms / 0x5100 a count
+  uint64_t wait_counts = 0;  // every counted wait of the operation
+  double wait_seconds = 0;   // the same at the nominal 50 ms / 0x5100 a count
   double wall_seconds = 0;
 
   std::vector<Diagnosis> diagnoses;
@@ -139,6 +139,7 @@ struct JobRecord {
 };
 
 class RecordDecoder;
+struct OperationContext;
 
 // The live recorder. A front end makes one per run, after the Program, and:
 //   - attach(bus, clock): it sees every port access and counted wait from then on;
@@ -182,8 +183,14 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   // The last finished record; none before the first operation has ended.
   const JobRecord* last() const;
 
+  // What the decoder is told of the program when an operation with this key begins.
+  static OperationContext context(const Program& prog, char key);
+
  private:
   const Program& prog_;
+  PortBus* bus_ = nullptr;
+  std::shared_ptr<JobRecorder*> self_ = std::make_shared<JobRecorder*>(this);
+  std::chrono::system_clock::time_point started_;
   Setup setup_;
   std::unique_ptr<RecordDecoder> decoder_;
   std::vector<Sink> sinks_;

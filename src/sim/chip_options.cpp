@@ -1,6 +1,8 @@
 #include "sim/chip_options.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 
@@ -90,6 +92,37 @@ bool parse_counts(std::string_view s, uint32_t& counts, std::string& error) {
   return true;
 }
 
+// D0-D7 or A0 up to the part's highest address line, then ":0" or ":1".
+bool parse_stuck(std::string_view s, ChipOptions& chip, std::string& error) {
+  const std::size_t colon = s.find(':');
+  const std::string_view line = s.substr(0, colon);
+  const std::string_view level = colon == std::string_view::npos ? "" : s.substr(colon + 1);
+  const int address_lines = std::countr_zero(chip.size);
+  const char kind =
+      line.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+  const bool digits_only =
+      line.size() >= 2 && line.size() <= 3 &&
+      std::all_of(line.begin() + 1, line.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int number = digits_only ? std::stoi(std::string(line.substr(1))) : -1;
+  const int lines = kind == 'D' ? 8 : kind == 'A' ? address_lines : 0;
+  if (number < 0 || number >= lines || (level != "0" && level != "1")) {
+    error = "--chip: stuck takes D0-D7 or A0-A" + std::to_string(address_lines - 1) + " of the " +
+            chip.name + ", a colon and 0 or 1, not \"" + std::string(s) + "\"";
+    return false;
+  }
+  const bool high = level == "1";
+  if (kind == 'D') {
+    const auto bit = static_cast<uint8_t>(1u << number);
+    chip.data_low = static_cast<uint8_t>(high ? chip.data_low & ~bit : chip.data_low | bit);
+    chip.data_high = static_cast<uint8_t>(high ? chip.data_high | bit : chip.data_high & ~bit);
+  } else {
+    const uint32_t bit = 1u << number;
+    chip.address_low = high ? chip.address_low & ~bit : chip.address_low | bit;
+    chip.address_high = high ? chip.address_high | bit : chip.address_high & ~bit;
+  }
+  return true;
+}
+
 bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error) {
   const std::size_t eq = item.find('=');
   const std::string_view key = item.substr(0, eq);
@@ -115,8 +148,9 @@ bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error)
     chip.rules.push_back(rule);
     return true;
   }
+  if (key == "stuck" && !value.empty()) return parse_stuck(value, chip, error);
   error = "--chip: unknown setting \"" + std::string(item) +
-          "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR])";
+          "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR], stuck=LINE:LEVEL)";
   return false;
 }
 

@@ -3,8 +3,11 @@
 // retries and failures, cells that need more pulse time than usual or never program.
 //
 //   --chip TYPE[,pulse=COUNTS][,slow=ADDR[-ADDR]:COUNTS]...[,dead=ADDR[-ADDR]]...
+//              [,stuck=LINE:LEVEL]...
 //
-// Numbers are decimal or 0x-prefixed hex. Later cell rules win over earlier ones.
+// Numbers are decimal or 0x-prefixed hex. Later cell rules win over earlier ones. A stuck line
+// is a socket fault: data line D0-D7 or address line A0 up to the part's highest, held at 0 or
+// 1 whatever the card drives, for reads and program pulses alike.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +34,9 @@ struct ChipOptions {
   bool pin27_is_a14 = false;
   uint32_t pulse_needed = kDefaultPulseNeeded;
   std::vector<CellRule> rules;
+  // Socket lines held at 0 and at 1, one bit per line.
+  uint8_t data_low = 0, data_high = 0;
+  uint32_t address_low = 0, address_high = 0;
 
   // Pulse time the cell needs; none when it never programs.
   std::optional<uint32_t> needed_at(uint32_t address) const;

@@ -44,7 +44,12 @@ void SimCard::insert(const std::vector<uint8_t>& contents) {
 bool SimCard::take_changed() { return std::exchange(changed_, false); }
 
 uint32_t SimCard::address() const {
-  return ((static_cast<uint32_t>(addr_hi_) << 8) | addr_lo_) & (chip_.size - 1);
+  const uint32_t driven = ((static_cast<uint32_t>(addr_hi_) << 8) | addr_lo_) & (chip_.size - 1);
+  return (driven & ~chip_.address_low) | chip_.address_high;
+}
+
+uint8_t SimCard::data_at_part() const {
+  return static_cast<uint8_t>((data_out_ & ~chip_.data_low) | chip_.data_high);
 }
 
 bool SimCard::pulsing() const {
@@ -56,9 +61,10 @@ void SimCard::charge(uint32_t address, uint64_t counts) {
   const std::optional<uint32_t> needed = chip_.needed_at(address);
   if (!needed || counts == 0) return;
   uint8_t& cell = contents_[address];
+  const uint8_t data = data_at_part();
   for (unsigned bit = 0; bit < 8; ++bit) {
     const auto mask = static_cast<uint8_t>(1u << bit);
-    if ((data_out_ & mask) != 0 || (cell & mask) == 0) continue;
+    if ((data & mask) != 0 || (cell & mask) == 0) continue;
     uint32_t& had = charge_[address * 8 + bit];
     had = static_cast<uint32_t>(
         std::min<uint64_t>(had + counts, std::numeric_limits<uint32_t>::max()));
@@ -72,7 +78,7 @@ void SimCard::charge(uint32_t address, uint64_t counts) {
 uint8_t SimCard::in(uint16_t port) {
   if (port != kDataIn) return kFloatingBus;  // the other ports are write-only
   if ((control_ & (kChipDeselect | kOutputsOff)) != 0) return kFloatingBus;
-  return contents_[address()];
+  return static_cast<uint8_t>((contents_[address()] & ~chip_.data_low) | chip_.data_high);
 }
 
 void SimCard::out(uint16_t port, uint8_t value) {

@@ -14,6 +14,9 @@
 // cell and 0 on DATA_OUT_PORT turns to 0 once it has had the cell's pulse time in all. Nothing
 // turns a 0 back into 1.
 //
+// A stuck socket line (--chip stuck=...) holds a data or address pin of the part at 0 or 1
+// for reads and pulses alike; the fixture's lines are not affected.
+//
 // The fixture stores DATA_OUT_PORT on each rising edge of its write strobe (bit 4 of
 // ADDR_HI_PORT), at A0-A10 as they stood while the strobe was low. Bit 4 is A12 at the socket,
 // so socket work strobes it too, as it would a fixture left connected; a transfer writes every
@@ -57,7 +60,9 @@ class SimCard final : public PortDevice {
 
  private:
   bool pulsing() const;
+  // The address and the data as the part's pins get them, through any stuck socket line.
   uint32_t address() const;
+  uint8_t data_at_part() const;
   void charge(uint32_t address, uint64_t counts);
 
   ChipOptions chip_;

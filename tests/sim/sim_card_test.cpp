@@ -248,23 +248,77 @@ TEST(ChipOptions, ParsesTheTypeAndItsSettings) {
   EXPECT_EQ(chip.needed_at(0x7FFF), std::nullopt);
 }
 
+TEST(ChipOptions, StuckLinesAreHeldAtTheirLevelAndTheLastSettingOfALineWins) {
+  ChipOptions chip;
+  std::string error;
+  ASSERT_TRUE(parse_chip_options("27512,stuck=d3:0,stuck=D7:1,stuck=A15:1,stuck=a0:0,stuck=D3:1",
+                                 chip, error))
+      << error;
+  EXPECT_EQ(chip.data_low, 0x00);
+  EXPECT_EQ(chip.data_high, 0x88);
+  EXPECT_EQ(chip.address_low, 0x0001u);
+  EXPECT_EQ(chip.address_high, 0x8000u);
+}
+
+TEST(SimCard, AStuckSocketLineHoldsItsPinForReadsAndPulses) {
+  VirtualClock clock;
+  ChipOptions chip;
+  std::string error;
+  ASSERT_TRUE(parse_chip_options("2764,stuck=D1:0,stuck=D6:1,stuck=A4:1", chip, error));
+  SimCard card(chip, clock);
+  std::vector<uint8_t> image(0x2000);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i);
+  card.insert(image);
+  const auto read_at = [&](uint16_t address) {
+    card.out(0x314, static_cast<uint8_t>(address));
+    card.out(0x315, static_cast<uint8_t>((address >> 8) | 0x40));
+    card.out(0x317, 0x00);
+    return card.in(0x318);
+  };
+  // Address 0x02 reads the cell at 0x12 (A4 held at 1): 0x12 with D1 at 0 and D6 at 1.
+  EXPECT_EQ(read_at(0x02), 0x50);
+  EXPECT_EQ(read_at(0x12), 0x50);
+  // A pulse at 0x0140 lands on 0x0150 (0x50), and the part's data pins see 0x00 with D6 at 1:
+  // only bit 4 programs.
+  card.out(0x314, 0x40);
+  card.out(0x316, 0x00);
+  card.out(0x317, 0x06);
+  card.out(0x315, 0x01);
+  clock.wait(0x144);
+  card.out(0x315, 0x41);
+  EXPECT_EQ(card.contents()[0x0150], 0x40);
+  EXPECT_EQ(card.contents()[0x0140], 0x40) << "the cell the card addressed is not reached";
+}
+
 TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
   struct Bad {
     const char* text;
     const char* says;
   };
-  for (const Bad& k :
-       {Bad{"2716", "--chip takes 2764, 2764A"}, Bad{"", "not \"\""},
-        Bad{"MC68701", "not \"MC68701\""}, Bad{"2764,", "unknown setting \"\""},
-        Bad{"2764,fast", "unknown setting \"fast\""},
-        Bad{"2764,pulse=0", "pulse time of 1 count or more"},
-        Bad{"2764,pulse=0x", "\"0x\" is not a pulse time"},
-        Bad{"2764,pulse=99999999999", "is not a pulse time"},
-        Bad{"2764,dead=0x2000", "0x2000 is outside the 2764 (0x0000-0x1FFF)"},
-        Bad{"27512,dead=5-4", "is outside the 27512"},
-        Bad{"2764,dead=12ab", "\"12ab\" is not an address"}, Bad{"2764,dead=", "unknown setting"},
-        Bad{"2764,slow=0x10", "slow takes ADDR[-ADDR]:COUNTS"},
-        Bad{"2764,slow=0x10:", "is not a pulse time"}, Bad{"2764,slow=-:5", "is not an address"}}) {
+  for (const Bad& k : {Bad{"2716", "--chip takes 2764, 2764A"},
+                       Bad{"", "not \"\""},
+                       Bad{"MC68701", "not \"MC68701\""},
+                       Bad{"2764,", "unknown setting \"\""},
+                       Bad{"2764,fast", "unknown setting \"fast\""},
+                       Bad{"2764,pulse=0", "pulse time of 1 count or more"},
+                       Bad{"2764,pulse=0x", "\"0x\" is not a pulse time"},
+                       Bad{"2764,pulse=99999999999", "is not a pulse time"},
+                       Bad{"2764,dead=0x2000", "0x2000 is outside the 2764 (0x0000-0x1FFF)"},
+                       Bad{"27512,dead=5-4", "is outside the 27512"},
+                       Bad{"2764,dead=12ab", "\"12ab\" is not an address"},
+                       Bad{"2764,dead=", "unknown setting"},
+                       Bad{"2764,slow=0x10", "slow takes ADDR[-ADDR]:COUNTS"},
+                       Bad{"2764,slow=0x10:", "is not a pulse time"},
+                       Bad{"2764,slow=-:5", "is not an address"},
+                       Bad{"2764,stuck=D8:0", "stuck takes D0-D7 or A0-A12 of the 2764"},
+                       Bad{"2764,stuck=A13:1", "A0-A12"},
+                       Bad{"27512,stuck=A16:1", "A0-A15 of the 27512"},
+                       Bad{"2764,stuck=D3", "not \"D3\""},
+                       Bad{"2764,stuck=D3:2", "not \"D3:2\""},
+                       Bad{"2764,stuck=X3:0", "stuck takes"},
+                       Bad{"2764,stuck=D:0", "stuck takes"},
+                       Bad{"2764,stuck=D-1:0", "stuck takes"},
+                       Bad{"2764,stuck=D0003:0", "stuck takes"}}) {
     ChipOptions chip;
     std::string error;
     EXPECT_FALSE(parse_chip_options(k.text, chip, error)) << k.text;

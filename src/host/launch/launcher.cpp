@@ -7,9 +7,13 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "host/launch/bindings.h"
+#include "host/printer/printer_targets.h"
+#include "host/record/record_outputs.h"
+#include "host/record/recording_bindings.h"
 #include "host/script/screen_dump.h"
 #include "host/script/script_keyboard.h"
 #include "host/script/trace_writer.h"
@@ -17,6 +21,7 @@
 #include "host/terminal/speaker.h"
 #include "host/terminal/terminal.h"
 #include "menus/main_menu.h"
+#include "record/job_record.h"
 
 namespace eprom {
 
@@ -72,6 +77,55 @@ int run_main(Program& prog) {
   }
 }
 
+constexpr double kRealSecondsPerCount = 0.050 / 0x5100;
+
+const char* card_name(CardKind card) {
+  switch (card) {
+    case CardKind::kSim: return "sim";
+    case CardKind::kPorts: return "ports";
+    case CardKind::kDevPort: return "devport";
+  }
+  return "sim";
+}
+
+// The job record of a run that asked for one (--log, --map): the bindings it listens to, and
+// the recorder once the program it reads exists.
+class Recording {
+ public:
+  Recording(const Options& options, bool real_time, Printer& printer, DosFiles& files)
+      : options_(options),
+        real_time_(real_time),
+        printer_(printer, options.printer.value_or(kDefaultPrinterFile)),
+        files_(files) {
+    std::string error;
+    if (!outputs_.open(options.log, options.map, error)) throw StartError(error);
+  }
+
+  Printer& printer() { return printer_; }
+  DosFiles& files() { return files_; }
+
+  // Starts recording the program's operations on this bus and clock.
+  void start(Program& prog, PortBus& bus, ObservedClock& clock) {
+    JobRecorder::Setup setup;
+    setup.card = card_name(options_.card);
+    setup.seconds_per_count = real_time_ ? kRealSecondsPerCount : 0;
+    recorder_ = std::make_unique<JobRecorder>(prog, std::move(setup));
+    recorder_->attach(bus, clock);
+    recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
+    printer_.tell(*recorder_);
+    files_.tell(*recorder_);
+    prog.pc.operations = recorder_.get();
+  }
+
+ private:
+  const Options& options_;
+  bool real_time_;
+  RecordOutputs outputs_;
+  RecordingPrinter printer_;
+  RecordingFiles files_;
+  std::unique_ptr<JobRecorder> recorder_;
+};
+
 }  // namespace
 
 int run_program(const Options& options) {
@@ -83,8 +137,14 @@ int run_program(const Options& options) {
   PortBus bus;
   std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock);
 
-  std::unique_ptr<Printer> printer = make_printer(options);
-  std::unique_ptr<DosFiles> files = make_files(options);
+  std::unique_ptr<Printer> host_printer = make_printer(options);
+  std::unique_ptr<DosFiles> host_files = make_files(options);
+  // The record's files are opened before anything runs, so that one that cannot be written
+  // is refused at once; what fails later is told when the run ends, after the terminal.
+  std::optional<Recording> recording;
+  if (options.log || options.map) recording.emplace(options, real_time, *host_printer, *host_files);
+  Printer* printer = recording ? &recording->printer() : host_printer.get();
+  DosFiles* files = recording ? &recording->files() : host_files.get();
 
   FilePtr trace_file;
   std::unique_ptr<TraceWriter> trace;
@@ -105,6 +165,7 @@ int run_program(const Options& options) {
     const auto speaker = speaker_for(options, bus, bell);
     Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
     auto prog = std::make_unique<Program>(pc);
+    if (recording) recording->start(*prog, bus, program_clock);
     const int status = run_main(*prog);
     if (options.screen) write_screen(*options.screen, pc.video);
     return status;
@@ -123,6 +184,7 @@ int run_program(const Options& options) {
   Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
   terminal.show(pc.video);
   auto prog = std::make_unique<Program>(pc);
+  if (recording) recording->start(*prog, bus, program_clock);
   return MAIN(*prog);
 }
 

@@ -31,6 +31,8 @@ enum LongOnly : int {
   kAll,
   kNoVerify,
   kJson,
+  kLog,
+  kMap,
 };
 
 constexpr option kLongOptions[] = {
@@ -55,6 +57,8 @@ constexpr option kLongOptions[] = {
     {"no-verify", no_argument, nullptr, kNoVerify},
     {"quiet", no_argument, nullptr, 'q'},
     {"json", no_argument, nullptr, kJson},
+    {"log", required_argument, nullptr, kLog},
+    {"map", required_argument, nullptr, kMap},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -169,7 +173,8 @@ const std::vector<CommandRule>& command_rules() {
 }
 
 // Options every command takes, and the menu's own.
-constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip, kSocket, kFixture, 'q', kJson};
+constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip,  kSocket,
+                                kFixture, kLog,   kMap, 'q', kJson};
 constexpr int kJobOnly[] = {'t',      kStart,    kAlgorithm, kFormat, kOffset,
                             kTruncate, kAll,     kNoVerify,  'q',     kJson};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
@@ -291,6 +296,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       case kKeys: o.keys = value; break;
       case kScreen: o.screen = value; break;
       case kTrace: o.trace = value; break;
+      case kLog: o.log = value; break;
+      case kMap: o.map = value; break;
       case kChip:
         o.chip = value;
         o.chip_given = true;

@@ -33,6 +33,8 @@ struct Options {
   std::optional<std::string> keys;    // --keys FILE, "-" for standard input
   std::optional<std::string> screen;  // --screen FILE
   std::optional<std::string> trace;   // --trace FILE
+  std::optional<std::string> log;     // --log FILE
+  std::optional<std::string> map;     // --map DIR
   bool realtime = false;              // --realtime
   CardKind card = CardKind::kSim;     // --card sim|ports|devport[=PATH]
   std::string devport_path = "/dev/port";

@@ -39,7 +39,7 @@ Commands (the part is in the socket when the command is typed):
   failure, needs erasing, printer not on line); 2 bad usage or input, found before the card
   is touched; 128+N ended by signal N, with the card left idle.
 
-Front end (the menu):
+Front end (the menu; --trace, --log and --map serve the commands too):
   --keys FILE         run without a terminal, taking keys from FILE ("-": standard input);
                       each character is the key that types it, newlines are skipped,
                       <Enter> <Esc> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn>
@@ -47,6 +47,11 @@ Front end (the menu):
                       When the script runs out the program exits with status 3.
   --screen FILE       with --keys: write the screen to FILE when the run ends
   --trace FILE        write every port access and counted wait to FILE
+  --log FILE          append one line of JSON to FILE for each operation, when it ends:
+                      what it did, its outcome, the pulses each byte needed, what failed
+                      and a diagnosis where the data supports one
+  --map DIR           after each read, verify, blank check and programming pass, write a
+                      picture of the part to DIR/NNN-PASS.png (DIR is made if missing)
 
 Card:
   --card sim          the simulated programmer card (the default)
@@ -65,7 +70,11 @@ Card:
                                                  one first Intelligent pulse)
                         slow=ADDR[-ADDR]:COUNTS  these cells need COUNTS
                         dead=ADDR[-ADDR]         these cells never program
+                        stuck=LINE:LEVEL         a socket fault: data line D0-D7 or
+                                                 address line A0-A15 (as far as the part
+                                                 has them) held at 0 or 1
                       e.g. --chip 27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF
+                           --chip 2764,stuck=D3:0
   --socket FILE       contents of the simulated part, kept between runs
   --fixture FILE      receives the simulated MC68701 fixture's memory after each transfer
 

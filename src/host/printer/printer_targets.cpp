@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace eprom {
@@ -118,6 +119,7 @@ uint8_t JobPrinter::print_char(uint8_t ch) {
 uint8_t JobPrinter::refuse(int err) {
   state_ = State::kRefusing;
   refusal_ = printer_status_for(err);
+  refusal_reason_ = std::strerror(err);
   line_.clear();
   return refusal_;
 }

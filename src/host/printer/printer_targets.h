@@ -44,6 +44,7 @@ class JobPrinter : public Printer {
 
   uint8_t print_char(uint8_t ch) override;
   void key_wait() override { end_job(); }
+  std::string refusal_reason() const override { return refusal_reason_; }
 
  protected:
   // Gives a descriptor to write the job to, or -1 with errno set.
@@ -67,6 +68,7 @@ class JobPrinter : public Printer {
   State state_ = State::kIdle;
   int fd_ = -1;
   uint8_t refusal_ = 0;
+  std::string refusal_reason_;
   bool line_at_a_time_ = false;
   std::vector<uint8_t> line_;
 };

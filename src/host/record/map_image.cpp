@@ -1,0 +1,135 @@
+#include "host/record/map_image.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace eprom {
+
+namespace {
+
+// One pulse is the part at its best; each step is one more pulse, up to the fifteenth.
+constexpr std::array<Rgb, 15> kPulseScale = {{
+    {0x1a, 0x9a, 0x50},
+    {0x4d, 0xae, 0x44},
+    {0x80, 0xc0, 0x38},
+    {0xb4, 0xd2, 0x2c},
+    {0xe6, 0xe0, 0x20},
+    {0xf5, 0xc4, 0x1c},
+    {0xf5, 0xa6, 0x1a},
+    {0xf2, 0x88, 0x18},
+    {0xee, 0x6a, 0x18},
+    {0xe0, 0x52, 0x3a},
+    {0xcc, 0x44, 0x5e},
+    {0xb4, 0x3a, 0x80},
+    {0x9a, 0x32, 0x9e},
+    {0x7e, 0x2c, 0xb8},
+    {0x62, 0x28, 0xcc},
+}};
+
+struct PngWrite {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWrite() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  if (error != nullptr) *error = message;
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+Rgb cell_colour(CellState state) {
+  const auto n = static_cast<unsigned>(state);
+  if (n >= 1 && n <= 15) return kPulseScale[n - 1];
+  switch (state) {
+    case CellState::kFailed: return {0xff, 0x00, 0x00};
+    case CellState::kMatch: return {0x1a, 0x9a, 0x50};
+    case CellState::kMismatch: return {0xff, 0x00, 0x00};
+    case CellState::kRead: return {0x3a, 0x6e, 0xc8};
+    default: return {0x80, 0x80, 0x80};
+  }
+}
+
+uint32_t map_scale(std::size_t cells) {
+  const auto rows = static_cast<uint32_t>((cells + kMapRowCells - 1) / kMapRowCells);
+  if (rows == 0) return 1;
+  return (kMapLeastHeight + rows - 1) / rows;
+}
+
+std::string map_file_name(const JobRecord& record) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%03u", record.sequence);
+  return std::string(number) + "-" + (record.pass.empty() ? "operation" : record.pass) + ".png";
+}
+
+bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
+                   std::string& error) {
+  if (cells.empty()) {
+    error = "nothing to draw";
+    return false;
+  }
+  const uint32_t scale = map_scale(cells.size());
+  const uint32_t rows = static_cast<uint32_t>((cells.size() + kMapRowCells - 1) / kMapRowCells);
+  const uint32_t width = kMapRowCells * scale;
+  const uint32_t height = rows * scale;
+
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  PngWrite w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+  if (w.png == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  w.info = png_create_info_struct(w.png);
+  if (w.info == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  std::vector<png_byte> line(static_cast<std::size_t>(width) * 3);
+  if (setjmp(png_jmpbuf(w.png)) != 0) return false;
+  png_init_io(w.png, file.get());
+  // The picture is large flat areas: the fastest level packs it nearly as well.
+  png_set_compression_level(w.png, 1);
+  png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(w.png, w.info);
+  for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const std::size_t cell = static_cast<std::size_t>(row) * kMapRowCells + x / scale;
+      const Rgb c =
+          cell < cells.size() ? cell_colour(cells[cell]) : cell_colour(CellState::kUntouched);
+      line[x * 3] = c.r;
+      line[x * 3 + 1] = c.g;
+      line[x * 3 + 2] = c.b;
+    }
+    for (uint32_t repeat = 0; repeat < scale; ++repeat) png_write_row(w.png, line.data());
+  }
+  png_write_end(w.png, nullptr);
+  std::FILE* f = file.release();
+  if (std::ferror(f) != 0 || std::fclose(f) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eprom

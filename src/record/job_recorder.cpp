@@ -1,0 +1,83 @@
+#include <utility>
+
+#include "common/eprom_types.h"
+#include "record/job_record.h"
+#include "record/record_decoder.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr double kNominalSecondsPerCount = 0.050 / 0x5100;
+
+// The type's name as the menu shows it, without the DOS text's "$".
+std::string type_name(uint8_t rom_type) {
+  std::string_view name = eprom_type(rom_type).name;
+  if (!name.empty() && name.back() == '$') name.remove_suffix(1);
+  return std::string(name);
+}
+
+}  // namespace
+
+JobRecorder::JobRecorder(const Program& prog, Setup setup)
+    : prog_(prog), setup_(std::move(setup)), decoder_(std::make_unique<RecordDecoder>()) {}
+
+JobRecorder::~JobRecorder() {
+  if (bus_ != nullptr) bus_->remove_observer(*this);
+  *self_ = nullptr;
+}
+
+void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
+  bus_ = &bus;
+  bus.add_observer(*this);
+  // The clock keeps its observers: once the recorder has gone, its waits go nowhere.
+  clock.add_observer([self = self_](uint32_t counts) {
+    if (*self != nullptr) (*self)->wait(counts);
+  });
+}
+
+void JobRecorder::port_out(uint16_t port, uint8_t value) { decoder_->port_out(port, value); }
+void JobRecorder::port_in(uint16_t port, uint8_t value) { decoder_->port_in(port, value); }
+void JobRecorder::wait(uint32_t counts) { decoder_->wait(counts); }
+
+OperationContext JobRecorder::context(const Program& prog, char key) {
+  OperationContext c;
+  c.key = key;
+  c.type = type_name(prog.P.ROM_TYPE);
+  c.part_size = (static_cast<uint32_t>(prog.P.ROM_SIZE) + 1) * 256;
+  c.pin27_is_a14 = pin27_is_a14(prog.P.ROM_SIZE);
+  c.algorithm = prog.P.ALG_TYPE == 0 ? "Intelligent" : "Standard";
+  c.range = byte_count(prog.P.BUFSIZE);
+  c.buffer = prog.BUFFER;
+  return c;
+}
+
+void JobRecorder::operation_begins(char key) {
+  if (decoder_->active()) operation_ends();
+  started_ = setup_.now();
+  decoder_->begin(context(prog_, key));
+}
+
+void JobRecorder::operation_ends() {
+  if (!decoder_->active()) return;
+  JobRecord r = decoder_->end(byte_count(prog_.P.BUFSIZE));
+  r.sequence = ++sequence_;
+  r.card = setup_.card;
+  r.started = started_;
+  r.ended = setup_.now();
+  r.wall_seconds = std::chrono::duration<double>(r.ended - r.started).count();
+  r.wait_seconds = static_cast<double>(r.wait_counts) * kNominalSecondsPerCount;
+  if (r.pulses)
+    r.pulses->seconds = static_cast<double>(r.pulses->counts) * setup_.seconds_per_count;
+  last_ = std::move(r);
+  for (const Sink& sink : sinks_) sink(*last_);
+}
+
+void JobRecorder::file_fault(FileFault fault) { decoder_->file_fault(std::move(fault)); }
+void JobRecorder::printer_fault(PrinterFault fault) { decoder_->printer_fault(std::move(fault)); }
+
+void JobRecorder::add_sink(Sink sink) { sinks_.push_back(std::move(sink)); }
+
+const JobRecord* JobRecorder::last() const { return last_ ? &*last_ : nullptr; }
+
+}  // namespace eprom

@@ -1,0 +1,343 @@
+#include "record/record_decoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+
+#include "record/operation_names.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr uint16_t kAddrLo = 0x314;
+constexpr uint16_t kAddrHi = 0x315;
+constexpr uint16_t kDataOut = 0x316;
+constexpr uint16_t kControl = 0x317;
+constexpr uint16_t kDataIn = 0x318;
+
+constexpr uint8_t kDeselect = 0x01;
+constexpr uint8_t kOutputsOff = 0x02;
+constexpr uint8_t kSupply = 0x04;
+constexpr uint8_t kSocketBits = kDeselect | kOutputsOff | kSupply;
+constexpr uint8_t kProgramPin = 0x40;
+constexpr uint8_t kIdle = 0x03;
+constexpr uint8_t kBlank = 0xFF;
+constexpr uint32_t kCardAddresses = 0x10000;
+
+bool reads_part(char key) {
+  return key == 'm' || key == 'g' || key == 'h' || key == 'b' || key == 'v';
+}
+bool programs_part(char key) { return key == 'p' || key == 'k'; }
+
+std::string line_name(char prefix, int bit) { return prefix + std::to_string(bit); }
+
+}  // namespace
+
+uint32_t crc32_of(std::span<const uint8_t> bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes at most 4 GB a call; an image is at most 64 KB.
+  crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+  return static_cast<uint32_t>(crc);
+}
+
+uint16_t sum16_of(std::span<const uint8_t> bytes) {
+  uint32_t sum = 0;
+  for (const uint8_t b : bytes) sum += b;
+  return static_cast<uint16_t>(sum);
+}
+
+void RecordDecoder::begin(const OperationContext& context) {
+  *this = RecordDecoder{};
+  active_ = true;
+  context_ = context;
+  if (context_.part_size == 0 || !std::has_single_bit(context_.part_size) ||
+      context_.part_size > kCardAddresses)
+    context_.part_size = kCardAddresses;
+  compare_ = context.key == 'v'   ? Compare::kBuffer
+             : context.key == 'b' ? Compare::kBlank
+                                  : Compare::kNone;
+}
+
+uint32_t RecordDecoder::card_address() const {
+  uint32_t high = addr_hi_;
+  if (!context_.pin27_is_a14) high &= ~static_cast<uint32_t>(kProgramPin);
+  return (high << 8) | addr_lo_;
+}
+
+void RecordDecoder::port_out(uint16_t port, uint8_t value) {
+  if (!active_) return;
+  switch (port) {
+    case kAddrLo: addr_lo_ = value; break;
+    case kAddrHi: addr_hi_ = value; break;
+    case kDataOut:
+      // The next byte goes on the data lines: the one before is done with.
+      if ((control_ & kSupply) != 0) close_byte();
+      data_out_ = value;
+      break;
+    case kControl:
+      control_ = value;
+      if (value == kIdle) {
+        close_byte();
+      } else {
+        touched_ = true;
+      }
+      pulse_armed_ = (value & kSocketBits) == (kSupply | kOutputsOff);
+      break;
+    default: break;
+  }
+}
+
+void RecordDecoder::port_in(uint16_t port, uint8_t value) {
+  if (!active_ || port != kDataIn) return;
+  if ((control_ & (kDeselect | kOutputsOff)) != 0) return;  // the bus floats
+  if ((control_ & kSupply) != 0)
+    read_back(value);
+  else
+    read_cycle(value);
+}
+
+void RecordDecoder::wait(uint32_t counts) {
+  if (!active_) return;
+  wait_counts_ += counts;
+  if (pulse_armed_) {
+    pulse_armed_ = false;
+    pulse(counts);
+  }
+}
+
+void RecordDecoder::file_fault(FileFault fault) {
+  if (active_ && !file_) file_ = std::move(fault);
+}
+
+void RecordDecoder::printer_fault(PrinterFault fault) {
+  if (active_ && !printer_) printer_ = std::move(fault);
+}
+
+void RecordDecoder::pulse(uint32_t counts) {
+  const uint32_t address = card_address();
+  if (byte_.open && byte_.address != address) close_byte();
+  if (!byte_.open) {
+    byte_ = Byte{true, address, data_out_, 0, false, 0};
+    if (!first_pulsed_) first_pulsed_ = address;
+  }
+  ++byte_.pulses;
+  any_pulse_ = true;
+  pulses_.counts += counts;
+}
+
+void RecordDecoder::read_back(uint8_t value) {
+  if (!byte_.open) return;
+  byte_.read_back = true;
+  byte_.last = value;
+  if (value != byte_.wanted) return;
+  const uint32_t n = std::clamp<uint32_t>(byte_.pulses, 1, 15);
+  ++pulses_.bytes[n];
+  programmed_.push_back({byte_.address, byte_.pulses});
+  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  cells_[byte_.address & (context_.part_size - 1)] = static_cast<CellState>(n);
+  byte_.open = false;
+}
+
+void RecordDecoder::close_byte() {
+  if (!byte_.open) return;
+  ++pulses_.failed;
+  programmed_.push_back({byte_.address, byte_.pulses});
+  if (!failure_)
+    failure_ = ProgramFailure{byte_.address, byte_.wanted, byte_.read_back ? byte_.last : kBlank};
+  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  cells_[byte_.address & (context_.part_size - 1)] = CellState::kFailed;
+  byte_.open = false;
+}
+
+void RecordDecoder::read_cycle(uint8_t value) {
+  const uint32_t address = card_address();
+  if (read_seen_.empty()) {
+    read_value_.assign(kCardAddresses, 0);
+    read_seen_.assign(kCardAddresses, false);
+    read_order_.reserve(context_.range);
+  }
+  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  read_value_[address] = value;
+  read_seen_[address] = true;
+  read_order_.push_back(value);
+  CellState state = CellState::kRead;
+  if (compare_ != Compare::kNone) {
+    const uint8_t wanted = compare_ == Compare::kBlank        ? kBlank
+                           : address < context_.buffer.size() ? context_.buffer[address]
+                                                              : kBlank;
+    if (value == wanted) {
+      state = CellState::kMatch;
+    } else {
+      state = CellState::kMismatch;
+      if (mismatches_.first.size() < Mismatches::kFirstCells)
+        mismatches_.first.push_back({address, value, wanted});
+      ++mismatches_.count;
+    }
+  }
+  cells_[address & (context_.part_size - 1)] = state;
+}
+
+JobRecord RecordDecoder::end(uint32_t range_after) {
+  close_byte();
+  JobRecord r;
+  r.key = context_.key;
+  r.operation = std::string(operation_name(context_.key));
+  r.type = context_.type;
+  r.algorithm = context_.algorithm;
+  r.wait_counts = wait_counts_;
+
+  const std::span<const uint8_t> buffer = context_.buffer;
+  const auto buffer_range = [&](uint32_t count) {
+    return buffer.first(std::min<std::size_t>(count, buffer.size()));
+  };
+  std::span<const uint8_t> image;
+  if ((context_.key == 'm' || context_.key == 'g' || context_.key == 'b' || context_.key == 'h') &&
+      !read_order_.empty()) {
+    image = read_order_;
+  } else {
+    image = buffer_range(range_after);
+    if (first_pulsed_) r.start = *first_pulsed_;
+  }
+  r.count = static_cast<uint32_t>(image.size());
+  r.crc32 = crc32_of(image);
+  r.sum16 = sum16_of(image);
+
+  if (compare_ != Compare::kNone && !read_order_.empty()) {
+    mismatches_.went_on = read_order_.size() >= context_.range;
+    r.mismatch = mismatches_;
+  }
+  if (any_pulse_) {
+    PulseSummary summary = pulses_;
+    std::vector<AddressPulses> most = programmed_;
+    const auto harder = [](const AddressPulses& a, const AddressPulses& b) {
+      return a.pulses != b.pulses ? a.pulses > b.pulses : a.address < b.address;
+    };
+    const std::size_t n = std::min(most.size(), PulseSummary::kMostAddresses);
+    std::partial_sort(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(n), most.end(),
+                      harder);
+    most.resize(n);
+    summary.most = std::move(most);
+    r.pulses = std::move(summary);
+  }
+  r.failure = failure_;
+  r.file = file_;
+  r.printer = printer_;
+
+  if (failure_)
+    r.outcome = Outcome::kFailed;
+  else if (mismatches_.count > 0)
+    r.outcome = Outcome::kMismatch;
+  else if (file_)
+    r.outcome = Outcome::kFileError;
+  else if (printer_)
+    r.outcome = Outcome::kPrinterNotOnLine;
+  else if ((reads_part(context_.key) || programs_part(context_.key)) && !touched_)
+    r.outcome = Outcome::kAbandoned;
+
+  if (!cells_.empty()) {
+    r.cells = cells_;
+    if (any_pulse_)
+      r.pass = "programming";
+    else if (compare_ == Compare::kBuffer)
+      r.pass = "verify";
+    else if (compare_ == Compare::kBlank)
+      r.pass = "blank-check";
+    else if (context_.key == 'h')
+      r.pass = "listing";
+    else
+      r.pass = "read";
+  }
+  diagnose(r);
+  active_ = false;
+  return r;
+}
+
+void RecordDecoder::diagnose(JobRecord& record) const {
+  if (failure_ && (failure_->wanted & ~failure_->read_back) != 0)
+    record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, 1});
+  if (compare_ != Compare::kNone && mismatches_.count > 0) diagnose_mismatches(record);
+  if (compare_ == Compare::kNone && !read_order_.empty() && !any_pulse_) diagnose_read(record);
+}
+
+void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
+  const std::span<const uint8_t> buffer = context_.buffer;
+  const auto wanted_at = [&](uint32_t a) -> uint8_t {
+    if (compare_ == Compare::kBlank) return kBlank;
+    return a < buffer.size() ? buffer[a] : kBlank;
+  };
+  uint8_t differing_bits = 0;
+  uint32_t lacking_ones = 0;
+  bool all_blank = true;
+  uint8_t ones_seen = 0, zeros_seen = 0;  // bits the part gave as 1, and as 0, anywhere
+  for (uint32_t a = 0; a < kCardAddresses; ++a) {
+    if (!read_seen_[a]) continue;
+    const uint8_t part = read_value_[a];
+    const uint8_t wanted = wanted_at(a);
+    differing_bits |= static_cast<uint8_t>(part ^ wanted);
+    if ((wanted & ~part) != 0) ++lacking_ones;
+    if (part != kBlank) all_blank = false;
+    ones_seen |= part;
+    zeros_seen |= static_cast<uint8_t>(~part);
+  }
+  bool explained = false;
+  if (std::popcount(differing_bits) == 1) {
+    const int bit = std::countr_zero(differing_bits);
+    Diagnosis d{DiagnosisKind::kDataLine, line_name('D', bit), std::nullopt, mismatches_.count};
+    if ((ones_seen & differing_bits) == 0) d.held_at = 0;
+    if ((zeros_seen & differing_bits) == 0) d.held_at = 1;
+    record.diagnoses.push_back(d);
+    explained = true;
+  }
+  if (compare_ == Compare::kBuffer) {
+    const int lines = std::countr_zero(context_.part_size);
+    for (int bit = 0; bit < lines; ++bit) {
+      for (const int level : {0, 1}) {
+        const uint32_t mask = 1u << bit;
+        bool holds = true;
+        for (uint32_t a = 0; a < kCardAddresses && holds; ++a) {
+          if (!read_seen_[a]) continue;
+          const uint32_t seen_at = level != 0 ? (a | mask) : (a & ~mask);
+          holds = seen_at < context_.range && read_value_[a] == wanted_at(seen_at);
+        }
+        if (holds) {
+          record.diagnoses.push_back(
+              {DiagnosisKind::kAddressLine, line_name('A', bit), level, mismatches_.count});
+          explained = true;
+        }
+      }
+    }
+    if (all_blank)
+      record.diagnoses.push_back(
+          {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(read_order_.size())});
+  }
+  if (!explained && !all_blank && lacking_ones > 0)
+    record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, lacking_ones});
+}
+
+void RecordDecoder::diagnose_read(JobRecord& record) const {
+  const std::size_t n = read_order_.size();
+  const auto reads = static_cast<uint32_t>(n);
+  const bool blank =
+      std::all_of(read_order_.begin(), read_order_.end(), [](uint8_t b) { return b == kBlank; });
+  if (blank) {
+    record.diagnoses.push_back({DiagnosisKind::kBlank, "", std::nullopt, reads});
+    return;
+  }
+  const bool uniform = std::all_of(read_order_.begin(), read_order_.end(),
+                                   [&](uint8_t b) { return b == read_order_.front(); });
+  if (uniform || n < 2 || !std::has_single_bit(n)) return;
+  // The passes read from address 0 upwards, so the i-th byte is the one at address i.
+  for (int bit = std::countr_zero(n) - 1; bit >= 0; --bit) {
+    const std::size_t mask = std::size_t{1} << bit;
+    bool same = true;
+    for (std::size_t a = 0; a < n && same; ++a)
+      if ((a & mask) == 0) same = read_order_[a] == read_order_[a | mask];
+    if (same)
+      record.diagnoses.push_back(
+          {DiagnosisKind::kHalvesEqual, line_name('A', bit), std::nullopt, reads});
+  }
+}
+
+}  // namespace eprom

@@ -1,0 +1,103 @@
+#pragma once
+// Reads one operation's record off what the card saw: each port access and counted wait in
+// order, between the operation's beginning and its end. The same traffic always gives the same
+// record, so a recorded run can be replayed into a decoder of its own.
+//
+// The card's states that matter (control port bits: 0 chip select, 1 output enable, both
+// active low; 2 the programming supply):
+//   - a read cycle is a read of DATA_IN_PORT with the part selected, its outputs on and the
+//     supply off;
+//   - a program pulse is the first counted wait after CONTROL_PORT is set to "programming,
+//     selected" (the waits after it, up to the read-back, are settling);
+//   - a read-back is a read of DATA_IN_PORT with the supply on and the outputs on; it ends the
+//     byte when it gives the byte on DATA_OUT_PORT. A byte whose last read-back differs when
+//     the next byte is put on DATA_OUT_PORT, or the card is reset, was given up.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "record/job_record.h"
+
+namespace eprom {
+
+// What the decoder is told when an operation begins: the program's selections at that moment
+// and the buffer, which it only reads.
+struct OperationContext {
+  char key = 0;
+  std::string type;
+  uint32_t part_size = 0x2000;  // cells of the selected part
+  bool pin27_is_a14 = false;    // else bit 6 of ADDR_HI_PORT is the program pin, not an address
+  std::string algorithm;
+  uint32_t range = 0;  // BUFSIZE as a byte count
+  std::span<const uint8_t> buffer;
+};
+
+class RecordDecoder {
+ public:
+  void begin(const OperationContext& context);
+  bool active() const { return active_; }
+
+  void port_out(uint16_t port, uint8_t value);
+  void port_in(uint16_t port, uint8_t value);
+  void wait(uint32_t counts);
+  void file_fault(FileFault fault);
+  void printer_fault(PrinterFault fault);
+
+  // The record of the operation; `range_after` is BUFSIZE as a byte count when it has ended (a
+  // load changes it). Sequence, card, times and pulse seconds are the caller's to fill.
+  JobRecord end(uint32_t range_after);
+
+ private:
+  enum class Compare { kNone, kBuffer, kBlank };
+  struct Byte {
+    bool open = false;
+    uint32_t address = 0;
+    uint8_t wanted = 0;
+    uint32_t pulses = 0;
+    bool read_back = false;
+    uint8_t last = 0;
+  };
+
+  uint32_t card_address() const;
+  void close_byte();
+  void read_cycle(uint8_t value);
+  void read_back(uint8_t value);
+  void pulse(uint32_t counts);
+  void diagnose(JobRecord& record) const;
+  void diagnose_mismatches(JobRecord& record) const;
+  void diagnose_read(JobRecord& record) const;
+
+  bool active_ = false;
+  OperationContext context_;
+  Compare compare_ = Compare::kNone;
+
+  uint8_t addr_lo_ = 0, addr_hi_ = 0, data_out_ = 0, control_ = 0x03;
+  bool pulse_armed_ = false;
+  bool touched_ = false;  // the part was driven beyond a reset
+
+  Byte byte_;
+  std::vector<AddressPulses> programmed_;  // every byte pulsed, in order
+  std::optional<uint32_t> first_pulsed_;
+  PulseSummary pulses_;
+  bool any_pulse_ = false;
+  std::optional<ProgramFailure> failure_;
+
+  // Read cycles, by the address on the card (16 bits).
+  std::vector<uint8_t> read_value_;
+  std::vector<bool> read_seen_;
+  std::vector<uint8_t> read_order_;  // the bytes in the order they came
+  Mismatches mismatches_;
+
+  std::vector<CellState> cells_;
+  uint64_t wait_counts_ = 0;
+  std::optional<FileFault> file_;
+  std::optional<PrinterFault> printer_;
+};
+
+// Digests of an image as programmer tools and EPROM labels give them.
+uint32_t crc32_of(std::span<const uint8_t> bytes);
+uint16_t sum16_of(std::span<const uint8_t> bytes);
+
+}  // namespace eprom

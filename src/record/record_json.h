@@ -1,0 +1,21 @@
+#pragma once
+// A record as one line of JSON (the --log file holds one such line per operation).
+
+#include <string>
+#include <string_view>
+
+#include "record/job_record.h"
+
+namespace eprom {
+
+// The record's line, without the line end.
+std::string record_json(const JobRecord& record);
+
+// `text` as a JSON string, quotes included. Bytes that are not UTF-8 (a host's file name can
+// hold any) are taken as Latin-1, so that the line always parses and nothing is dropped.
+std::string json_string(std::string_view text);
+
+// UTC, ISO 8601, to the millisecond: "2026-12-22T18:40:00.123Z".
+std::string iso8601_utc(std::chrono::system_clock::time_point when);
+
+}  // namespace eprom

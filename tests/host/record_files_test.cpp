@@ -1,0 +1,204 @@
+// The --log and --map files as a user gets them from the program, read back with a JSON parser
+// and a PNG reader.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/binary.h"
+#include "host/record/map_image.h"
+#include "record/record_json.h"
+
+namespace eprom::testing {
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> log_lines(const std::string& path) {
+  std::vector<json> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+  return out;
+}
+
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb at(uint32_t x, uint32_t y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// Reads a PNG with libpng; an empty picture when it cannot.
+Picture read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture p;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) return Picture{};
+  p.width = image.width;
+  p.height = image.height;
+  return p;
+}
+
+// The colour of a cell of a 2764's map, 2048 x 256: cells of 8 x 8 pixels.
+Rgb cell_of_2764(const Picture& p, uint32_t address) {
+  return p.at((address % 256) * 8 + 3, (address / 256) * 8 + 3);
+}
+
+TEST(RecordFiles, AWeakPartGivesALogLineAndAMapPerPass) {
+  ScratchDir dir;
+  // Programming stops at the dead cell; the verify after it stops at its first difference.
+  write_file(dir.file("keys"), "p<Enter><Enter> v<Enter>xq");
+  const BinaryRun run = run_binary(
+      "--keys keys --chip 2764,slow=0x10-0x1F:0x800,dead=0x100 --log log.jsonl --map maps",
+      dir.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
+  ASSERT_EQ(lines.size(), 2u);
+
+  const json& program = lines[0];
+  EXPECT_EQ(program["sequence"], 1);
+  EXPECT_EQ(program["key"], "p");
+  EXPECT_EQ(program["operation"], "Copy MEMORY to EPROM");
+  EXPECT_EQ(program["type"], "2764");
+  EXPECT_EQ(program["algorithm"], "Intelligent");
+  EXPECT_EQ(program["card"], "sim");
+  EXPECT_EQ(program["outcome"], "failed");
+  EXPECT_EQ(program["count"], 0x2000);
+  EXPECT_TRUE(std::regex_match(program["started"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+  EXPECT_TRUE(std::regex_match(program["crc32"].get<std::string>(), std::regex("[0-9A-F]{8}")));
+  EXPECT_EQ(program["sum16"], "0000") << "the buffer is all zeros";
+  EXPECT_EQ(program["failure"], json::parse(R"({"address":256,"wanted":0,"read_back":255})"));
+  const json& pulses = program["pulses"];
+  EXPECT_EQ(pulses["bytes"], json::parse("[240,0,16,0,0,0,0,0,0,0,0,0,0,0,0]"));
+  EXPECT_EQ(pulses["failed"], 1);
+  EXPECT_EQ(pulses["seconds"], 0) << "virtual time";
+  ASSERT_EQ(pulses["most"].size(), 16u);
+  EXPECT_EQ(pulses["most"][0], json::parse(R"({"address":256,"pulses":15})"));
+  EXPECT_GT(program["waits"]["counts"].get<uint64_t>(), pulses["counts"].get<uint64_t>());
+  EXPECT_EQ(program["pass"], "programming");
+
+  const json& verify = lines[1];
+  EXPECT_EQ(verify["sequence"], 2);
+  EXPECT_EQ(verify["outcome"], "mismatch");
+  EXPECT_EQ(verify["mismatch"]["count"], 1);
+  EXPECT_EQ(verify["mismatch"]["went_on"], false);
+  EXPECT_EQ(verify["mismatch"]["first"], json::parse(R"([{"address":256,"part":255,"buffer":0}])"));
+
+  const Picture programmed = read_png(dir.file("maps/001-programming.png"));
+  ASSERT_EQ(programmed.width, 2048u);
+  ASSERT_EQ(programmed.height, 256u);
+  EXPECT_EQ(cell_of_2764(programmed, 0x000), cell_colour(static_cast<CellState>(1)));
+  EXPECT_EQ(cell_of_2764(programmed, 0x010), cell_colour(static_cast<CellState>(3)));
+  EXPECT_EQ(cell_of_2764(programmed, 0x01F), cell_colour(static_cast<CellState>(3)));
+  EXPECT_EQ(cell_of_2764(programmed, 0x020), cell_colour(static_cast<CellState>(1)));
+  EXPECT_EQ(cell_of_2764(programmed, 0x100), (Rgb{0xff, 0, 0}));
+  EXPECT_EQ(cell_of_2764(programmed, 0x101), (Rgb{0x80, 0x80, 0x80}));
+  EXPECT_EQ(cell_of_2764(programmed, 0x1FFF), (Rgb{0x80, 0x80, 0x80}));
+
+  const Picture verified = read_png(dir.file("maps/002-verify.png"));
+  ASSERT_EQ(verified.width, 2048u);
+  EXPECT_EQ(cell_of_2764(verified, 0x0FF), cell_colour(CellState::kMatch));
+  EXPECT_EQ(cell_of_2764(verified, 0x100), cell_colour(CellState::kMismatch));
+  EXPECT_EQ(cell_of_2764(verified, 0x101), cell_colour(CellState::kUntouched));
+}
+
+TEST(RecordFiles, TheMapOfA27512IsOnePixelACell) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "s7m<Enter>q");
+  const BinaryRun run = run_binary("--keys keys --chip 27512 --map maps", dir.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  const Picture read = read_png(dir.file("maps/002-read.png"));
+  EXPECT_EQ(read.width, 256u);
+  EXPECT_EQ(read.height, 256u);
+  EXPECT_EQ(read.at(255, 255), cell_colour(CellState::kRead));
+}
+
+TEST(RecordFiles, FileAndPrinterFaultsCarryTheHostsReason) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "jnodir/x.bin<Enter> h<Enter> q");
+  const BinaryRun run =
+      run_binary("--keys keys --printer nodir/printer.txt --log log.jsonl", dir.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["outcome"], "file-error");
+  EXPECT_EQ(lines[0]["file"], json::parse(R"({"dos_code":3,"message":"Path not found",
+                            "host_reason":"No such file or directory"})"));
+  EXPECT_EQ(lines[1]["outcome"], "printer-not-on-line");
+  EXPECT_EQ(lines[1]["printer"]["reason"], "nodir/printer.txt: No such file or directory");
+}
+
+TEST(RecordFiles, LinesAreAppendedRunAfterRun) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "cnq");
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(run_binary("--keys keys --log log.jsonl", dir.path()).status, 0);
+  const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["sequence"], 1) << "each run counts its own operations";
+  EXPECT_EQ(lines[1]["outcome"], "ok");
+}
+
+TEST(RecordFiles, WhatCannotBeOpenedAtStartIsRefusedWithStatusTwo) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "q");
+  write_file(dir.file("a-file"), "");
+  for (const char* args : {"--log nodir/log.jsonl", "--map a-file", "--map nodir/maps"}) {
+    const BinaryRun run = run_binary(std::string("--keys keys ") + args, dir.path());
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out.rfind("eprom: ", 0), 0u) << args << ": " << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+  }
+}
+
+TEST(RecordFiles, ALogThatFailsLaterIsToldAtTheEndAndStopsNothing) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "cnm<Enter>q");
+  const BinaryRun run = run_binary("--keys keys --log /dev/full --screen screen", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("eprom: cannot write the log file \"/dev/full\": No space left on device"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "told once: " << run.out;
+}
+
+TEST(RecordJson, StringsParseBackAsTheyWere) {
+  struct Case {
+    std::string text;
+    std::string parsed;  // as a JSON parser gives it back (UTF-8)
+  };
+  for (const Case& c : {
+           Case{"plain", "plain"},
+           Case{"quote \" and \\ back", "quote \" and \\ back"},
+           Case{"line\nend\r\ttab", "line\nend\r\ttab"},
+           Case{std::string("nul\0bell\a\x1f\x7f", 11), std::string("nul\0bell\a\x1f\x7f", 11)},
+           Case{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe",
+                "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbe"},
+           // Not UTF-8: each such byte is taken as Latin-1.
+           Case{"bad \xff\xfe end", "bad \xc3\xbf\xc3\xbe end"},
+           Case{"cut \xe2\x82", "cut \xc3\xa2\xc2\x82"},
+           Case{"overlong \xc0\xaf", "overlong \xc3\x80\xc2\xaf"},
+           Case{"surrogate \xed\xa0\x80", "surrogate \xc3\xad\xc2\xa0\xc2\x80"},
+       }) {
+    const std::string encoded = json_string(c.text);
+    SCOPED_TRACE(encoded);
+    EXPECT_EQ(encoded.find('\n'), std::string::npos);
+    const json parsed = json::parse(encoded);
+    EXPECT_EQ(parsed.get<std::string>(), c.parsed);
+  }
+}
+
+}  // namespace
+}  // namespace eprom::testing

@@ -1,0 +1,337 @@
+// The job record of whole menu operations on the simulated card with weak cells and socket
+// faults, and the same record again from the port traffic alone, replayed into a decoder.
+
+#include "record/job_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "record/record_decoder.h"
+#include "record/record_json.h"
+#include "sim_rig.h"
+
+namespace eprom::testing {
+namespace {
+
+// Everything the decoder is given during a run, in order, so that it can be given again.
+class EventLog final : public PortObserver, public OperationObserver {
+ public:
+  struct Out {
+    uint16_t port;
+    uint8_t value;
+  };
+  struct In {
+    uint16_t port;
+    uint8_t value;
+  };
+  struct Wait {
+    uint32_t counts;
+  };
+  struct Begin {
+    OperationContext context;
+    std::vector<uint8_t> buffer;  // as it was when the operation began
+  };
+  struct End {
+    uint32_t range_after;
+  };
+  using Event = std::variant<Out, In, Wait, Begin, End>;
+
+  EventLog(Program& prog, JobRecorder& recorder) : prog_(prog), recorder_(recorder) {}
+
+  void port_out(uint16_t port, uint8_t value) override { events.emplace_back(Out{port, value}); }
+  void port_in(uint16_t port, uint8_t value) override { events.emplace_back(In{port, value}); }
+  void wait(uint32_t counts) { events.emplace_back(Wait{counts}); }
+  void operation_begins(char key) override {
+    events.emplace_back(Begin{JobRecorder::context(prog_, key), prog_.BUFFER});
+    recorder_.operation_begins(key);
+  }
+  void operation_ends() override {
+    events.emplace_back(End{byte_count(prog_.P.BUFSIZE)});
+    recorder_.operation_ends();
+  }
+
+  // The records a fresh decoder reads off the events.
+  std::vector<JobRecord> replay() const {
+    std::vector<JobRecord> out;
+    RecordDecoder decoder;
+    std::vector<uint8_t> buffer;
+    for (const Event& e : events) {
+      if (const auto* b = std::get_if<Begin>(&e)) {
+        buffer = b->buffer;
+        OperationContext c = b->context;
+        c.buffer = buffer;
+        decoder.begin(c);
+      } else if (const auto* o = std::get_if<Out>(&e)) {
+        decoder.port_out(o->port, o->value);
+      } else if (const auto* i = std::get_if<In>(&e)) {
+        decoder.port_in(i->port, i->value);
+      } else if (const auto* w = std::get_if<Wait>(&e)) {
+        decoder.wait(w->counts);
+      } else {
+        out.push_back(decoder.end(std::get<End>(e).range_after));
+      }
+    }
+    return out;
+  }
+
+  std::vector<Event> events;
+
+ private:
+  Program& prog_;
+  JobRecorder& recorder_;
+};
+
+// A SimRig whose operations are recorded, and logged for the replay.
+struct RecordRig : SimRig {
+  explicit RecordRig(std::string_view chip_text) : SimRig(chip_text) {
+    JobRecorder::Setup setup;
+    setup.now = [] { return std::chrono::system_clock::time_point{}; };
+    recorder = std::make_unique<JobRecorder>(prog, setup);
+    recorder->attach(bus, clock);
+    log = std::make_unique<EventLog>(prog, *recorder);
+    bus.add_observer(*log);
+    clock.add_observer([this](uint32_t counts) { log->wait(counts); });
+    pc.operations = log.get();
+    recorder->add_sink([this](const JobRecord& r) { records.push_back(r); });
+  }
+  ~RecordRig() { bus.remove_observer(*log); }
+
+  std::unique_ptr<JobRecorder> recorder;
+  std::unique_ptr<EventLog> log;
+  std::vector<JobRecord> records;
+};
+
+std::vector<uint8_t> filled(uint32_t size, uint8_t value) {
+  return std::vector<uint8_t>(size, value);
+}
+
+std::string spaces(std::size_t n) { return std::string(n, ' '); }
+
+uint32_t count_if_cells(const std::vector<uint8_t>& a, const std::function<bool(uint32_t)>& f) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < a.size(); ++i) n += f(i) ? 1 : 0;
+  return n;
+}
+
+struct Case {
+  std::string name;
+  std::string chip;
+  char type_digit;
+  std::vector<uint8_t> part;    // the part in the socket at the start
+  std::vector<uint8_t> buffer;  // the buffer at the start (from address 0)
+  std::string script;           // keys, ending at the main menu with q
+  std::function<void(const JobRecord&)> check;
+};
+
+const std::vector<uint8_t> kImage = pattern(0x2000);
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+
+  out.push_back({"slow and dead cells while programming", "2764,slow=0x10-0x1F:0x800,dead=0x0100",
+                 '1', filled(0x2000, 0xFF), filled(0x2000, 0x00), "p<Enter><Enter> q",
+                 [](const JobRecord& r) {
+                   EXPECT_EQ(r.outcome, Outcome::kFailed);
+                   ASSERT_TRUE(r.pulses);
+                   // 0x144 + 0x288 fall short of 0x800; the third pulse, 0x510, makes it.
+                   EXPECT_EQ(r.pulses->bytes[1], 0x100u - 16);
+                   EXPECT_EQ(r.pulses->bytes[3], 16u);
+                   EXPECT_EQ(r.pulses->failed, 1u);
+                   ASSERT_TRUE(r.failure);
+                   EXPECT_EQ(r.failure->address, 0x100u);
+                   EXPECT_EQ(r.failure->wanted, 0x00);
+                   EXPECT_EQ(r.failure->read_back, 0xFF);
+                   ASSERT_EQ(r.pulses->most.size(), 16u);
+                   EXPECT_EQ(r.pulses->most[0].address, 0x100u);
+                   EXPECT_EQ(r.pulses->most[0].pulses, 15u);
+                   EXPECT_EQ(r.pulses->most[1].address, 0x10u);
+                   EXPECT_EQ(r.pulses->most[15].address, 0x1Eu);
+                   // 240 single pulses, 16 of three, 15 on the dead cell.
+                   const uint64_t intelligent3 = 0x144 + 0x288 + 0x510;
+                   const uint64_t intelligent15 =
+                       0x144 + 0x288 + 0x510 + 0xA20 + 0x1440 + 0x2880 + 9ull * 0x5100;
+                   EXPECT_EQ(r.pulses->counts, 240 * 0x144 + 16 * intelligent3 + intelligent15);
+                   EXPECT_TRUE(r.diagnoses.empty()) << "a dead cell is no line fault";
+                   EXPECT_EQ(r.cells[0x10], static_cast<CellState>(3));
+                   EXPECT_EQ(r.cells[0x100], CellState::kFailed);
+                   EXPECT_EQ(r.cells[0x101], CellState::kUntouched);
+                   EXPECT_EQ(r.pass, "programming");
+                 }});
+
+  std::vector<uint8_t> image = kImage;
+  image[0x1FFF] = 0x00;
+  out.push_back({"a whole part programmed, Standard", "2764,slow=0x1FFF:0x9000", '1',
+                 filled(0x2000, 0xFF), image, "aSp<Enter><Enter>q", [image](const JobRecord& r) {
+                   EXPECT_EQ(r.key, 'p');
+                   EXPECT_EQ(r.algorithm, "Standard");
+                   EXPECT_EQ(r.outcome, Outcome::kOk);
+                   ASSERT_TRUE(r.pulses);
+                   EXPECT_EQ(r.pulses->bytes[1], 0x1FFFu);
+                   EXPECT_EQ(r.pulses->bytes[2], 1u);
+                   EXPECT_EQ(r.count, 0x2000u);
+                   EXPECT_EQ(r.crc32, crc32_of(image));
+                   EXPECT_EQ(r.sum16, sum16_of(image));
+                 }});
+
+  {
+    std::vector<uint8_t> buffer = kImage;
+    for (uint32_t a : {0x0005u, 0x0400u, 0x1FFFu}) buffer[a] ^= 0x21;
+    out.push_back({"three cells differ, the operator goes on", "2764", '1', kImage, buffer,
+                   "v<Enter>   q", [buffer](const JobRecord& r) {
+                     EXPECT_EQ(r.outcome, Outcome::kMismatch);
+                     ASSERT_TRUE(r.mismatch);
+                     EXPECT_EQ(r.mismatch->count, 3u);
+                     EXPECT_TRUE(r.mismatch->went_on);
+                     ASSERT_EQ(r.mismatch->first.size(), 3u);
+                     EXPECT_EQ(r.mismatch->first[1].address, 0x400u);
+                     EXPECT_EQ(r.mismatch->first[1].part, kImage[0x400]);
+                     EXPECT_EQ(r.mismatch->first[1].buffer, buffer[0x400]);
+                     // Two bits differ in each: no one line explains them.
+                     for (const Diagnosis& d : r.diagnoses)
+                       EXPECT_NE(d.kind, DiagnosisKind::kDataLine);
+                     EXPECT_EQ(r.cells[0x400], CellState::kMismatch);
+                     EXPECT_EQ(r.cells[0x401], CellState::kMatch);
+                   }});
+    out.push_back({"the operator stops at the first difference", "2764", '1', kImage, buffer,
+                   "v<Enter>xq", [](const JobRecord& r) {
+                     ASSERT_TRUE(r.mismatch);
+                     EXPECT_EQ(r.mismatch->count, 1u);
+                     EXPECT_FALSE(r.mismatch->went_on);
+                     EXPECT_EQ(r.cells[0x0006], CellState::kUntouched);
+                   }});
+  }
+
+  const uint32_t d3_ones = count_if_cells(kImage, [](uint32_t a) { return (kImage[a] & 8) != 0; });
+  out.push_back({"data line D3 held at 0", "2764,stuck=D3:0", '1', kImage, kImage,
+                 "v<Enter>" + spaces(d3_ones) + "q", [d3_ones](const JobRecord& r) {
+                   ASSERT_TRUE(r.mismatch);
+                   EXPECT_EQ(r.mismatch->count, d3_ones);
+                   EXPECT_EQ(r.mismatch->first.size(), 256u);
+                   ASSERT_FALSE(r.diagnoses.empty());
+                   EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kDataLine);
+                   EXPECT_EQ(r.diagnoses[0].line, "D3");
+                   EXPECT_EQ(r.diagnoses[0].held_at, 0);
+                   EXPECT_EQ(r.diagnoses[0].count, d3_ones);
+                   for (const Diagnosis& d : r.diagnoses)
+                     EXPECT_NE(d.kind, DiagnosisKind::kNeedsErasing) << "the line, not the part";
+                 }});
+
+  out.push_back({"data line D0 held at 0 in a blank check", "2764,stuck=D0:0", '1',
+                 filled(0x2000, 0xFF), kImage, "b<Enter>" + spaces(0x2000) + "q",
+                 [](const JobRecord& r) {
+                   ASSERT_TRUE(r.mismatch);
+                   EXPECT_EQ(r.mismatch->count, 0x2000u);
+                   EXPECT_EQ(r.mismatch->first[0].part, 0xFE);
+                   EXPECT_EQ(r.mismatch->first[0].buffer, 0xFF);
+                   ASSERT_EQ(r.diagnoses.size(), 1u);
+                   EXPECT_EQ(r.diagnoses[0].line, "D0");
+                   EXPECT_EQ(r.diagnoses[0].held_at, 0);
+                   EXPECT_EQ(r.pass, "blank-check");
+                 }});
+
+  const uint32_t a12_differ =
+      count_if_cells(kImage, [](uint32_t a) { return kImage[a] != kImage[a | 0x1000]; });
+  out.push_back({"address line A12 held at 1", "2764,stuck=A12:1", '1', kImage, kImage,
+                 "v<Enter>" + spaces(a12_differ) + "q", [a12_differ](const JobRecord& r) {
+                   ASSERT_TRUE(r.mismatch);
+                   EXPECT_EQ(r.mismatch->count, a12_differ);
+                   ASSERT_EQ(r.diagnoses.size(), 1u);
+                   EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kAddressLine);
+                   EXPECT_EQ(r.diagnoses[0].line, "A12");
+                   EXPECT_EQ(r.diagnoses[0].held_at, 1);
+                   EXPECT_EQ(r.diagnoses[0].count, a12_differ);
+                 }});
+
+  out.push_back({"a read with A7 held at 0 repeats across A7", "2764,stuck=A7:0", '1', kImage,
+                 filled(0x2000, 0), "m<Enter>q", [](const JobRecord& r) {
+                   EXPECT_EQ(r.outcome, Outcome::kOk);
+                   ASSERT_EQ(r.diagnoses.size(), 1u);
+                   EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kHalvesEqual);
+                   EXPECT_EQ(r.diagnoses[0].line, "A7");
+                   EXPECT_EQ(r.pass, "read");
+                   EXPECT_EQ(r.cells[0x80], CellState::kRead);
+                 }});
+
+  out.push_back({"an erased part reads blank", "27512", '7', filled(0x10000, 0xFF),
+                 filled(0x2000, 0), "s7m<Enter>q", [](const JobRecord& r) {
+                   EXPECT_EQ(r.type, "27512");
+                   EXPECT_EQ(r.count, 0x10000u);
+                   ASSERT_EQ(r.diagnoses.size(), 1u);
+                   EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kBlank);
+                   EXPECT_EQ(r.cells.size(), 0x10000u);
+                 }});
+
+  out.push_back({"programmed over zeros the part holds", "2764", '1', filled(0x2000, 0x00),
+                 filled(0x2000, 0x5A), "p<Enter><Enter> q", [](const JobRecord& r) {
+                   EXPECT_EQ(r.outcome, Outcome::kFailed);
+                   ASSERT_TRUE(r.failure);
+                   EXPECT_EQ(r.failure->address, 0u);
+                   EXPECT_EQ(r.failure->read_back, 0x00);
+                   ASSERT_EQ(r.diagnoses.size(), 1u);
+                   EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kNeedsErasing);
+                 }});
+
+  out.push_back(
+      {"Esc at the install prompt", "2764", '1', kImage, kImage, "v<Esc>q", [](const JobRecord& r) {
+         EXPECT_EQ(r.outcome, Outcome::kAbandoned);
+         EXPECT_FALSE(r.mismatch);
+         EXPECT_TRUE(r.cells.empty());
+       }});
+  return out;
+}
+
+TEST(JobRecord, OperationsOnTheSimulatedCardAndTheirReplay) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    RecordRig rig(c.chip);
+    select_type(rig.prog, c.type_digit);
+    rig.insert(c.part);
+    std::copy(c.buffer.begin(), c.buffer.end(), rig.prog.BUFFER.begin());
+    ASSERT_EQ(rig.run(c.script), 0) << "the script ends at the menu";
+    ASSERT_FALSE(rig.records.empty());
+    const JobRecord& live = rig.records.back();
+    c.check(live);
+
+    // The record is a function of the traffic: the same events give the same lines.
+    const std::vector<JobRecord> replayed = rig.log->replay();
+    ASSERT_EQ(replayed.size(), rig.records.size());
+    for (std::size_t i = 0; i < replayed.size(); ++i) {
+      JobRecord again = replayed[i];
+      const JobRecord& was = rig.records[i];
+      again.sequence = was.sequence;
+      again.card = was.card;
+      again.started = was.started;
+      again.ended = was.ended;
+      again.wall_seconds = was.wall_seconds;
+      again.wait_seconds = was.wait_seconds;
+      EXPECT_EQ(record_json(again), record_json(was));
+      EXPECT_EQ(again.cells, was.cells);
+    }
+  }
+}
+
+TEST(JobRecord, EachOperationGetsItsKeyNameAndSequence) {
+  RecordRig rig("2764");
+  ASSERT_EQ(rig.run("cnaIs3q"), 0);
+  ASSERT_EQ(rig.records.size(), 3u);
+  EXPECT_EQ(rig.records[0].operation, "Calculate Checksum of MEMORY");
+  EXPECT_EQ(rig.records[1].key, 'a');
+  EXPECT_EQ(rig.records[1].operation, "Select programming Algorithm");
+  EXPECT_EQ(rig.records[2].operation, "Select EPROM type");
+  EXPECT_EQ(rig.records[2].sequence, 3u);
+  EXPECT_EQ(rig.records[2].type, "2764") << "the type as the operation began";
+  EXPECT_EQ(rig.recorder->last()->sequence, 3u);
+  for (const JobRecord& r : rig.records) {
+    EXPECT_EQ(r.outcome, Outcome::kOk);
+    EXPECT_EQ(r.wait_counts, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace eprom::testing
