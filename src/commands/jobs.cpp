@@ -72,8 +72,8 @@ void watch_stops(JobContext& ctx, StopSeen& seen) {
 
 std::string what_was_done(const char* verb, const EpromType& type, const JobRecord& record,
                           bool with_crc) {
-  std::string text = std::string(verb) + " " + name_of(type) + ": " +
-                     range_text(record.start, record.count);
+  std::string text =
+      std::string(verb) + " " + name_of(type) + ": " + range_text(record.start, record.count);
   if (with_crc) {
     char crc[24];
     std::snprintf(crc, sizeof crc, ", CRC-32 %08X", record.crc32);
@@ -91,7 +91,8 @@ void report_mismatch(JobResult& result, const std::string& head, const JobRecord
     Mismatches m = *record.mismatch;
     text += mismatch_text(m, expected_name);
     if (m.count > m.first.size() && seen.stops > 0) {
-      const MismatchCell& c = seen.last;
+      MismatchCell c = seen.last;
+      if (std::string_view(expected_name) == "blank") c.buffer = 0xFF;
       text += ", last " + hex_address(c.address) + " (part " + hex_byte(c.part) + ", " +
               expected_name + " " + hex_byte(c.buffer) + ")";
     }
@@ -117,16 +118,13 @@ bool report_other(JobResult& result, const std::string& head, const JobRecord& r
       result.errors.push_back(head + "file error" +
                               (record.file ? ": " + record.file->host_reason : std::string()));
       break;
-    default:
-      result.errors.push_back(head + (record.outcome == Outcome::kAbandoned ? "abandoned" : "failed"));
-      break;
+    default: result.errors.push_back(head + std::string(outcome_name(record.outcome))); break;
   }
   result.status = kStatusPartFailed;
   return true;
 }
 
-JobRecord read_part(JobContext& ctx, const EpromType& type, uint32_t done_before,
-                    uint32_t total) {
+JobRecord read_part(JobContext& ctx, const EpromType& type, uint32_t done_before, uint32_t total) {
   set_bufsize(ctx.prog, type.size);
   return run_step(ctx, 'm', EPROM_BUF, {"reading", 0, type.size, done_before, total});
 }
@@ -137,8 +135,7 @@ JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, uin
   std::copy_n(expected.begin(), bytes, ctx.prog.BUFFER.begin());
   set_bufsize(ctx.prog, bytes);
   watch_stops(ctx, seen);
-  JobRecord record =
-      run_step(ctx, 'v', VER_EPROM_BUF, {"verifying", 0, bytes, done_before, total});
+  JobRecord record = run_step(ctx, 'v', VER_EPROM_BUF, {"verifying", 0, bytes, done_before, total});
   ctx.keys.set_fallback({});
   return record;
 }
@@ -195,8 +192,7 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image)
       if (!image.present[a]) expected[a] = ctx.prog.BUFFER[a];
   }
   StopSeen seen;
-  const JobRecord record =
-      verify_part(ctx, expected, end, seen, read_first ? type.size : 0, total);
+  const JobRecord record = verify_part(ctx, expected, end, seen, read_first ? type.size : 0, total);
   result.records.push_back(record);
   finish(ctx, result);
   const std::string head = "verify " + name_of(type) + " with " + image.source + ": ";
@@ -234,13 +230,11 @@ JobResult job_list(JobContext& ctx, const EpromType& type) {
   JobResult result;
   select_type(ctx, type);
   set_bufsize(ctx.prog, type.size);
-  const JobRecord record =
-      run_step(ctx, 'h', H_COPY, {"listing", 0, type.size, 0, type.size});
+  const JobRecord record = run_step(ctx, 'h', H_COPY, {"listing", 0, type.size, 0, type.size});
   result.records.push_back(record);
   finish(ctx, result);
   if (report_other(result, "list " + name_of(type) + ": ", record)) return result;
-  result.report.push_back(what_was_done("list", type, record, false) +
-                          ", to the printer: ok");
+  result.report.push_back(what_was_done("list", type, record, false) + ", to the printer: ok");
   return result;
 }
 
@@ -300,10 +294,14 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   const ProgramPlan plan = plan_programming(image, part, choices.all);
   if (plan.needs_erasing != 0) {
     finish(ctx, result);
-    result.errors.push_back(head + "needs erasing: " + std::to_string(plan.needs_erasing) +
-                            (plan.needs_erasing == 1 ? " cell" : " cells") + ", first " +
-                            hex_address(plan.first_to_erase) +
-                            " (the image needs a 1 where the part holds 0); nothing pulsed");
+    std::string text = head + "needs erasing: " + std::to_string(plan.needs_erasing) +
+                       (plan.needs_erasing == 1 ? " cell" : " cells") + ", first " +
+                       hex_address(plan.first_to_erase) +
+                       " (the image needs a 1 where the part holds 0); nothing pulsed";
+    if (plan.erase_bit >= 0 && plan.needs_erasing > 1)
+      text += "; all in data bit D" + std::to_string(plan.erase_bit) +
+              ": check that contact before erasing";
+    result.errors.push_back(text);
     result.status = kStatusPartFailed;
     return result;
   }
@@ -318,8 +316,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     char address[8];
     std::snprintf(address, sizeof address, "%04X", run.start);
     const JobRecord record = run_step(ctx, 'p', BURN_EPROM,
-                                      {"programming", run.start, run.length, done, total},
-                                      address);
+                                      {"programming", run.start, run.length, done, total}, address);
     result.records.push_back(record);
     done += run.length;
     seconds += record.wall_seconds;

@@ -5,10 +5,18 @@ namespace eprom {
 ProgramPlan plan_programming(const Image& image, const std::vector<uint8_t>& part, bool all) {
   ProgramPlan plan;
   const uint32_t size = static_cast<uint32_t>(image.bytes.size());
+  uint8_t bits_seen = 0;
+  bool one_bit_each = true;
   for (uint32_t a = 0; a < size; ++a) {
-    if (!image.present[a] || (image.bytes[a] & ~part[a]) == 0) continue;
+    const auto missing = static_cast<uint8_t>(image.bytes[a] & ~part[a]);
+    if (!image.present[a] || missing == 0) continue;
     if (plan.needs_erasing++ == 0) plan.first_to_erase = a;
+    bits_seen |= missing;
+    one_bit_each = one_bit_each && (missing & (missing - 1)) == 0;
   }
+  if (plan.needs_erasing != 0 && one_bit_each && (bits_seen & (bits_seen - 1)) == 0)
+    for (int bit = 0; bit < 8; ++bit)
+      if (bits_seen == (1u << bit)) plan.erase_bit = bit;
   // Which cells to pulse: every one with data, less the long runs of 0xFF over 0xFF.
   std::vector<bool> pulse(size, false);
   for (uint32_t a = 0; a < size; ++a) pulse[a] = image.present[a];

@@ -24,6 +24,7 @@ struct ProgramRun {
 struct ProgramPlan {
   uint32_t needs_erasing = 0;  // cells where the image has a 1 the part holds as 0
   uint32_t first_to_erase = 0;
+  int erase_bit = -1;  // the one data bit every such cell needs, if they all need just that one
   std::vector<ProgramRun> runs;
   uint32_t pulsed_bytes = 0;  // the bytes of all runs
 };

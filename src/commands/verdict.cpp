@@ -28,8 +28,8 @@ std::string duration(double seconds) {
 
 std::string range_text(uint32_t start, uint32_t count) {
   if (count == 0) return "no bytes";
-  return hex_address(start) + "-" + hex_address(start + count - 1) + ", " +
-         std::to_string(count) + (count == 1 ? " byte" : " bytes");
+  return hex_address(start) + "-" + hex_address(start + count - 1) + ", " + std::to_string(count) +
+         (count == 1 ? " byte" : " bytes");
 }
 
 void add_pulses(PulseSummary& total, const PulseSummary& more) {
@@ -46,7 +46,8 @@ std::string pulse_text(const PulseSummary& pulses) {
     if (!text.empty()) text += ", ";
     text += std::to_string(pulses.bytes[n]) + (n == 1 ? " at 1 pulse" : " at " + std::to_string(n));
   }
-  if (pulses.failed != 0) text += (text.empty() ? "" : ", ") + std::to_string(pulses.failed) + " failed";
+  if (pulses.failed != 0)
+    text += (text.empty() ? "" : ", ") + std::to_string(pulses.failed) + " failed";
   return text.empty() ? "no bytes pulsed" : "bytes " + text;
 }
 
@@ -54,15 +55,13 @@ std::vector<std::string> diagnosis_text(const JobRecord& record) {
   std::vector<std::string> out;
   for (const Diagnosis& d : record.diagnoses) {
     const std::string cells = std::to_string(d.count) + (d.count == 1 ? " cell" : " cells");
-    const std::string held =
-        d.held_at ? " held at " + std::to_string(*d.held_at) : std::string();
+    const std::string held = d.held_at ? " held at " + std::to_string(*d.held_at) : std::string();
     switch (d.kind) {
       case DiagnosisKind::kNeedsErasing:
         out.push_back("needs erasing: " + cells + " need a bit turned from 0 to 1");
         break;
       case DiagnosisKind::kDataLine:
-        out.push_back("all in data bit " + d.line + held + " (" + cells +
-                      "): check that contact");
+        out.push_back("all in data bit " + d.line + held + " (" + cells + "): check that contact");
         break;
       case DiagnosisKind::kAddressLine:
         out.push_back("the part reads as the image would with address line " + d.line + held +
@@ -79,8 +78,8 @@ std::vector<std::string> diagnosis_text(const JobRecord& record) {
 }
 
 std::string mismatch_text(const Mismatches& mismatch, const char* expected_name) {
-  std::string text = std::to_string(mismatch.count) +
-                     (mismatch.count == 1 ? " cell differs" : " cells differ");
+  std::string text =
+      std::to_string(mismatch.count) + (mismatch.count == 1 ? " cell differs" : " cells differ");
   auto cell = [&](const MismatchCell& c) {
     return hex_address(c.address) + " (part " + hex_byte(c.part) + ", " + expected_name + " " +
            hex_byte(c.buffer) + ")";
@@ -89,8 +88,6 @@ std::string mismatch_text(const Mismatches& mismatch, const char* expected_name)
     text += ", first " + cell(mismatch.first.front());
     if (mismatch.count > 1 && mismatch.first.size() == mismatch.count)
       text += ", last " + cell(mismatch.first.back());
-    else if (mismatch.count > 1)
-      text += ", the first " + std::to_string(mismatch.first.size()) + " kept in the record";
   }
   return text;
 }

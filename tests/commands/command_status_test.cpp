@@ -42,20 +42,18 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
       {"blank", erased(0x2000), "blank -t 2764", "", 0, "blank 2764: 0x0000-0x1FFF"},
       {"programmed", erased(0x2000), "program -t 2764 image.bin", code, 0, "verify 2764"},
       {"needs erasing", zeros, "program -t 2764 image.bin", code, 1, "needs erasing"},
-      {"programming failure", erased(0x2000),
-       "program -t 2764 --chip 2764,dead=0x0010 image.bin", code, 1,
-       "programming failed at 0x0010"},
+      {"programming failure", erased(0x2000), "program -t 2764 --chip 2764,dead=0x0010 image.bin",
+       code, 1, "programming failed at 0x0010"},
       {"unknown type", "", "read -t 2765 out.bin", "", 2, "unknown type \"2765\""},
       {"MC68701 outside program", "", "read -t MC68701 out.bin", "", 2, "only \"program\""},
       {"missing image", "", "verify -t 2764 nothing.bin", "", 2, "cannot read the image"},
-      {"malformed HEX", "", "verify -t 2764 image.bin", ":0400100001020304E3\n:00000001FF\n",
-       2, "image.bin:1: checksum error"},
+      {"malformed HEX", "", "verify -t 2764 image.bin", ":0400100001020304E3\n:00000001FF\n", 2,
+       "image.bin:1: checksum error"},
       {"image larger than part", "", "program -t 2764 image.bin", some_code(0x2001), 2,
        "do not fit the 2764"},
-      {"data outside the part", "", "program -t 2764 image.bin",
-       ":0120000000DF\n:00000001FF\n", 2, "data at 0x2000 lies outside the 2764"},
-      {"output cannot be written", "", "read -t 2764 no/such/dir/out.bin", "", 2,
-       "cannot write"},
+      {"data outside the part", "", "program -t 2764 image.bin", ":0120000000DF\n:00000001FF\n", 2,
+       "data at 0x2000 lies outside the 2764"},
+      {"output cannot be written", "", "read -t 2764 no/such/dir/out.bin", "", 2, "cannot write"},
       {"flag with a value", "", "blank -t 2764 --realtime=no", "", 2, "takes no value"},
   };
   for (const StatusCase& c : cases) {
@@ -63,8 +61,7 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
     ScratchDir dir;
     if (!c.socket.empty()) write_file(dir.file("socket.bin"), c.socket);
     if (!c.image.empty()) write_file(dir.file("image.bin"), c.image);
-    const BinaryRun run =
-        run_binary(c.args + " --socket socket.bin --trace trace", dir.path());
+    const BinaryRun run = run_binary(c.args + " --socket socket.bin --trace trace", dir.path());
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     if (c.status == 2) {
@@ -101,8 +98,8 @@ TEST(CommandStatus, ForeignFilesProgramAndReadBackByteForByte) {
     std::string make;
   } images[] = {
       {"a.hex", "srec_cat '" + in + "' -binary -o '" + dir.file("a.hex") + "' -intel"},
-      {"b.s28", "srec_cat '" + in + "' -binary -o '" + dir.file("b.s28") +
-                    "' -motorola -address-length=3"},
+      {"b.s28",
+       "srec_cat '" + in + "' -binary -o '" + dir.file("b.s28") + "' -motorola -address-length=3"},
       {"c.hex", "objcopy -I binary -O ihex '" + in + "' '" + dir.file("c.hex") + "'"},
       {"d.srec", "objcopy -I binary -O srec '" + in + "' '" + dir.file("d.srec") + "'"},
   };

@@ -23,11 +23,11 @@ std::vector<uint8_t> pattern_bytes(uint32_t size, uint32_t seed) {
 struct TraceCase {
   const char* name;
   std::string chip;
-  std::string socket;                        // the part's contents at the start of both runs
+  std::string socket;  // the part's contents at the start of both runs
   std::vector<std::pair<std::string, std::string>> files;  // name, contents
-  std::string command;                       // after "eprom"
-  std::string both;                          // options for both runs
-  std::string keys;                          // the menu's script for the same job
+  std::string command;                                     // after "eprom"
+  std::string both;                                        // options for both runs
+  std::string keys;                                        // the menu's script for the same job
   int status;
 };
 
@@ -44,28 +44,64 @@ std::vector<TraceCase> trace_cases() {
   image128[0x100] ^= 0x10;
   image128[0x2345] ^= 0x10;
   return {
-      {"read", "27256", bytes_of(pattern_bytes(0x8000, 1)), {}, "read -t 27256 out.bin", "",
-       "s5m q", 0},
-      {"blank with two stops", "2764", bytes_of(almost_blank), {}, "blank -t 2764", "",
-       "s1b   q", 1},
-      {"verify with two stops", "27128", bytes_of(part128), {{"img.bin", bytes_of(image128)}},
-       "verify -t 27128 img.bin", "", "s3dPimg.bin<Enter><Enter>v   q", 1},
-      {"program every byte", "27256", bytes_of(erased256),
-       {{"img.bin", bytes_of(pattern_bytes(0x8000, 2))}}, "program --all -t 27256 img.bin", "",
-       "s5m kimg.bin<Enter>0000 v q", 0},
-      {"program two runs", "27256", bytes_of(erased256),
+      {"read",
+       "27256",
+       bytes_of(pattern_bytes(0x8000, 1)),
+       {},
+       "read -t 27256 out.bin",
+       "",
+       "s5m q",
+       0},
+      {"blank with two stops",
+       "2764",
+       bytes_of(almost_blank),
+       {},
+       "blank -t 2764",
+       "",
+       "s1b   q",
+       1},
+      {"verify with two stops",
+       "27128",
+       bytes_of(part128),
+       {{"img.bin", bytes_of(image128)}},
+       "verify -t 27128 img.bin",
+       "",
+       "s3dPimg.bin<Enter><Enter>v   q",
+       1},
+      {"program every byte",
+       "27256",
+       bytes_of(erased256),
+       {{"img.bin", bytes_of(pattern_bytes(0x8000, 2))}},
+       "program --all -t 27256 img.bin",
+       "",
+       "s5m kimg.bin<Enter>0000 v q",
+       0},
+      {"program two runs",
+       "27256",
+       bytes_of(erased256),
        {{"imag.bin", bytes_of(code)},
         {"run1.bin", bytes_of({code.begin(), code.begin() + 0x100})},
         {"run2.bin", bytes_of({code.begin() + 0x300, code.end()})}},
-       "program -t 27256 imag.bin", "",
+       "program -t 27256 imag.bin",
+       "",
        "s5m krun1.bin<Enter>0000 krun2.bin<Enter>0300 s5dPimag.bin<Enter><Enter>v q",
        0},
-      {"program Standard, no verify", "2764", bytes_of(std::vector<uint8_t>(0x2000, 0xFF)),
+      {"program Standard, no verify",
+       "2764",
+       bytes_of(std::vector<uint8_t>(0x2000, 0xFF)),
        {{"img.bin", bytes_of(pattern_bytes(0x200, 5))}},
-       "program -t 2764 --algorithm standard --no-verify img.bin", "",
-       "s1asm kimg.bin<Enter>0000 q", 0},
-      {"list", "2764", bytes_of(pattern_bytes(0x2000, 4)), {}, "list -t 2764", " --printer out.txt",
-       "s1h q", 0},
+       "program -t 2764 --algorithm standard --no-verify img.bin",
+       "",
+       "s1asm kimg.bin<Enter>0000 q",
+       0},
+      {"list",
+       "2764",
+       bytes_of(pattern_bytes(0x2000, 4)),
+       {},
+       "list -t 2764",
+       " --printer out.txt",
+       "s1h q",
+       0},
   };
 }
 

@@ -17,8 +17,11 @@ std::string complete(const std::string& typed) {
       "_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]}; "
       "words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; split=false; }\n"
       "_filedir() { COMPREPLY=(FILES); }\ncompopt() { :; }\n"
-      "source '" EPROM_SOURCE_DIR "/completion/eprom.bash'\n"
-      "COMP_WORDS=(" + typed + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+      "source '" EPROM_SOURCE_DIR
+      "/completion/eprom.bash'\n"
+      "COMP_WORDS=(" +
+      typed +
+      ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
       "_eprom\necho \"${COMPREPLY[*]}\"\n";
   write_file(dir.file("run.sh"), script);
   FILE* p = popen(("bash '" + dir.file("run.sh") + "'").c_str(), "r");

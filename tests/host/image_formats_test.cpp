@@ -74,7 +74,8 @@ TEST(ImageFormats, FaultsNameTheFileAndLine) {
       {":020000040001F9\n:02000000AABB99\n:00000001FF\n",
        "f:2: data at 0x10000 lies outside the part (0x0000-0xFFFF)"},
       {"S1060010010203E4\nS9030000FC\n", "f:1: checksum error"},
-      {"S1060010010203E3\nS5030002FA\n", "f:2: the count record says 2 data records, the file has 1"},
+      {"S1060010010203E3\nS5030002FA\n",
+       "f:2: the count record says 2 data records, the file has 1"},
       {"S4060010010203E3\nS9030000FC\n", "f:1: unknown S-record type S4"},
       {"S1060010010203\nS9030000FC\n", "f:1: the record's count byte"},
       {"", "f: the image holds no data"},
@@ -109,8 +110,7 @@ TEST(ImageFormats, RawImagesFitThePartOrAreCutOnRequest) {
   EXPECT_EQ(cut.cells(), 8u);
   ImageReadRules hex = part(0x10);
   hex.start = 4;
-  EXPECT_NE(error_of(":00000001FF\n", hex).find("--start goes with raw images"),
-            std::string::npos);
+  EXPECT_NE(error_of(":00000001FF\n", hex).find("--start goes with raw images"), std::string::npos);
 }
 
 TEST(ImageFormats, FormatByNameAndByContent) {
@@ -162,8 +162,8 @@ TEST(ImageFormats, FilesOfSrecCatAndObjcopy) {
   } makers[] = {
       {"objcopy.hex", "objcopy -I binary -O ihex " + in + " ", 0},
       {"objcopy.s19", "objcopy -I binary -O srec " + in + " ", 0},
-      {"objcopy-e000.hex",
-       "objcopy -I binary -O ihex --change-addresses 0xE000 " + in + " ", 0xE000},
+      {"objcopy-e000.hex", "objcopy -I binary -O ihex --change-addresses 0xE000 " + in + " ",
+       0xE000},
       {"srec.hex", "srec_cat " + in + " -binary -o ", 0},
       {"srec.s19", "srec_cat " + in + " -binary -o ", 0},
       {"srec.s28", "srec_cat " + in + " -binary -o ", 0},

@@ -158,9 +158,15 @@ void parse_motorola(const std::string& text, Placer& placer) {
     if (static_cast<uint8_t>(~sum) != b.back()) placer.fail(number, "checksum error");
     std::size_t address_bytes = 2;
     switch (type) {
-      case 0: case 1: case 5: case 9: address_bytes = 2; break;
-      case 2: case 6: case 8: address_bytes = 3; break;
-      case 3: case 7: address_bytes = 4; break;
+      case 0:
+      case 1:
+      case 5:
+      case 9: address_bytes = 2; break;
+      case 2:
+      case 6:
+      case 8: address_bytes = 3; break;
+      case 3:
+      case 7: address_bytes = 4; break;
       default: placer.fail(number, "unknown S-record type S" + std::to_string(type));
     }
     if (b.size() < 2 + address_bytes) placer.fail(number, "a malformed S-record");
@@ -222,8 +228,9 @@ Image parse_image(const std::string& text, const std::string& name, const ImageR
   ImageFormat format = rules.format;
   if (format == ImageFormat::kByContent) format = format_by_content(text);
   if (format != ImageFormat::kRaw && rules.start != 0)
-    throw ImageError(name + ": --start goes with raw images; HEX and S-record files carry "
-                            "their addresses (--offset moves them)");
+    throw ImageError(name +
+                     ": --start goes with raw images; HEX and S-record files carry "
+                     "their addresses (--offset moves them)");
   if (format == ImageFormat::kRaw) {
     parse_raw(text, image, name, rules);
   } else {
@@ -246,8 +253,7 @@ Image read_image_file(const std::string& path, const ImageReadRules& rules) {
   return parse_image(text.str(), path, rules);
 }
 
-std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format,
-                         uint32_t offset) {
+std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format, uint32_t offset) {
   if (format == ImageFormat::kRaw || format == ImageFormat::kByContent)
     return std::string(bytes.begin(), bytes.end());
   constexpr std::size_t kPerLine = 16;
@@ -287,8 +293,7 @@ std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format,
   const int address_bytes = top <= 0x10000 ? 2 : top <= 0x1000000 ? 3 : 4;
   const char data_type = static_cast<char>('0' + address_bytes - 1);
   const char end_type = static_cast<char>('0' + 11 - address_bytes);
-  auto record = [&](char type, uint64_t address, const uint8_t* data, std::size_t n,
-                    int width) {
+  auto record = [&](char type, uint64_t address, const uint8_t* data, std::size_t n, int width) {
     const std::size_t count = static_cast<std::size_t>(width) + n + 1;
     uint8_t sum = static_cast<uint8_t>(count);
     std::snprintf(line, sizeof line, "S%c%02zX", type, count);

@@ -109,8 +109,8 @@ std::optional<uint32_t> parse_number(const std::string& s) {
   return value;
 }
 
-bool set_address(const std::string& name, const std::string& value, uint32_t limit,
-                 uint32_t& out, std::string& error) {
+bool set_address(const std::string& name, const std::string& value, uint32_t limit, uint32_t& out,
+                 std::string& error) {
   const auto n = parse_number(value);
   if (!n || *n > limit) {
     error = name + " takes an address from 0 to 0x" +
@@ -162,8 +162,7 @@ struct CommandRule {
 const std::vector<CommandRule>& command_rules() {
   static const std::vector<CommandRule> rules = {
       {"read", true, 1, {kFormat, kOffset}},
-      {"program", true, 1,
-       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify}},
+      {"program", true, 1, {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify}},
       {"verify", true, 1, {kStart, kFormat, kOffset, kTruncate}},
       {"blank", true, 0, {}},
       {"list", true, 0, {kPrinter}},
@@ -173,10 +172,10 @@ const std::vector<CommandRule>& command_rules() {
 }
 
 // Options every command takes, and the menu's own.
-constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip,  kSocket,
-                                kFixture, kLog,   kMap, 'q', kJson};
-constexpr int kJobOnly[] = {'t',      kStart,    kAlgorithm, kFormat, kOffset,
-                            kTruncate, kAll,     kNoVerify,  'q',     kJson};
+constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
+                                kFixture, kLog,      kMap,  'q',   kJson};
+constexpr int kJobOnly[] = {'t',       kStart, kAlgorithm, kFormat, kOffset,
+                            kTruncate, kAll,   kNoVerify,  'q',     kJson};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
@@ -202,11 +201,11 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
       error = option_name(id) + " is for the menu, not for \"" + job.command + "\"";
       return false;
     }
-    const bool general = std::find(std::begin(kCardOptions), std::end(kCardOptions), id) !=
-                             std::end(kCardOptions) ||
-                         id == 't' || id == 'h' || id == kVersion;
-    const bool own = std::find(rule->options.begin(), rule->options.end(), id) !=
-                     rule->options.end();
+    const bool general =
+        std::find(std::begin(kCardOptions), std::end(kCardOptions), id) != std::end(kCardOptions) ||
+        id == 't' || id == 'h' || id == kVersion;
+    const bool own =
+        std::find(rule->options.begin(), rule->options.end(), id) != rule->options.end();
     if (!general && !own) {
       error = option_name(id) + " does not go with \"" + job.command + "\"";
       return false;
@@ -273,8 +272,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       if (optopt != 0 && word.rfind("--", 0) == 0 && word.find('=') != std::string::npos)
         error = option_name(optopt) + " takes no value";
       else if (optopt != 0 && optopt < 256)
-        error = "unknown option \"-" + std::string(1, static_cast<char>(optopt)) +
-                "\" (try --help)";
+        error =
+            "unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\" (try --help)";
       else
         error = "unknown option \"" + word + "\" (try --help)";
       return false;

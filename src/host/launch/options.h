@@ -15,11 +15,11 @@ enum class ImageFormat { kByContent, kRaw, kIntel, kMotorola };
 
 // What a one-shot command was asked to do (see usage_text()).
 struct JobOptions {
-  std::string command;                // empty: the menu
-  std::vector<std::string> operands;  // the image file, where the command takes one
-  std::optional<std::string> type;    // -t/--type
-  std::optional<uint16_t> start;      // --start ADDR
-  bool standard_algorithm = false;    // --algorithm standard
+  std::string command;                           // empty: the menu
+  std::vector<std::string> operands;             // the image file, where the command takes one
+  std::optional<std::string> type;               // -t/--type
+  std::optional<uint16_t> start;                 // --start ADDR
+  bool standard_algorithm = false;               // --algorithm standard
   ImageFormat format = ImageFormat::kByContent;  // --format
   uint32_t offset = 0;                           // --offset ADDR
   bool truncate = false;                         // --truncate
@@ -38,7 +38,7 @@ struct Options {
   bool realtime = false;              // --realtime
   CardKind card = CardKind::kSim;     // --card sim|ports|devport[=PATH]
   std::string devport_path = "/dev/port";
-  std::string chip = "2764";           // --chip TYPE[,...] (the simulated card)
+  std::string chip = "2764";  // --chip TYPE[,...] (the simulated card)
   bool chip_given = false;
   std::optional<std::string> socket;   // --socket FILE
   std::optional<std::string> fixture;  // --fixture FILE

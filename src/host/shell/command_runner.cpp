@@ -12,8 +12,9 @@
 #include "commands/jobs.h"
 #include "host/images/image_formats.h"
 #include "host/launch/bindings.h"
+#include "host/printer/printer_targets.h"
+#include "host/record/recording_bindings.h"
 #include "host/script/trace_writer.h"
-#include "host/shell/bus_tee.h"
 #include "host/shell/command_signals.h"
 #include "host/shell/output_file.h"
 #include "host/shell/progress_bar.h"
@@ -21,6 +22,7 @@
 #include "host/terminal/key_wait_keyboard.h"
 #include "host/terminal/speaker.h"
 #include "host/terminal/terminal.h"
+#include "record/record_json.h"
 
 namespace eprom {
 
@@ -94,8 +96,9 @@ int run_command(const Options& given) {
     if (type->rom_size == kSizeMc68701 && job.command != "program")
       return refuse("the MC68701 is not read through the socket: only \"program\" takes it");
     if (type->rom_size == kSizeMc68701 && !isatty(STDIN_FILENO))
-      return refuse("program -t MC68701 waits for Enter at the fixture's instructions: "
-                    "standard input must be a terminal");
+      return refuse(
+          "program -t MC68701 waits for Enter at the fixture's instructions: "
+          "standard input must be a terminal");
   }
   // Without --chip the simulated socket holds a part of the type the command names.
   if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
@@ -125,39 +128,36 @@ int run_command(const Options& given) {
   }
 
   // The same bindings as the menu's, the card first (a real-port grant drops privileges).
+  RecordSteps steps(options);
   CommandSignals signals;
   const bool real_time = options.realtime || options.card != CardKind::kSim;
   std::unique_ptr<Clock> time_base = make_clock(real_time);
   ObservedClock clock(*time_base);
   clock.add_observer([](uint32_t) { CommandSignals::check(); });
   PortBus bus;
-  std::unique_ptr<CardBinding> card =
-      is_checksum ? nullptr : make_card(options, bus, clock);
-  std::unique_ptr<Printer> printer = make_printer(options);
+  std::unique_ptr<CardBinding> card = is_checksum ? nullptr : make_card(options, bus, clock);
+  std::unique_ptr<Printer> host_printer = make_printer(options);
+  RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
   std::unique_ptr<DosFiles> files = make_files(options);
-
-  BusTee tee;
-  bus.set_observer(&tee);
   FilePtr trace_file;
   std::unique_ptr<TraceWriter> trace;
   if (options.trace) {
     trace_file.reset(std::fopen(options.trace->c_str(), "w"));
     if (!trace_file) throw StartError("cannot write the trace file \"" + *options.trace + "\"");
     trace = std::make_unique<TraceWriter>(trace_file.get());
-    tee.add(trace.get());
+    bus.set_observer(trace.get());
     clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
   }
 
   AnsweringKeyboard answers;
-  KeyWaitKeyboard keyboard(answers, *printer);
+  KeyWaitKeyboard keyboard(answers, printer);
   SilentBell bell;
   std::unique_ptr<SpeakerBell> speaker;
   if (options.card == CardKind::kSim) speaker = std::make_unique<SpeakerBell>(bus, bell);
-  Pc pc(keyboard, bus, clock, *printer, *files, bell);
+  Pc pc(keyboard, bus, clock, printer, *files, bell);
   auto prog = std::make_unique<Program>(pc);
 
-  RecordSteps steps(*prog, options, real_time);
-  steps.attach(bus, tee, clock);
+  steps.start(*prog, bus, clock, real_time, printer);
 
   std::unique_ptr<ProgressBar> bar;
   if (!job.quiet && !job.json && isatty(STDERR_FILENO)) {
@@ -173,8 +173,7 @@ int run_command(const Options& given) {
   if (job.command == "read")
     result = job_read(ctx, *type);
   else if (job.command == "program")
-    result = job_program(ctx, *type, *image,
-                         {job.standard_algorithm, job.all, job.verify});
+    result = job_program(ctx, *type, *image, {job.standard_algorithm, job.all, job.verify});
   else if (job.command == "verify")
     result = job_verify(ctx, *type, *image);
   else if (job.command == "blank")
@@ -183,7 +182,7 @@ int run_command(const Options& given) {
     result = job_list(ctx, *type);
   else
     result = job_checksum(ctx, *image);
-  printer->key_wait();  // the listing is one finished job
+  printer.key_wait();  // the listing is one finished job
 
   int status = result.status;
   if (job.command == "read" && status == kStatusGood) {
@@ -197,7 +196,7 @@ int run_command(const Options& given) {
     }
   }
   if (job.json) {
-    for (const JobRecord& r : result.records) std::printf("%s\n", steps.json(r).c_str());
+    for (const JobRecord& r : result.records) std::printf("%s\n", record_json(r).c_str());
   } else if (!job.quiet) {
     for (const std::string& line : result.report) std::printf("%s\n", line.c_str());
   }

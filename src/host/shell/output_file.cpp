@@ -23,13 +23,11 @@ PendingOutput::PendingOutput(const std::string& target) : target_(target) {
   const std::size_t slash = target.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." + base +
-                        ".XXXXXX";
+  std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = mkstemp(name.data());
-  if (fd_ < 0)
-    throw std::runtime_error("cannot write \"" + target + "\": " + std::strerror(errno));
+  if (fd_ < 0) throw std::runtime_error("cannot write \"" + target + "\": " + std::strerror(errno));
   temp_ = name.data();
   // The new file gets the mode a newly created one would have.
   const mode_t mask = umask(0);

@@ -1,27 +1,46 @@
 #include "host/shell/record_steps.h"
 
+#include "host/launch/bindings.h"
+
 namespace eprom {
 
-RecordSteps::RecordSteps(const Program& prog, const Options&, bool) : prog_(prog) {}
+namespace {
 
-void RecordSteps::attach(PortBus&, BusTee&, ObservedClock&) {}
+constexpr double kRealSecondsPerCount = 0.050 / 0x5100;
 
-void RecordSteps::begins(char key) {
-  key_ = key;
-  began_ = std::chrono::steady_clock::now();
+const char* card_name(CardKind card) {
+  switch (card) {
+    case CardKind::kSim: return "sim";
+    case CardKind::kPorts: return "ports";
+    case CardKind::kDevPort: return "devport";
+  }
+  return "sim";
 }
+
+}  // namespace
+
+RecordSteps::RecordSteps(const Options& options) : options_(options) {
+  std::string error;
+  if (!outputs_.open(options.log, options.map, error)) throw StartError(error);
+}
+
+void RecordSteps::start(const Program& prog, PortBus& bus, ObservedClock& clock, bool real_time,
+                        RecordingPrinter& printer) {
+  JobRecorder::Setup setup;
+  setup.card = card_name(options_.card);
+  setup.seconds_per_count = real_time ? kRealSecondsPerCount : 0;
+  recorder_ = std::make_unique<JobRecorder>(prog, std::move(setup));
+  recorder_->attach(bus, clock);
+  recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
+  printer.tell(*recorder_);
+}
+
+void RecordSteps::begins(char key) { recorder_->operation_begins(key); }
 
 JobRecord RecordSteps::ends() {
-  JobRecord r;
-  r.key = key_;
-  r.count = byte_count(prog_.P.BUFSIZE);
-  r.wall_seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
-  return r;
-}
-
-std::string RecordSteps::json(const JobRecord& record) const {
-  return std::string("{\"key\":\"") + record.key + "\"}";
+  recorder_->operation_ends();
+  const JobRecord* last = recorder_->last();
+  return last != nullptr ? *last : JobRecord{};
 }
 
 }  // namespace eprom
