@@ -25,8 +25,8 @@ std::vector<std::pair<uint32_t, uint32_t>> runs(const ProgramPlan& plan) {
 TEST(ProgramPlan, RunsFollowTheDataAndSkipLongRunsOfErasedCells) {
   std::vector<int> cells(64, 0xFF);
   for (int a = 0; a < 4; ++a) cells[a] = 0x12;
-  cells[6] = 0x34;                                // a short run of 0xFF (4, 5) is pulsed along
-  for (int a = 30; a < 40; ++a) cells[a] = -1;    // a gap in the file
+  cells[6] = 0x34;                              // a short run of 0xFF (4, 5) is pulsed along
+  for (int a = 30; a < 40; ++a) cells[a] = -1;  // a gap in the file
   cells[41] = 0x56;
   std::vector<uint8_t> erased(64, 0xFF);
   // Cells 7 to 29 and 42 to 63 are 0xFF over 0xFF: 23 and 22 cells, both long enough to skip;
