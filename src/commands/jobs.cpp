@@ -1,7 +1,5 @@
 #include "commands/jobs.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -140,9 +138,8 @@ JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, uin
   return record;
 }
 
-void finish(JobContext& ctx, JobResult& result) {
+void finish(JobContext& ctx, JobResult&) {
   if (ctx.progress != nullptr) ctx.progress->finished();
-  (void)result;
 }
 
 }  // namespace
@@ -248,13 +245,12 @@ JobResult job_checksum(JobContext& ctx, const Image& image) {
   const JobRecord record = run_step(ctx, 'c', CHECK_SUM, {"checksum", 0, 0, 0, 0}, "n");
   result.records.push_back(record);
   finish(ctx, result);
+  // The byte the menu shows is the one CHECK_SUM leaves in ADDR_CNT; the digests of the whole
+  // image are the record's, over the buffer's BUFSIZE bytes.
   const auto checksum = static_cast<uint8_t>(prog.P.ADDR_CNT & 0xFF);
-  uint32_t sum = 0;
-  for (uint32_t a = 0; a < size; ++a) sum += image.bytes[a];
-  const auto crc = static_cast<uint32_t>(crc32(0L, image.bytes.data(), size));
   char text[160];
   std::snprintf(text, sizeof text, "%s: %u bytes, 2 KB checksum %02X, sum 0x%04X, CRC-32 %08X",
-                image.source.c_str(), size, checksum, sum & 0xFFFF, crc);
+                image.source.c_str(), record.count, checksum, record.sum16, record.crc32);
   result.report.emplace_back(text);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,18 +171,26 @@ int run_command(const Options& given) {
 
   JobContext ctx{*prog, answers, steps, bar.get()};
   JobResult result;
-  if (job.command == "read")
-    result = job_read(ctx, *type);
-  else if (job.command == "program")
-    result = job_program(ctx, *type, *image, {job.standard_algorithm, job.all, job.verify});
-  else if (job.command == "verify")
-    result = job_verify(ctx, *type, *image);
-  else if (job.command == "blank")
-    result = job_blank(ctx, *type);
-  else if (job.command == "list")
-    result = job_list(ctx, *type);
-  else
-    result = job_checksum(ctx, *image);
+  try {
+    if (job.command == "read")
+      result = job_read(ctx, *type);
+    else if (job.command == "program")
+      result = job_program(ctx, *type, *image, {job.standard_algorithm, job.all, job.verify});
+    else if (job.command == "verify")
+      result = job_verify(ctx, *type, *image);
+    else if (job.command == "blank")
+      result = job_blank(ctx, *type);
+    else if (job.command == "list")
+      result = job_list(ctx, *type);
+    else
+      result = job_checksum(ctx, *image);
+  } catch (const Interrupted& i) {
+    // The card bindings put the card idle as the exception leaves this function.
+    if (bar) bar->finished();
+    std::fprintf(stderr, "eprom: %s broken off by signal %d (%s); the card is left idle\n",
+                 job.command.c_str(), i.signal, strsignal(i.signal));
+    throw;
+  }
   printer.key_wait();  // the listing is one finished job
 
   int status = result.status;
