@@ -129,7 +129,8 @@ int run_command(const Options& given) {
   }
 
   // The same bindings as the menu's, the card first (a real-port grant drops privileges).
-  RecordSteps steps(options);
+  RecordOutputs outputs;  // --log and --map are opened, or refused, first
+  if (std::string error; !outputs.open(options.log, options.map, error)) return refuse(error);
   CommandSignals signals;
   const bool real_time = options.realtime || options.card != CardKind::kSim;
   std::unique_ptr<Clock> time_base = make_clock(real_time);
@@ -158,7 +159,7 @@ int run_command(const Options& given) {
   Pc pc(keyboard, bus, clock, printer, *files, bell);
   auto prog = std::make_unique<Program>(pc);
 
-  steps.start(*prog, bus, clock, real_time, printer);
+  RecordSteps steps(options, real_time, *prog, bus, clock, printer, outputs);
 
   std::unique_ptr<ProgressBar> bar;
   if (!job.quiet && !job.json && isatty(STDERR_FILENO)) {

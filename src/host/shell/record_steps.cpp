@@ -1,7 +1,5 @@
 #include "host/shell/record_steps.h"
 
-#include "host/launch/bindings.h"
-
 namespace eprom {
 
 namespace {
@@ -17,29 +15,28 @@ const char* card_name(CardKind card) {
   return "sim";
 }
 
+JobRecorder::Setup setup_for(const Options& options, bool real_time) {
+  JobRecorder::Setup setup;
+  setup.card = card_name(options.card);
+  setup.seconds_per_count = real_time ? kRealSecondsPerCount : 0;
+  return setup;
+}
+
 }  // namespace
 
-RecordSteps::RecordSteps(const Options& options) : options_(options) {
-  std::string error;
-  if (!outputs_.open(options.log, options.map, error)) throw StartError(error);
+RecordSteps::RecordSteps(const Options& options, bool real_time, const Program& prog, PortBus& bus,
+                         ObservedClock& clock, RecordingPrinter& printer, RecordOutputs& outputs)
+    : recorder_(prog, setup_for(options, real_time)) {
+  recorder_.attach(bus, clock);
+  recorder_.add_sink([&outputs](const JobRecord& r) { outputs.write(r); });
+  printer.tell(recorder_);
 }
 
-void RecordSteps::start(const Program& prog, PortBus& bus, ObservedClock& clock, bool real_time,
-                        RecordingPrinter& printer) {
-  JobRecorder::Setup setup;
-  setup.card = card_name(options_.card);
-  setup.seconds_per_count = real_time ? kRealSecondsPerCount : 0;
-  recorder_ = std::make_unique<JobRecorder>(prog, std::move(setup));
-  recorder_->attach(bus, clock);
-  recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
-  printer.tell(*recorder_);
-}
-
-void RecordSteps::begins(char key) { recorder_->operation_begins(key); }
+void RecordSteps::begins(char key) { recorder_.operation_begins(key); }
 
 JobRecord RecordSteps::ends() {
-  recorder_->operation_ends();
-  const JobRecord* last = recorder_->last();
+  recorder_.operation_ends();
+  const JobRecord* last = recorder_.last();
   return last != nullptr ? *last : JobRecord{};
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The job record behind a command's steps: the recorder sees the bus, the clock and the
 // printer's faults, and is told where each step begins and ends, as the menu's dispatch tells
-// it of an entry. Its records also go to --log and --map, as the menu's do.
+// it of an entry. Its records also go to --log and --map (`outputs`), as the menu's do.
 
 #include <memory>
-#include <string>
 
 #include "commands/step_recorder.h"
 #include "common/program_state.h"
@@ -16,20 +15,16 @@
 
 namespace eprom {
 
+// Made after the program it reads and the bus it watches, so that it goes before them.
 class RecordSteps final : public StepRecorder {
  public:
-  // Opens --log and --map; throws StartError when either cannot be had.
-  explicit RecordSteps(const Options& options);
-  // Starts recording once the program exists.
-  void start(const Program& prog, PortBus& bus, ObservedClock& clock, bool real_time,
-             RecordingPrinter& printer);
+  RecordSteps(const Options& options, bool real_time, const Program& prog, PortBus& bus,
+              ObservedClock& clock, RecordingPrinter& printer, RecordOutputs& outputs);
   void begins(char key) override;
   JobRecord ends() override;
 
  private:
-  const Options& options_;
-  RecordOutputs outputs_;
-  std::unique_ptr<JobRecorder> recorder_;
+  JobRecorder recorder_;
 };
 
 }  // namespace eprom
