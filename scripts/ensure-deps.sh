@@ -4,7 +4,8 @@
 # packages a script needs (the fuzz target's clang) can be named as arguments.
 set -euo pipefail
 
-packages=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev nlohmann-json3-dev tmux "$@")
+packages=(g++ cmake make libncurses-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  nlohmann-json3-dev tmux srecord binutils "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

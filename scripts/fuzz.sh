@@ -93,8 +93,9 @@ for t in "${expanded[@]}"; do
   )
   runs=$(cat "$out"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' |
          awk '{ s += $1 } END { print s + 0 }')
-  coverage=$(cat "$out"/fuzz-*.log | grep -E '^#[0-9]+' | sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' |
+  coverage=$(cat "$out"/fuzz-*.log | sed -n 's/^#[0-9].* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' |
              sort -n -k2 | tail -n 1)
+  [ -n "$coverage" ] || coverage="- -"
   total_runs=$((total_runs + runs))
   faults=()
   for artifact in "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-*; do

@@ -164,6 +164,30 @@ RECORD_JSON = {
     "texts": (b"\x00\x00\x00\x01m\x05Read\xe9\x04\xc3\xa9\x80\x7f" * 20),
 }
 
+def image(fmt, part_byte, flags, text, offset=None, start=None):
+    head = bytes([fmt, part_byte, flags])
+    if offset is not None:
+        head += struct.pack(">I", offset)
+    if start is not None:
+        head += struct.pack(">I", start)
+    return head + text
+
+
+IMAGE_FORMATS = {
+    "intel": image(0, 0, 0, b":10010000214601360121470136007EFE09D2190140\n:00000001FF\n"),
+    "intel-extended": image(2, 0xFF, 2, b":020000040001F9\n:0400000001020304F2\n:00000001FF\n",
+                            offset=0x10000),
+    "intel-segment": image(0, 0, 0, b":020000021000EC\r\n:0100000055AA\r\n:00000001FF\r\n"),
+    "srec": image(0, 0, 0, b"S00600004844521B\nS1130000285F245F2212226A000424290008237C2A\nS9030000FC\n"),
+    "srec-s2": image(3, 0xFE, 2, b"S2080100000102030402\nS804000000FB\n", offset=0xE000),
+    "srec-s3": image(0, 0xFD, 0, b"S30900000010AABBCCDD4F\nS70500000000FA\n"),
+    "raw": image(1, 0, 0, bytes(range(64))),
+    "raw-start": image(0, 0, 4, b"\x01\x02\x03", start=0x1FFE),
+    "raw-truncate": image(1, 0, 1, b"\xAA" * 0x2010),
+    "bad-checksum": image(0, 0, 0, b":0100000055AB\n"),
+    "outside": image(0, 0, 0, b":01200000AA35\n"),
+}
+
 TARGETS = {
     "program": PROGRAM,
     "options": OPTIONS,
@@ -173,6 +197,7 @@ TARGETS = {
     "socket": SOCKET,
     "dos_names": DOS_NAMES,
     "record_json": RECORD_JSON,
+    "image_formats": IMAGE_FORMATS,
 }
 
 if __name__ == "__main__":

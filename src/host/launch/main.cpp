@@ -9,6 +9,7 @@
 #include "host/launch/launcher.h"
 #include "host/launch/options.h"
 #include "host/launch/printable.h"
+#include "host/shell/command_runner.h"
 #include "host/terminal/terminal.h"
 
 int main(int argc, char** argv) {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return run_program(options);
+    return options.job.command.empty() ? run_program(options) : run_command(options);
   } catch (const StartError& e) {
     std::fprintf(stderr, "eprom: %s\n", printable(e.what()).c_str());
     return 2;

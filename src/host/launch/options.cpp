@@ -1,13 +1,79 @@
 #include "host/launch/options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
 namespace eprom {
 
 namespace {
 
-bool takes_value(const std::string& name) {
-  return name == "--keys" || name == "--screen" || name == "--trace" || name == "--card" ||
-         name == "--chip" || name == "--socket" || name == "--fixture" || name == "--printer" ||
-         name == "--log" || name == "--map";
+// Long options without a short form get numbers above every character.
+enum LongOnly : int {
+  kKeys = 256,
+  kScreen,
+  kTrace,
+  kRealtime,
+  kCard,
+  kChip,
+  kSocket,
+  kFixture,
+  kPrinter,
+  kVersion,
+  kStart,
+  kAlgorithm,
+  kFormat,
+  kOffset,
+  kTruncate,
+  kAll,
+  kNoVerify,
+  kJson,
+  kLog,
+  kMap,
+};
+
+constexpr option kLongOptions[] = {
+    {"keys", required_argument, nullptr, kKeys},
+    {"screen", required_argument, nullptr, kScreen},
+    {"trace", required_argument, nullptr, kTrace},
+    {"realtime", no_argument, nullptr, kRealtime},
+    {"card", required_argument, nullptr, kCard},
+    {"chip", required_argument, nullptr, kChip},
+    {"socket", required_argument, nullptr, kSocket},
+    {"fixture", required_argument, nullptr, kFixture},
+    {"printer", required_argument, nullptr, kPrinter},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"type", required_argument, nullptr, 't'},
+    {"start", required_argument, nullptr, kStart},
+    {"algorithm", required_argument, nullptr, kAlgorithm},
+    {"format", required_argument, nullptr, kFormat},
+    {"offset", required_argument, nullptr, kOffset},
+    {"truncate", no_argument, nullptr, kTruncate},
+    {"all", no_argument, nullptr, kAll},
+    {"no-verify", no_argument, nullptr, kNoVerify},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"json", no_argument, nullptr, kJson},
+    {"log", required_argument, nullptr, kLog},
+    {"map", required_argument, nullptr, kMap},
+    {nullptr, 0, nullptr, 0},
+};
+
+// ':' first: a missing value is told apart from an unknown option.
+constexpr const char* kShortOptions = ":t:qh";
+
+std::string option_name(int val) {
+  if (val > 0 && val < 256) {
+    for (const option& o : kLongOptions)
+      if (o.name != nullptr && o.val == val) return "--" + std::string(o.name);
+    return std::string("-") + static_cast<char>(val);
+  }
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr && o.val == val) return "--" + std::string(o.name);
+  return "?";
 }
 
 bool set_card(const std::string& value, Options& o, std::string& error) {
@@ -27,64 +93,250 @@ bool set_card(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
-}  // namespace
+// Decimal, or hex after 0x.
+std::optional<uint32_t> parse_number(const std::string& s) {
+  int base = 10;
+  std::size_t from = 0;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    from = 2;
+  }
+  uint32_t value = 0;
+  const char* first = s.data() + from;
+  const char* last = s.data() + s.size();
+  const auto [end, ec] = std::from_chars(first, last, value, base);
+  if (ec != std::errc() || end != last || first == last) return std::nullopt;
+  return value;
+}
 
-bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "--help" || name == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (name == "--version") {
-      o.version = true;
-      continue;
-    }
-    if (name == "--realtime") {
-      o.realtime = true;
-      continue;
-    }
-    if (!takes_value(name)) {
-      error = "unknown option \"" + args[i] + "\" (try --help)";
-      return false;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        error = name + " needs a value";
+bool set_address(const std::string& name, const std::string& value, uint32_t limit, uint32_t& out,
+                 std::string& error) {
+  const auto n = parse_number(value);
+  if (!n || *n > limit) {
+    error = name + " takes an address from 0 to 0x" +
+            std::string(limit > 0xFFFF ? "FFFFFFFF" : "FFFF") + " (decimal or 0x hex), not \"" +
+            value + "\"";
+    return false;
+  }
+  out = *n;
+  return true;
+}
+
+bool set_format(const std::string& value, JobOptions& job, std::string& error) {
+  if (value == "raw" || value == "binary")
+    job.format = ImageFormat::kRaw;
+  else if (value == "ihex" || value == "intel")
+    job.format = ImageFormat::kIntel;
+  else if (value == "srec" || value == "motorola")
+    job.format = ImageFormat::kMotorola;
+  else {
+    error = "--format takes raw, ihex or srec, not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool set_algorithm(const std::string& value, JobOptions& job, std::string& error) {
+  std::string v = value;
+  std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (v == "intelligent" || v == "i") {
+    job.standard_algorithm = false;
+  } else if (v == "standard" || v == "s") {
+    job.standard_algorithm = true;
+  } else {
+    error = "--algorithm takes intelligent or standard, not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
+// Which command takes what: an option or file a command has no use for is refused, so that a
+// mistyped command line does not quietly do something else.
+struct CommandRule {
+  const char* name;
+  bool needs_type;
+  int files;  // how many image files it takes
+  std::vector<int> options;
+};
+
+const std::vector<CommandRule>& command_rules() {
+  static const std::vector<CommandRule> rules = {
+      {"read", true, 1, {kFormat, kOffset}},
+      {"program", true, 1, {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify}},
+      {"verify", true, 1, {kStart, kFormat, kOffset, kTruncate}},
+      {"blank", true, 0, {}},
+      {"list", true, 0, {kPrinter}},
+      {"checksum", false, 1, {kFormat, kOffset, kTruncate}},
+  };
+  return rules;
+}
+
+// Options every command takes, and the menu's own.
+constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
+                                kFixture, kLog,      kMap,  'q',   kJson};
+constexpr int kJobOnly[] = {'t',       kStart, kAlgorithm, kFormat, kOffset,
+                            kTruncate, kAll,   kNoVerify,  'q',     kJson};
+constexpr int kMenuOnly[] = {kKeys, kScreen};
+
+bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
+  JobOptions& job = o.job;
+  if (job.command.empty()) {
+    for (int id : seen)
+      if (std::find(std::begin(kJobOnly), std::end(kJobOnly), id) != std::end(kJobOnly)) {
+        error = option_name(id) + " goes with a command (read, program, verify, blank, list, " +
+                "checksum)";
         return false;
       }
-      value = args[++i];
-    }
-    if (value->empty()) {
-      error = name + " needs a value";
-      return false;
-    }
-    if (name == "--keys")
-      o.keys = *value;
-    else if (name == "--screen")
-      o.screen = *value;
-    else if (name == "--trace")
-      o.trace = *value;
-    else if (name == "--log")
-      o.log = *value;
-    else if (name == "--map")
-      o.map = *value;
-    else if (name == "--chip")
-      o.chip = *value;
-    else if (name == "--socket")
-      o.socket = *value;
-    else if (name == "--fixture")
-      o.fixture = *value;
-    else if (name == "--printer")
-      o.printer = *value;
-    else if (!set_card(*value, o, error))
-      return false;
+    return true;
   }
+  const auto& rules = command_rules();
+  const auto rule = std::find_if(rules.begin(), rules.end(),
+                                 [&](const CommandRule& r) { return job.command == r.name; });
+  if (rule == rules.end()) {
+    error = "unknown command \"" + job.command + "\" (try --help)";
+    return false;
+  }
+  for (int id : seen) {
+    if (std::find(std::begin(kMenuOnly), std::end(kMenuOnly), id) != std::end(kMenuOnly)) {
+      error = option_name(id) + " is for the menu, not for \"" + job.command + "\"";
+      return false;
+    }
+    const bool general =
+        std::find(std::begin(kCardOptions), std::end(kCardOptions), id) != std::end(kCardOptions) ||
+        id == 't' || id == 'h' || id == kVersion;
+    const bool own =
+        std::find(rule->options.begin(), rule->options.end(), id) != rule->options.end();
+    if (!general && !own) {
+      error = option_name(id) + " does not go with \"" + job.command + "\"";
+      return false;
+    }
+    if (id == 't' && !rule->needs_type) {
+      error = "\"" + job.command + "\" needs no part type";
+      return false;
+    }
+  }
+  if (o.help || o.version) return true;
+  if (rule->needs_type && !job.type) {
+    error = "\"" + job.command + "\" needs the part type: -t TYPE (2764 ... 27512, MC68701)";
+    return false;
+  }
+  const int files = static_cast<int>(job.operands.size());
+  if (files < rule->files) {
+    error = "\"" + job.command + "\" needs an image file";
+    return false;
+  }
+  if (files > rule->files) {
+    error = "\"" + job.command + "\" does not take \"" + job.operands[rule->files] + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& command_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const CommandRule& r : command_rules()) n.emplace_back(r.name);
+    return n;
+  }();
+  return names;
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
+  // getopt_long wants a writable argv of its own; it permutes the words so that the command
+  // and the file may stand anywhere among the options.
+  std::vector<std::string> words;
+  words.reserve(args.size() + 1);
+  words.emplace_back("eprom");
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  optind = 0;  // glibc: start afresh, as every call parses a new command line
+  opterr = 0;
+  std::vector<int> seen;
+  for (;;) {
+    const int id = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (id == -1) break;
+    if (id == ':') {
+      error = option_name(optopt) + " needs a value";
+      return false;
+    }
+    if (id == '?') {
+      const std::string word = argv[static_cast<std::size_t>(optind) - 1] != nullptr
+                                   ? argv[static_cast<std::size_t>(optind) - 1]
+                                   : "";
+      if (optopt != 0 && word.rfind("--", 0) == 0 && word.find('=') != std::string::npos)
+        error = option_name(optopt) + " takes no value";
+      else if (optopt != 0 && optopt < 256)
+        error =
+            "unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\" (try --help)";
+      else
+        error = "unknown option \"" + word + "\" (try --help)";
+      return false;
+    }
+    seen.push_back(id);
+    const std::string value = optarg != nullptr ? optarg : "";
+    const bool takes_value =
+        std::any_of(std::begin(kLongOptions), std::end(kLongOptions),
+                    [id](const option& x) { return x.val == id && x.has_arg; });
+    if (takes_value && value.empty()) {
+      error = option_name(id) + " needs a value";
+      return false;
+    }
+    uint32_t number = 0;
+    switch (id) {
+      case 'h': o.help = true; break;
+      case kVersion: o.version = true; break;
+      case kRealtime: o.realtime = true; break;
+      case kKeys: o.keys = value; break;
+      case kScreen: o.screen = value; break;
+      case kTrace: o.trace = value; break;
+      case kLog: o.log = value; break;
+      case kMap: o.map = value; break;
+      case kChip:
+        o.chip = value;
+        o.chip_given = true;
+        break;
+      case kSocket: o.socket = value; break;
+      case kFixture: o.fixture = value; break;
+      case kPrinter: o.printer = value; break;
+      case kCard:
+        if (!set_card(value, o, error)) return false;
+        break;
+      case 't': o.job.type = value; break;
+      case 'q': o.job.quiet = true; break;
+      case kJson: o.job.json = true; break;
+      case kTruncate: o.job.truncate = true; break;
+      case kAll: o.job.all = true; break;
+      case kNoVerify: o.job.verify = false; break;
+      case kStart:
+        if (!set_address("--start", value, 0xFFFF, number, error)) return false;
+        o.job.start = static_cast<uint16_t>(number);
+        break;
+      case kOffset:
+        if (!set_address("--offset", value, 0xFFFFFFFF, number, error)) return false;
+        o.job.offset = number;
+        break;
+      case kFormat:
+        if (!set_format(value, o.job, error)) return false;
+        break;
+      case kAlgorithm:
+        if (!set_algorithm(value, o.job, error)) return false;
+        break;
+      default: error = "unknown option (try --help)"; return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (o.job.command.empty())
+      o.job.command = argv[static_cast<std::size_t>(i)];
+    else
+      o.job.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+  }
+  if (!check_command(seen, o, error)) return false;
   if (o.screen && !o.keys) {
     error = "--screen goes with --keys";
     return false;
@@ -93,64 +345,5 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
 }
 
 std::string version_text() { return "eprom 1.6\n"; }
-
-std::string usage_text() {
-  return R"(Usage: eprom [OPTION]...
-Operator's program for the EPROM programmer card: reads, blank-checks, verifies and
-programs 2764 to 27512 EPROMs and fills the MC68701 fixture, from an 80x25 text menu.
-With no options it runs in this terminal on the simulated card.
-
-Front end:
-  --keys FILE         run without a terminal, taking keys from FILE ("-": standard input);
-                      each character is the key that types it, newlines are skipped,
-                      <Enter> <Esc> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn>
-                      <Ins> <Del> <Backspace> <Tab> <F1>..<F10> are named keys, <lt> is "<".
-                      When the script runs out the program exits with status 3.
-  --screen FILE       with --keys: write the screen to FILE when the run ends
-  --trace FILE        write every port access and counted wait to FILE
-  --log FILE          append one line of JSON to FILE for each operation, when it ends:
-                      what it did, its outcome, the pulses each byte needed, what failed
-                      and a diagnosis where the data supports one
-  --map DIR           after each read, verify, blank check and programming pass, write a
-                      picture of the part to DIR/NNN-PASS.png (DIR is made if missing)
-
-Card:
-  --card sim          the simulated programmer card (the default)
-  --card ports        the real card through the processor's I/O ports (x86 Linux, root
-                      or CAP_SYS_RAWIO; root is given up once the ports are granted)
-  --card devport[=PATH]
-                      the real card through /dev/port or PATH (root or CAP_SYS_RAWIO;
-                      root is given up once the file is open)
-  --realtime          counted waits take real time (one count is 50 ms / 0x5100), as
-                      they always do with a real card
-  --chip TYPE[,SETTING]...
-                      part in the simulated socket: 2764 2764A 27128 27128A 27256 27256A
-                      27512 (default 2764), with settings (numbers decimal or 0x hex;
-                      where slow and dead cells overlap, the later setting wins):
-                        pulse=COUNTS             pulse time a cell needs (default 0x144,
-                                                 one first Intelligent pulse)
-                        slow=ADDR[-ADDR]:COUNTS  these cells need COUNTS
-                        dead=ADDR[-ADDR]         these cells never program
-                        stuck=LINE:LEVEL         a socket fault: data line D0-D7 or
-                                                 address line A0-A15 (as far as the part
-                                                 has them) held at 0 or 1
-                      e.g. --chip 27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF
-                           --chip 2764,stuck=D3:0
-  --socket FILE       contents of the simulated part, kept between runs
-  --fixture FILE      receives the simulated MC68701 fixture's memory after each transfer
-
-Printer:
-  --printer TARGET    where the printer's output goes (default: the file eprom-printer.txt
-                      in the current directory):
-                        FILE          appended to, as paper piles up in a printer
-                        /dev/usb/lp0  a printer device (/dev/lp0 ...), a line at a time
-                        "|COMMAND"    the input of COMMAND, run by /bin/sh, one run per
-                                      listing; for example "|lp" for the print spooler
-                      A target that cannot be written is a printer not on line.
-
-  --help              show this help
-  --version           show the version
-)";
-}
 
 }  // namespace eprom

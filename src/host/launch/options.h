@@ -1,6 +1,8 @@
 #pragma once
 // The launcher's command line. The options bind the platform; the program has none of its own.
+// A command word (read, program, ...) makes it a one-shot run instead of the menu.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +10,24 @@
 namespace eprom {
 
 enum class CardKind { kSim, kPorts, kDevPort };
+
+enum class ImageFormat { kByContent, kRaw, kIntel, kMotorola };
+
+// What a one-shot command was asked to do (see usage_text()).
+struct JobOptions {
+  std::string command;                           // empty: the menu
+  std::vector<std::string> operands;             // the image file, where the command takes one
+  std::optional<std::string> type;               // -t/--type
+  std::optional<uint16_t> start;                 // --start ADDR
+  bool standard_algorithm = false;               // --algorithm standard
+  ImageFormat format = ImageFormat::kByContent;  // --format
+  uint32_t offset = 0;                           // --offset ADDR
+  bool truncate = false;                         // --truncate
+  bool all = false;                              // --all
+  bool verify = true;                            // --no-verify clears it
+  bool quiet = false;                            // -q/--quiet
+  bool json = false;                             // --json
+};
 
 struct Options {
   std::optional<std::string> keys;    // --keys FILE, "-" for standard input
@@ -18,16 +38,21 @@ struct Options {
   bool realtime = false;              // --realtime
   CardKind card = CardKind::kSim;     // --card sim|ports|devport[=PATH]
   std::string devport_path = "/dev/port";
-  std::string chip = "2764";           // --chip TYPE[,...] (the simulated card)
+  std::string chip = "2764";  // --chip TYPE[,...] (the simulated card)
+  bool chip_given = false;
   std::optional<std::string> socket;   // --socket FILE
   std::optional<std::string> fixture;  // --fixture FILE
   std::optional<std::string> printer;  // --printer TARGET
   bool help = false;
   bool version = false;
+  JobOptions job;
 };
 
 // Gives false and a one-line message for a bad option or value.
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The command words, in the order --help lists them.
+const std::vector<std::string>& command_names();
 
 std::string usage_text();
 std::string version_text();

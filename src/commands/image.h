@@ -1,0 +1,30 @@
+#pragma once
+// An image as a command holds it: a byte for every address of the part, and which of them the
+// file gave (a HEX or S-record file may leave gaps; a raw file gives a run from its start).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eprom {
+
+struct Image {
+  explicit Image(uint32_t size = 0) : bytes(size, 0xFF), present(size, false) {}
+
+  std::vector<uint8_t> bytes;  // 0xFF, as an erased part holds it, where the file has no data
+  std::vector<bool> present;
+  std::string source;  // the file's name, for messages
+
+  void set(uint32_t address, uint8_t value) {
+    bytes[address] = value;
+    present[address] = true;
+  }
+  // Cells the file gave, the lowest of them, and one past the highest (all 0 when none).
+  uint32_t cells() const;
+  uint32_t first() const;
+  uint32_t end() const;
+  // Whether the file gave every cell from address 0 to end().
+  bool whole_from_zero() const;
+};
+
+}  // namespace eprom

@@ -1,0 +1,95 @@
+#include "host/launch/options.h"
+
+namespace eprom {
+
+std::string usage_text() {
+  return R"(Usage: eprom [OPTION]...              the menu, in this terminal
+       eprom COMMAND [OPTION]... [IMAGE]  one job, then back to the shell
+Operator's program for the EPROM programmer card: reads, blank-checks, verifies and
+programs 2764 to 27512 EPROMs and fills the MC68701 fixture, from an 80x25 text menu.
+With no options it runs in this terminal on the simulated card.
+
+Commands (the part is in the socket when the command is typed):
+  read -t TYPE IMAGE       read the part into IMAGE (.hex .ihx: Intel HEX; .s19 .s28 .s37
+                           .srec .mot: Motorola S-records; any other name: raw)
+  program -t TYPE IMAGE    read the part, refuse if it needs erasing, program the cells
+                           that need it, then verify
+  verify -t TYPE IMAGE     compare the part with IMAGE
+  blank -t TYPE            check that every cell is erased (0xFF)
+  list -t TYPE             list the part on the printer (--printer)
+  checksum IMAGE           the menu's 2 KB checksum, the 16-bit sum and CRC-32 of IMAGE;
+                           needs no card
+  -t, --type TYPE          2764 2764A 27128 27128A 27256 27256A 27512, or MC68701 (program
+                           only: the fixture transfer and its three instructions)
+  --start ADDR             program/verify: the part's address of the image's first byte
+                           (raw images; default 0)
+  --algorithm intelligent|standard
+                           program: the pulse algorithm (default intelligent)
+  --format raw|ihex|srec   the image's format (default: by content, ":" Intel HEX,
+                           "S0".."S9" Motorola, otherwise raw; read: by the name)
+  --offset ADDR            HEX and S-record addresses minus ADDR are the part's (a ROM at
+                           0xE000 of its board: --offset 0xE000)
+  --truncate               a raw image larger than the part is cut to the part's size
+  --all                    program: pulse every byte, as the menu does (default: skip cells
+                           without data and runs of 0xFF the part already holds)
+  --no-verify              program: no verify pass after programming
+  -q, --quiet              print nothing but errors
+  --json                   print the job record's lines instead of the verdicts
+  Exit status: 0 done and good; 1 the part failed (mismatch, not blank, programming
+  failure, needs erasing, printer not on line); 2 bad usage or input, found before the card
+  is touched; 128+N ended by signal N, with the card left idle.
+
+Front end (the menu; --trace, --log and --map serve the commands too):
+  --keys FILE         run without a terminal, taking keys from FILE ("-": standard input);
+                      each character is the key that types it, newlines are skipped,
+                      <Enter> <Esc> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn>
+                      <Ins> <Del> <Backspace> <Tab> <F1>..<F10> are named keys, <lt> is "<".
+                      When the script runs out the program exits with status 3.
+  --screen FILE       with --keys: write the screen to FILE when the run ends
+  --trace FILE        write every port access and counted wait to FILE
+  --log FILE          append one line of JSON to FILE for each operation, when it ends:
+                      what it did, its outcome, the pulses each byte needed, what failed
+                      and a diagnosis where the data supports one
+  --map DIR           after each read, verify, blank check and programming pass, write a
+                      picture of the part to DIR/NNN-PASS.png (DIR is made if missing)
+
+Card:
+  --card sim          the simulated programmer card (the default)
+  --card ports        the real card through the processor's I/O ports (x86 Linux, root
+                      or CAP_SYS_RAWIO; root is given up once the ports are granted)
+  --card devport[=PATH]
+                      the real card through /dev/port or PATH (root or CAP_SYS_RAWIO;
+                      root is given up once the file is open)
+  --realtime          counted waits take real time (one count is 50 ms / 0x5100), as
+                      they always do with a real card
+  --chip TYPE[,SETTING]...
+                      part in the simulated socket: 2764 2764A 27128 27128A 27256 27256A
+                      27512 (default 2764), with settings (numbers decimal or 0x hex;
+                      where slow and dead cells overlap, the later setting wins):
+                        pulse=COUNTS             pulse time a cell needs (default 0x144,
+                                                 one first Intelligent pulse)
+                        slow=ADDR[-ADDR]:COUNTS  these cells need COUNTS
+                        dead=ADDR[-ADDR]         these cells never program
+                        stuck=LINE:LEVEL         a socket fault: data line D0-D7 or
+                                                 address line A0-A15 (as far as the part
+                                                 has them) held at 0 or 1
+                      e.g. --chip 27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF
+                           --chip 2764,stuck=D3:0
+  --socket FILE       contents of the simulated part, kept between runs
+  --fixture FILE      receives the simulated MC68701 fixture's memory after each transfer
+
+Printer:
+  --printer TARGET    where the printer's output goes (default: the file eprom-printer.txt
+                      in the current directory):
+                        FILE          appended to, as paper piles up in a printer
+                        /dev/usb/lp0  a printer device (/dev/lp0 ...), a line at a time
+                        "|COMMAND"    the input of COMMAND, run by /bin/sh, one run per
+                                      listing; for example "|lp" for the print spooler
+                      A target that cannot be written is a printer not on line.
+
+  -h, --help          show this help
+  --version           show the version
+)";
+}
+
+}  // namespace eprom

@@ -1,0 +1,228 @@
+#include "host/shell/command_runner.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands/jobs.h"
+#include "host/images/image_formats.h"
+#include "host/launch/bindings.h"
+#include "host/launch/printable.h"
+#include "host/printer/printer_targets.h"
+#include "host/record/recording_bindings.h"
+#include "host/script/trace_writer.h"
+#include "host/shell/command_signals.h"
+#include "host/shell/output_file.h"
+#include "host/shell/progress_bar.h"
+#include "host/shell/record_steps.h"
+#include "host/terminal/key_wait_keyboard.h"
+#include "host/terminal/speaker.h"
+#include "host/terminal/terminal.h"
+#include "record/record_json.h"
+
+namespace eprom {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "eprom: %s\n", printable(message).c_str());
+  return kStatusBadUsage;
+}
+
+std::string type_list() {
+  std::string names;
+  for (const EpromType& t : kEpromTypes) names += (names.empty() ? "" : " ") + type_name(t);
+  return names;
+}
+
+// The fixture's instructions on standard output, each followed by a wait for Enter: the
+// screen's new rows are printed at every key wait the program makes.
+class FixturePrompts {
+ public:
+  explicit FixturePrompts(const VideoMemory& video) : video_(video) {}
+  KeyPress operator()() {
+    int last = kScreenRows - 1;
+    while (last >= printed_ && row_text(last).empty()) --last;
+    for (int r = printed_; r <= last; ++r) std::printf("%s\n", row_text(r).c_str());
+    printed_ = last + 1;
+    std::printf("[press Enter to go on] ");
+    std::fflush(stdout);
+    for (;;) {
+      char ch = 0;
+      const ssize_t n = read(STDIN_FILENO, &ch, 1);
+      CommandSignals::check();
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw Interrupted{SIGHUP};  // the terminal went away
+      if (ch == '\n') break;
+    }
+    return KeyPress{0x0D, 0x1C};
+  }
+
+ private:
+  std::string row_text(int r) const {
+    std::string text;
+    for (int c = 0; c < kScreenCols; ++c) text += static_cast<char>(video_.char_at(r, c));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  const VideoMemory& video_;
+  int printed_ = 0;
+};
+
+}  // namespace
+
+int run_command(const Options& given) {
+  Options options = given;
+  const JobOptions& job = options.job;
+  const bool is_checksum = job.command == "checksum";
+
+  // Everything that can be refused is refused before the card is touched.
+  const EpromType* type = nullptr;
+  if (!is_checksum) {
+    type = find_eprom_type(*job.type);
+    if (type == nullptr)
+      return refuse("unknown type \"" + *job.type + "\" (one of " + type_list() + ")");
+    if (type->rom_size == kSizeMc68701 && job.command != "program")
+      return refuse("the MC68701 is not read through the socket: only \"program\" takes it");
+    if (type->rom_size == kSizeMc68701 && !isatty(STDIN_FILENO))
+      return refuse(
+          "program -t MC68701 waits for Enter at the fixture's instructions: "
+          "standard input must be a terminal");
+  }
+  // Without --chip the simulated socket holds a part of the type the command names.
+  if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
+    options.chip = type_name(*type);
+  std::optional<Image> image;
+  if (job.command == "program" || job.command == "verify" || is_checksum) {
+    ImageReadRules rules;
+    rules.format = job.format;
+    rules.capacity = is_checksum ? kBufferBytes : type->size;
+    rules.part_name = is_checksum ? "buffer" : type_name(*type);
+    rules.offset = job.offset;
+    rules.start = job.start.value_or(0);
+    rules.truncate = job.truncate;
+    try {
+      image = read_image_file(job.operands.at(0), rules);
+    } catch (const ImageError& e) {
+      return refuse(e.what());
+    }
+  }
+  std::unique_ptr<PendingOutput> output;
+  if (job.command == "read") {
+    ImageFormat format = job.format;
+    if (format == ImageFormat::kByContent) format = format_by_name(job.operands.at(0));
+    if (format != ImageFormat::kRaw && !fits_addresses(job.offset, type->size)) {
+      char offset[16];
+      std::snprintf(offset, sizeof offset, "0x%08X", job.offset);
+      return refuse(std::string("--offset ") + offset + " puts the end of the " + type_name(*type) +
+                    " past 0xFFFFFFFF, beyond what HEX and S-records address");
+    }
+    try {
+      output = std::make_unique<PendingOutput>(job.operands.at(0));
+    } catch (const std::runtime_error& e) {
+      return refuse(e.what());
+    }
+  }
+
+  // The same bindings as the menu's, the card first (a real-port grant drops privileges).
+  RecordOutputs outputs;  // --log and --map are opened, or refused, first
+  if (std::string error; !outputs.open(options.log, options.map, error)) return refuse(error);
+  CommandSignals signals;
+  const bool real_time = options.realtime || options.card != CardKind::kSim;
+  std::unique_ptr<Clock> time_base = make_clock(real_time);
+  ObservedClock clock(*time_base);
+  clock.add_observer([](uint32_t) { CommandSignals::check(); });
+  PortBus bus;
+  std::unique_ptr<CardBinding> card = is_checksum ? nullptr : make_card(options, bus, clock);
+  std::unique_ptr<Printer> host_printer = make_printer(options);
+  RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
+  std::unique_ptr<DosFiles> files = make_files(options);
+  FilePtr trace_file;
+  std::unique_ptr<TraceWriter> trace;
+  if (options.trace) {
+    trace_file.reset(std::fopen(options.trace->c_str(), "w"));
+    if (!trace_file) throw StartError("cannot write the trace file \"" + *options.trace + "\"");
+    trace = std::make_unique<TraceWriter>(trace_file.get());
+    bus.set_observer(trace.get());
+    clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
+  }
+
+  AnsweringKeyboard answers;
+  KeyWaitKeyboard keyboard(answers, printer);
+  SilentBell bell;
+  std::unique_ptr<SpeakerBell> speaker;
+  if (options.card == CardKind::kSim) speaker = std::make_unique<SpeakerBell>(bus, bell);
+  Pc pc(keyboard, bus, clock, printer, *files, bell);
+  auto prog = std::make_unique<Program>(pc);
+
+  RecordSteps steps(options, real_time, *prog, bus, clock, printer, outputs);
+
+  std::unique_ptr<ProgressBar> bar;
+  if (!job.quiet && !job.json && isatty(STDERR_FILENO)) {
+    bar = std::make_unique<ProgressBar>(*prog, stderr);
+    clock.add_observer([b = bar.get()](uint32_t counts) { b->wait(counts); });
+  }
+  FixturePrompts fixture(pc.video);
+  if (type != nullptr && type->rom_size == kSizeMc68701)
+    answers.set_fallback([&fixture] { return fixture(); });
+
+  JobContext ctx{*prog, answers, steps, bar.get()};
+  JobResult result;
+  try {
+    if (job.command == "read")
+      result = job_read(ctx, *type);
+    else if (job.command == "program")
+      result = job_program(ctx, *type, *image, {job.standard_algorithm, job.all, job.verify});
+    else if (job.command == "verify")
+      result = job_verify(ctx, *type, *image);
+    else if (job.command == "blank")
+      result = job_blank(ctx, *type);
+    else if (job.command == "list")
+      result = job_list(ctx, *type);
+    else
+      result = job_checksum(ctx, *image);
+  } catch (const Interrupted& i) {
+    // The card bindings put the card idle as the exception leaves this function.
+    if (bar) bar->finished();
+    std::fprintf(stderr, "eprom: %s broken off by signal %d (%s); the card is left idle\n",
+                 job.command.c_str(), i.signal, strsignal(i.signal));
+    throw;
+  }
+  printer.key_wait();  // the listing is one finished job
+
+  int status = result.status;
+  if (job.command == "read" && status == kStatusGood) {
+    ImageFormat format = job.format;
+    if (format == ImageFormat::kByContent) format = format_by_name(job.operands[0]);
+    std::string why;
+    if (!output->commit(format_image(result.part, format, job.offset), why)) {
+      result.errors.push_back("the part was read, but \"" + job.operands[0] +
+                              "\" could not be written: " + why);
+      status = kStatusBadUsage;
+    }
+  }
+  if (job.json) {
+    for (const JobRecord& r : result.records) std::printf("%s\n", record_json(r).c_str());
+  } else if (!job.quiet) {
+    for (const std::string& line : result.report) std::printf("%s\n", printable(line).c_str());
+  }
+  for (const std::string& line : result.errors)
+    std::fprintf(stderr, "eprom: %s\n", printable(line).c_str());
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace eprom

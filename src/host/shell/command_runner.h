@@ -1,0 +1,13 @@
+#pragma once
+// A one-shot command from the shell: checks its type and image before the card is touched,
+// binds the card as the menu would, runs the job, prints its verdict and gives the exit status.
+
+#include "host/launch/options.h"
+
+namespace eprom {
+
+inline constexpr int kStatusBadUsage = 2;
+
+int run_command(const Options& options);
+
+}  // namespace eprom

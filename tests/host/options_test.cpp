@@ -1,0 +1,91 @@
+// The command line: the menu's options and the commands', parsed by getopt_long.
+
+#include "host/launch/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace eprom {
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string refusal(const std::string& line) {
+  Options o;
+  std::string error;
+  return parse_options(words(line), o, error) ? "" : error;
+}
+
+TEST(Options, CommandsTakeTheirOptionsAnywhereOnTheLine) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options(words("--card sim program img.hex -t 27256 --start=0x100 "
+                                  "--algorithm Standard --all --no-verify -q --real"),
+                            o, error))
+      << error;
+  EXPECT_EQ(o.job.command, "program");
+  EXPECT_EQ(o.job.operands, std::vector<std::string>{"img.hex"});
+  EXPECT_EQ(o.job.type, "27256");
+  EXPECT_EQ(o.job.start, 0x100);
+  EXPECT_TRUE(o.job.standard_algorithm);
+  EXPECT_TRUE(o.job.all);
+  EXPECT_FALSE(o.job.verify);
+  EXPECT_TRUE(o.job.quiet);
+  EXPECT_TRUE(o.realtime) << "an unambiguous abbreviation";
+  EXPECT_FALSE(o.chip_given);
+
+  Options menu;
+  ASSERT_TRUE(parse_options(words("--keys k --screen s --chip 27512,pulse=0x200"), menu, error));
+  EXPECT_TRUE(menu.job.command.empty());
+  EXPECT_EQ(menu.chip, "27512,pulse=0x200");
+  EXPECT_TRUE(menu.chip_given);
+
+  Options sums;
+  ASSERT_TRUE(parse_options(words("checksum --format=ihex --offset 0xE000 f.hex"), sums, error));
+  EXPECT_EQ(sums.job.format, ImageFormat::kIntel);
+  EXPECT_EQ(sums.job.offset, 0xE000u);
+}
+
+TEST(Options, RefusalsSayWhatIsWrong) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"--realtime=no", "--realtime takes no value"},
+      {"blank -t 2764 --all=yes", "--all takes no value"},
+      {"--bogus", "unknown option \"--bogus\""},
+      {"-x", "unknown option \"-x\""},
+      {"--keys", "--keys needs a value"},
+      {"read out.bin -t", "--type needs a value"},
+      {"--keys=", "--keys needs a value"},
+      {"--card isa", "--card takes sim, ports or devport[=PATH]"},
+      {"burn -t 2764", "unknown command \"burn\""},
+      {"-t 2764", "--type goes with a command"},
+      {"read out.bin", "\"read\" needs the part type"},
+      {"read -t 2764", "\"read\" needs an image file"},
+      {"blank -t 2764 extra", "\"blank\" does not take \"extra\""},
+      {"checksum -t 2764 f", "\"checksum\" needs no part type"},
+      {"blank -t 2764 --start 3", "--start does not go with \"blank\""},
+      {"read -t 2764 --keys k out.bin", "--keys is for the menu"},
+      {"program -t 2764 --start 0x10000 f", "--start takes an address from 0 to 0xFFFF"},
+      {"program -t 2764 --start 12x f", "not \"12x\""},
+      {"program -t 2764 --algorithm fast f", "--algorithm takes intelligent or standard"},
+      {"verify -t 2764 --format elf f", "--format takes raw, ihex or srec"},
+      {"--screen s", "--screen goes with --keys"},
+  };
+  for (const auto& c : cases)
+    EXPECT_NE(refusal(c.line).find(c.says), std::string::npos)
+        << c.line << " gave: " << refusal(c.line);
+  EXPECT_EQ(refusal("--help read"), "") << "help needs no complete command";
+}
+
+}  // namespace
+}  // namespace eprom
