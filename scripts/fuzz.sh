@@ -2,12 +2,13 @@
 # Builds the fuzz targets with clang's libFuzzer (with ASan and UBSan) and runs them from their
 # committed seed corpora and regression cases, each for a bounded time.
 #
-#   scripts/fuzz.sh [-t SECONDS] [-j WORKERS] [--merge] [TARGET[=SECONDS]]...
+#   scripts/fuzz.sh [-t SECONDS] [-j WORKERS] [--merge] [--no-sanitizers] [TARGET[=SECONDS]]...
 #
 # TARGET is a folder of fuzz/ (program, options, key_script, chip, printer, socket, dos_names,
 # ...) or "all" (the default); SECONDS is per target (default 60), WORKERS the processes that
 # fuzz each target side by side (default 1). --merge adds the inputs that found new coverage
-# to fuzz/TARGET/corpus, to be committed.
+# to fuzz/TARGET/corpus, to be committed. --no-sanitizers builds without ASan and UBSan, to
+# measure the targets' own speed; it finds only crashes and failed checks.
 #
 # A crash, a sanitizer report, a leak, a time-out or running out of memory fails the run; the
 # input that did it is copied to fuzz/TARGET/regressions/, which the test suite replays, so
@@ -19,13 +20,15 @@ root=$PWD
 seconds=60
 workers=1
 merge=false
+sanitize=ON
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -t | --seconds) seconds=$2; shift 2 ;;
     -j | --jobs) workers=$2; shift 2 ;;
     --merge) merge=true; shift ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --no-sanitizers) sanitize=OFF; shift ;;
+    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -50,8 +53,9 @@ done
 
 scripts/ensure-deps.sh clang libclang-rt-dev
 build=build-fuzz
+[ "$sanitize" = OFF ] && build=build-fuzz-plain
 CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPROM_FUZZ=ON \
-  -DEPROM_TESTS=OFF -DEPROM_BENCH=OFF >/dev/null
+  -DEPROM_FUZZ_SANITIZE="$sanitize" -DEPROM_TESTS=OFF -DEPROM_BENCH=OFF >/dev/null
 binaries=()
 for t in "${expanded[@]}"; do binaries+=("fuzz_${t%%=*}"); done
 cmake --build "$build" -j "$(nproc)" --target "${binaries[@]}" >/dev/null

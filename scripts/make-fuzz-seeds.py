@@ -84,6 +84,12 @@ OPTIONS = {
     "screen-alone": args("--screen", "s"),
     "unknown": args("--bogus"),
     "no-value": args("--chip"),
+    "read": args("read", "-t", "27256", "--offset", "0xE000", "dump.hex", "--json"),
+    "program": args("program", "--type=2764", "--start=0x100", "--algorithm", "standard", "-q",
+                    "--all", "--no-verify", "--format=ihex", "f.hex", "--chip", "2764,dead=0x10"),
+    "checksum": args("checksum", "--truncate", "--format", "srec", "f.s19"),
+    "list": args("list", "-t", "27512", "--printer", "|lp", "--trace", "t.txt"),
+    "wrong-option": args("blank", "-t", "2764", "--keys", "k"),
 }
 
 KEY_SCRIPT = {

@@ -1,7 +1,8 @@
-// The launcher's command line, from the arguments to the point where a run would start: the
-// input is the argument list, split at NUL bytes. A bad option gives one line; a good one
-// survives being written out and parsed again, and a start's own checks (the simulated part,
-// the printer target) give one line or pass. Nothing is opened, run or touched.
+// The launcher's command line, menu and one-shot commands alike, from the arguments to the
+// point where a run would start: the input is the argument list, split at NUL bytes. A bad option
+// gives one line; a good one survives being written out and parsed again, and a start's own checks
+// (the simulated part, the printer target) give one line or pass. Nothing is opened, run or
+// touched.
 
 #include <cstdint>
 #include <string>
@@ -35,12 +36,30 @@ std::vector<std::string> as_arguments(const Options& o) {
     case CardKind::kPorts: args.emplace_back("--card=ports"); break;
     case CardKind::kDevPort: args.push_back("--card=devport=" + o.devport_path); break;
   }
-  args.push_back("--chip=" + o.chip);
+  if (o.chip_given) args.push_back("--chip=" + o.chip);
   add("--socket", o.socket);
   add("--fixture", o.fixture);
   add("--printer", o.printer);
   if (o.help) args.emplace_back("--help");
   if (o.version) args.emplace_back("--version");
+  const JobOptions& job = o.job;
+  if (job.command.empty()) return args;
+  // The options a command was given, where they differ from what it has without them.
+  if (job.type) args.push_back("--type=" + *job.type);
+  if (job.start) args.push_back("--start=" + std::to_string(*job.start));
+  if (job.standard_algorithm) args.emplace_back("--algorithm=standard");
+  if (job.format == ImageFormat::kRaw) args.emplace_back("--format=raw");
+  if (job.format == ImageFormat::kIntel) args.emplace_back("--format=ihex");
+  if (job.format == ImageFormat::kMotorola) args.emplace_back("--format=srec");
+  if (job.offset != 0) args.push_back("--offset=" + std::to_string(job.offset));
+  if (job.truncate) args.emplace_back("--truncate");
+  if (job.all) args.emplace_back("--all");
+  if (!job.verify) args.emplace_back("--no-verify");
+  if (job.quiet) args.emplace_back("--quiet");
+  if (job.json) args.emplace_back("--json");
+  args.push_back(job.command);
+  args.emplace_back("--");
+  args.insert(args.end(), job.operands.begin(), job.operands.end());
   return args;
 }
 
@@ -49,7 +68,12 @@ bool same(const Options& a, const Options& b) {
          a.map == b.map && a.realtime == b.realtime && a.card == b.card &&
          (a.card != CardKind::kDevPort || a.devport_path == b.devport_path) && a.chip == b.chip &&
          a.socket == b.socket && a.fixture == b.fixture && a.printer == b.printer &&
-         a.help == b.help && a.version == b.version;
+         a.help == b.help && a.version == b.version && a.job.command == b.job.command &&
+         a.job.operands == b.job.operands && a.job.type == b.job.type &&
+         a.job.start == b.job.start && a.job.standard_algorithm == b.job.standard_algorithm &&
+         a.job.format == b.job.format && a.job.offset == b.job.offset &&
+         a.job.truncate == b.job.truncate && a.job.all == b.job.all &&
+         a.job.verify == b.job.verify && a.job.quiet == b.job.quiet && a.job.json == b.job.json;
 }
 
 void check_values(const Options& o) {
