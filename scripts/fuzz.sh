@@ -79,6 +79,7 @@ for t in "${expanded[@]}"; do
   time=$seconds
   [ "$t" != "$name" ] && time=${t#*=}
   out=$root/fuzz-out/$name
+  [ "$sanitize" = OFF ] && out=$root/fuzz-out/plain-$name
   rm -rf "$out" && mkdir -p "$out/corpus"
   cp "fuzz/$name/corpus/"* "$out/corpus/"
   [ -d "fuzz/$name/regressions" ] && cp "fuzz/$name/regressions/"* "$out/corpus/" 2>/dev/null || true

@@ -1,10 +1,11 @@
 // Image files as the commands read them: raw, Intel HEX and Motorola S-records, by content or
 // as asked, with any part, --offset, --start and --truncate. Any text gives an image or an
 // ImageError naming the file, never another exception. An image that is read, written back in
-// each format and read again holds the same bytes at the same addresses.
+// any of the formats and read again holds the same bytes at the same addresses.
 //
-// The input: a format byte, a part byte, a flags byte (truncate, offset, start), the offset and
-// the start (four bytes each, read only when their flag is set), then the file's text.
+// The input: a format byte, a part byte, a flags byte (truncate, offset, start, the format to
+// write back in), the offset and the start (four bytes each, read only when their flag is set),
+// then the file's text.
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,13 @@ constexpr std::array<ImageFormat, 4> kFormats = {ImageFormat::kByContent, ImageF
                                                  ImageFormat::kIntel, ImageFormat::kMotorola};
 constexpr std::array<const char*, 4> kParts = {"2764", "27128", "27256", "27512"};
 constexpr std::array<uint32_t, 4> kSizes = {0x2000, 0x4000, 0x8000, 0x10000};
+
+// Every cell the file did not give holds 0xFF. (Left out of the coverage the fuzzer follows.)
+bool fuzz_unguided_gaps_erased(const Image& image) {
+  for (std::size_t a = 0; a < image.bytes.size(); ++a)
+    if (!image.present[a] && image.bytes[a] != 0xFF) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -50,46 +58,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (image.bytes.size() != rules.capacity || image.present.size() != rules.capacity)
     fuzz::fail("an image not the part's size");
+  const uint32_t first = image.first();
   const uint32_t end = image.end();
-  if (image.cells() == 0 || end > rules.capacity || image.first() >= end)
+  if (image.cells() == 0 || end > rules.capacity || first >= end)
     fuzz::fail("an image's cells out of order");
-  for (uint32_t a = 0; a < rules.capacity; ++a)
-    if (!image.present[a] && image.bytes[a] != 0xFF) fuzz::fail("a gap that is not 0xFF");
+  if (!fuzz_unguided_gaps_erased(image)) fuzz::fail("a gap that is not 0xFF");
 
-  // The image as far as the file gave data: every byte from address 0 to its end.
-  const std::vector<uint8_t> bytes(image.bytes.begin(), image.bytes.begin() + end);
-  for (const ImageFormat format :
-       {ImageFormat::kRaw, ImageFormat::kIntel, ImageFormat::kMotorola}) {
-    if (format != ImageFormat::kRaw && !fits_addresses(rules.offset, bytes.size())) {
-      // No HEX or S-record file can hold it: the writer refuses, as the read command does.
-      try {
-        format_image(bytes, format, rules.offset);
-        fuzz::fail("an image past 0xFFFFFFFF written");
-      } catch (const ImageError& e) {
-        if (!fuzz::one_line(e.what())) fuzz::fail("a refused image's message is not one line");
-      }
-      continue;
-    }
-    const std::string written = format_image(bytes, format, rules.offset);
-    ImageReadRules again = rules;
-    again.format = ImageFormat::kByContent;
-    again.start = 0;
-    again.truncate = false;
-    if (format == ImageFormat::kRaw) again.offset = 0;
-    Image reread;
+  // Written back from its first byte to its last, gaps as 0xFF, in the format the flags pick
+  // (one a run: the fuzzer tries them all), and read again: a raw file from its start, a HEX
+  // or S-record file at its addresses.
+  constexpr std::array<ImageFormat, 3> kWritten = {ImageFormat::kRaw, ImageFormat::kIntel,
+                                                   ImageFormat::kMotorola};
+  const ImageFormat format = kWritten[(flags >> 3) % kWritten.size()];
+  const std::vector<uint8_t> bytes(image.bytes.begin() + first, image.bytes.begin() + end);
+  const uint64_t base = static_cast<uint64_t>(rules.offset) + first;
+  ImageReadRules again;
+  again.capacity = rules.capacity;
+  again.part_name = rules.part_name;
+  again.format = format;
+  if (format == ImageFormat::kRaw) {
+    again.start = first;
+  } else if (!fits_addresses(rules.offset, end)) {
+    // No HEX or S-record file can hold it: the writer refuses, as the read command does.
+    if (base > 0xFFFFFFFF) return 0;  // not even its first byte has an address
     try {
-      reread = parse_image(written, "fuzz.img", again);
+      format_image(bytes, format, static_cast<uint32_t>(base));
+      fuzz::fail("an image past 0xFFFFFFFF written");
     } catch (const ImageError& e) {
-      // A raw image that begins like a HEX or S-record file is read as one: say so to read it.
-      if (format != ImageFormat::kRaw) fuzz::fail("a written image does not read back", e.what());
-      again.format = ImageFormat::kRaw;
-      reread = parse_image(written, "fuzz.img", again);
+      if (!fuzz::one_line(e.what())) fuzz::fail("a refused image's message is not one line");
     }
-    if (format == ImageFormat::kRaw && format_by_content(written) != ImageFormat::kRaw) {
-      again.format = ImageFormat::kRaw;
-      reread = parse_image(written, "fuzz.img", again);
-    }
-    if (reread.bytes != image.bytes) fuzz::fail("an image written and read back differs");
+    return 0;
+  } else {
+    again.offset = rules.offset;
   }
+  const std::string written = format_image(bytes, format, static_cast<uint32_t>(base));
+  Image reread;
+  try {
+    reread = parse_image(written, "fuzz.img", again);
+  } catch (const ImageError& e) {
+    fuzz::fail("a written image does not read back", e.what());
+  }
+  if (reread.bytes != image.bytes) fuzz::fail("an image written and read back differs");
   return 0;
 }

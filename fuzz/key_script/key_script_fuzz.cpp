@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fuzz_input.h"
@@ -21,15 +23,30 @@ constexpr std::array<const char*, 25> kNames = {
     "PgDn",  "Ins", "Del", "Tab",  "Backspace", "F1",    "F2",   "F3",  "F4",
     "F5",    "F6",  "F7",  "F8",   "F9",        "F10",   "lt"};
 
-// The script text that types `key`: the character itself where one does, otherwise its name.
+// The script text that types each key, by character and scan code: the character itself
+// where one does, otherwise its name.
+const std::map<std::pair<uint8_t, uint8_t>, std::string>& script_texts() {
+  static const auto texts = [] {
+    std::map<std::pair<uint8_t, uint8_t>, std::string> t;
+    for (const char* name : kNames) {
+      const KeyPress key = *named_key(name);
+      t[{key.ascii, key.scan}] = "<" + std::string(name) + ">";
+    }
+    for (int c = 255; c >= 0; --c) {
+      if (c == '\n' || c == '\r' || c == '<') continue;
+      const KeyPress key = key_for_char(static_cast<uint8_t>(c));
+      t[{key.ascii, key.scan}] = std::string(1, static_cast<char>(c));
+    }
+    return t;
+  }();
+  return texts;
+}
+
 std::optional<std::string> script_for(const KeyPress& key) {
-  for (int c = 0; c < 256; ++c) {
-    if (c == '\n' || c == '\r' || c == '<') continue;
-    if (key_for_char(static_cast<uint8_t>(c)) == key) return std::string(1, static_cast<char>(c));
-  }
-  for (const char* name : kNames)
-    if (named_key(name) == key) return "<" + std::string(name) + ">";
-  return std::nullopt;
+  const auto& texts = script_texts();
+  const auto it = texts.find({key.ascii, key.scan});
+  if (it == texts.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,9 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const std::string socket = g_scratch + "/socket.bin";
   const std::string fixture = g_scratch + "/fixture.bin";
-  std::error_code ec;
-  std::filesystem::remove_all(socket, ec);
-  std::filesystem::remove(fixture, ec);
+  if (unlink(socket.c_str()) != 0) rmdir(socket.c_str());
+  unlink(fixture.c_str());
 
   // The file: the part's length, a little more or less, a few bytes, none, or a directory.
   std::size_t length = part_size;
@@ -123,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (directory) {
     mkdir(socket.c_str(), 0700);
   } else if (!missing) {
-    image.resize(length);
-    for (std::size_t i = 0; i < length; ++i)
-      image[i] = pattern.empty() ? 0xFF : static_cast<uint8_t>(pattern[i % pattern.size()]);
+    image.assign(length, 0xFF);
+    for (std::size_t at = 0; !pattern.empty() && at < length; at += pattern.size())
+      std::memcpy(image.data() + at, pattern.data(), std::min(pattern.size(), length - at));
     write_file(socket, image);
   }
 
