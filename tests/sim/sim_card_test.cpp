@@ -261,7 +261,9 @@ TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
         Bad{"2764,pulse=0x", "\"0x\" is not a pulse time"},
         Bad{"2764,pulse=99999999999", "is not a pulse time"},
         Bad{"2764,dead=0x2000", "0x2000 is outside the 2764 (0x0000-0x1FFF)"},
-        Bad{"27512,dead=5-4", "is outside the 27512"},
+        Bad{"27512,dead=5-4", "5-4 is reversed (write the lower address first: 0x0004-0x0005)"},
+        Bad{"2764,slow=5-1:0x800", "5-1 is reversed"},
+        Bad{"2764,slow=0x1FFF-0x2000:9", "is outside the 2764"},
         Bad{"2764,dead=12ab", "\"12ab\" is not an address"}, Bad{"2764,dead=", "unknown setting"},
         Bad{"2764,slow=0x10", "slow takes ADDR[-ADDR]:COUNTS"},
         Bad{"2764,slow=0x10:", "is not a pulse time"}, Bad{"2764,slow=-:5", "is not an address"}}) {

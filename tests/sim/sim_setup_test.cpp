@@ -125,7 +125,8 @@ TEST_F(Files, RefusesAtStartWhatItCannotUse) {
              "the socket file \"" + path("short.bin") +
                  "\" holds 100 bytes, but a 2764 holds 8192 (0x2000)"},
         Case{"27256", path("64k.bin"), "holds 65536 bytes, but a 27256 holds 32768 (0x8000)"},
-        Case{"2764", path("folder"), "cannot read the socket file \"" + path("folder") + "\""},
+        Case{"2764", path("folder"),
+             "the socket file \"" + path("folder") + "\" is a directory, not a regular file"},
         Case{"2764", path("no/such/dir/part.bin"), "cannot create the socket file"},
         Case{"2716", path("x.bin"), "--chip takes 2764"},
         Case{"2764,dead=0x2000", path("x.bin"), "outside the 2764"}}) {
