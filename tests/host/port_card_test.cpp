@@ -1,4 +1,4 @@
-#include "host/port_card.h"
+#include "host/ports/port_card.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/console.h"
 #include "fake_system.h"
 #include "host/binary.h"
-#include "host/script_keyboard.h"
-#include "platform/console.h"
+#include "host/script/script_keyboard.h"
 
 namespace eprom::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/bindings.h"
-#include "host/printer_targets.h"
+#include "host/launch/bindings.h"
+#include "host/printer/printer_targets.h"
 
 namespace eprom {
 namespace {
