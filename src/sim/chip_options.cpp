@@ -71,8 +71,8 @@ bool parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellR
     return false;
   }
   if (*first > *last) {
-    error = "--chip: " + std::string(s) + " is reversed (write the lower address first: " +
-            hex(*last) + "-" + hex(*first) + ")";
+    error = "--chip: " + std::string(s) +
+            " is reversed (write the lower address first: " + hex(*last) + "-" + hex(*first) + ")";
     return false;
   }
   if (*last >= chip.size) {

@@ -41,8 +41,7 @@ ReplaceResult failure(int error, ReplaceStatus status = ReplaceStatus::kNotWritt
 int write_all(int fd, std::span<const uint8_t> data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n =
-        pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;

@@ -49,8 +49,9 @@ uint16_t directory_error(const std::string& path) {
 }
 
 bool has_refused_char(std::string_view part) {
-  return std::any_of(part.begin(), part.end(),
-                     [](char c) { return dosname::is_refused_char(static_cast<unsigned char>(c)); });
+  return std::any_of(part.begin(), part.end(), [](char c) {
+    return dosname::is_refused_char(static_cast<unsigned char>(c));
+  });
 }
 
 struct Split {

@@ -84,7 +84,8 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
     }
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) return "cannot read " + name + ": " + std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return name + " is " + kind_of(info.st_mode) + ", not a regular file";
+    if (!S_ISREG(info.st_mode))
+      return name + " is " + kind_of(info.st_mode) + ", not a regular file";
     if (read_only(info, path)) return name + " is read-only; the part is written back to it";
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return name + " is in use by another run of eprom";
@@ -119,7 +120,8 @@ std::string output_file_problem(const std::string& path) {
   if (!follow_links(path, target)) return std::string("cannot be reached: ") + std::strerror(errno);
   struct stat info {};
   if (stat(target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return std::string("is ") + kind_of(info.st_mode) + ", not a regular file";
+    if (!S_ISREG(info.st_mode))
+      return std::string("is ") + kind_of(info.st_mode) + ", not a regular file";
     if (read_only(info, target)) return "is read-only";
     return {};
   }
