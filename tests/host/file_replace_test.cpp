@@ -59,8 +59,10 @@ const std::vector<uint8_t> kNew = pattern_bytes(5000, 3);
 // Whatever a replace left beside the files it was given: nothing, if it went right.
 std::vector<std::string> strays() {
   std::vector<std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator("."))
-    if (e.path().filename().string().rfind(".eprom-", 0) == 0) found.push_back(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".eprom-", 0) == 0 || name.rfind(".eprom~", 0) == 0) found.push_back(e.path());
+  }
   return found;
 }
 
@@ -253,6 +255,22 @@ TEST(ReplaceFile, ALockedNewFileIsLockedBeforeItsNameAppears) {
   options.only_new = true;
   EXPECT_EQ(replace_file("part.bin", kOld, options).error, EEXIST);
   EXPECT_EQ(read_file("part.bin"), kNew);
+}
+
+TEST(ReplaceFile, TheNextReplaceRemovesTemporaryNamesThatTheirWritersLeftBehind) {
+  WorkingScratchDir scratch;
+  for (const char* name : {".eprom-0123abcd", ".eprom-4567cdef", ".eprom~89ab0123",
+                           ".eprom~cdef4567", ".eprom-mine", "keep.bin"})
+    write_file(name, kOld);
+  const UniqueFd held(open(".eprom-4567cdef", O_RDONLY));
+  ASSERT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);  // its writer is still at work
+  const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  utimensat(AT_FDCWD, ".eprom~89ab0123", hour_ago, 0);
+  ASSERT_TRUE(replace_file("keep.bin", kNew).ok());
+  EXPECT_EQ(names_in("."), (std::set<std::string>{".eprom-4567cdef", ".eprom~cdef4567",
+                                                  ".eprom-mine", "keep.bin"}))
+      << "a linked copy nobody holds goes, and a written one long untouched; one held, one "
+         "fresh, and a name of another form stay";
 }
 
 }  // namespace

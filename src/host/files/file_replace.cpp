@@ -1,14 +1,18 @@
 #include "host/files/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace eprom {
@@ -59,12 +63,28 @@ int fill(int fd, std::span<const uint8_t> data) {
   return sync_file(fd);
 }
 
-// A hidden name nobody else chose.
-std::string temp_name() {
+// Hidden names nobody else chose: one for a nameless file about to be renamed into place (it
+// is complete), one for a file written under its name where no nameless file can be made.
+constexpr char kLinkedPrefix[] = ".eprom-";
+constexpr char kWrittenPrefix[] = ".eprom~";
+constexpr std::size_t kPrefixLength = sizeof kLinkedPrefix - 1;
+constexpr std::size_t kSuffixLength = 8;
+// A file written under its name whose writer holds no lock and that has not changed for this
+// long was left by a writer that died.
+constexpr time_t kAbandonedAfterSeconds = 600;
+
+std::string temp_name(const char* prefix) {
   std::random_device random;
   char name[32];
-  std::snprintf(name, sizeof name, ".eprom-%08x", static_cast<unsigned>(random()));
+  std::snprintf(name, sizeof name, "%s%08x", prefix, static_cast<unsigned>(random()));
   return name;
+}
+
+bool is_temp_name(std::string_view name, const char* prefix) {
+  if (name.size() != kPrefixLength + kSuffixLength || name.substr(0, kPrefixLength) != prefix)
+    return false;
+  return std::all_of(name.begin() + kPrefixLength, name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 struct TempFile {
@@ -75,16 +95,23 @@ struct TempFile {
 // A new file in `dir`: nameless where the file system can make one, else under a hidden name
 // that no other file had.
 int make_temp(int dir, mode_t mode, bool named, TempFile& temp) {
+  // Each is locked while its writer lives, which tells a leftover from a file still at work.
   if (!named) {
     temp.fd.reset(openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (temp.fd) return 0;
+    if (temp.fd) {
+      flock(temp.fd.get(), LOCK_EX | LOCK_NB);
+      return 0;
+    }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp.name = temp_name();
+    temp.name = temp_name(kWrittenPrefix);
     temp.fd.reset(openat(dir, temp.name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
-    if (temp.fd) return 0;
+    if (temp.fd) {
+      flock(temp.fd.get(), LOCK_EX | LOCK_NB);
+      return 0;
+    }
     if (errno != EEXIST) break;
   }
   const int e = errno;
@@ -112,8 +139,35 @@ int link_nameless(int fd, int dir, const std::string& name) {
 
 void sync_directory(int dir) { fsync(dir); }  // an O_PATH descriptor cannot be synced: no harm
 
+// A process killed in the instant between giving its new file a temporary name and renaming
+// it leaves that name behind; nothing on Linux closes that gap. The next replace in the same
+// directory removes such files once no process holds their lock.
+void sweep_leftovers(int dir) {
+  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = fdopendir(listing);
+  if (entries == nullptr) {
+    close(listing);
+    return;
+  }
+  const time_t now = time(nullptr);
+  while (const dirent* e = readdir(entries)) {
+    const std::string_view name = e->d_name;
+    const bool linked = is_temp_name(name, kLinkedPrefix);
+    if (!linked && !is_temp_name(name, kWrittenPrefix)) continue;
+    const UniqueFd file(
+        openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (!linked && now - info.st_mtime < kAbandonedAfterSeconds) continue;
+    if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) unlinkat(dir, e->d_name, 0);
+  }
+  closedir(entries);
+}
+
 ReplaceResult done(int dir, TempFile& temp, const ReplaceOptions& options) {
   sync_directory(dir);
+  sweep_leftovers(dir);
   ReplaceResult r;
   r.status = ReplaceStatus::kDone;
   if (options.lock) r.file = std::move(temp.fd);
@@ -130,7 +184,6 @@ ReplaceResult create_new(int dir, const std::string& base, std::span<const uint8
       discard(dir, temp);
       return failure(e);
     }
-    if (options.lock) flock(temp.fd.get(), LOCK_EX | LOCK_NB);
     if (temp.name.empty()) {
       const int e = link_nameless(temp.fd.get(), dir, base);
       if (e == kUseNamedFile) continue;
@@ -220,11 +273,10 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
       discard(dir, temp);
       return failure(e);
     }
-    if (options.lock) flock(temp.fd.get(), LOCK_EX | LOCK_NB);
     if (temp.name.empty()) {
       int e = EEXIST;
       for (int attempt = 0; attempt < kNameAttempts && e == EEXIST; ++attempt) {
-        temp.name = temp_name();
+        temp.name = temp_name(kLinkedPrefix);
         e = link_nameless(temp.fd.get(), dir, temp.name);
       }
       if (e != 0) temp.name.clear();

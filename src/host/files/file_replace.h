@@ -7,7 +7,9 @@
 // file system has none, a hidden name made with O_EXCL), synced, given the old file's mode,
 // owner and group, then renamed over the old one and the directory synced: the name holds the
 // old contents or the new, whatever happens, and a process killed while it writes leaves
-// nothing behind.
+// nothing behind. (Replacing a name that exists takes a hidden name for the instant between
+// the link and the rename; one left there by a process killed in that instant is a complete
+// copy, which the next replace in that directory removes.)
 //
 // A rename makes the name a new file, which is wrong where the old one is more than its
 // contents: a file with other hard links (they would keep the old data), one whose owner or
