@@ -8,7 +8,7 @@
 #include "host/bindings.h"
 #include "host/launcher.h"
 #include "host/options.h"
-#include "host/terminal.h"
+#include "host/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace eprom;

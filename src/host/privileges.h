@@ -1,6 +1,8 @@
 #pragma once
-// Giving up root once a real card's ports are had. The program then acts for the user who
-// started it: images, listings and deletes go with that user's own rights.
+// Giving up root at start, on every card: at once for the simulated card, once the ports are
+// had for a real one. The program then acts for the user who started it: the socket, trace,
+// screen, key and printer files, images, listings and deletes all go with that user's own
+// rights, and so does every command it starts.
 
 #include <sys/types.h>
 
