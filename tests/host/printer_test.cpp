@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/bindings.h"
@@ -198,6 +199,87 @@ TEST(CommandPrinter, ACommandThatEndsOrCannotStartIsNotOnLineAndThePipeKillsNoth
       EXPECT_EQ(printer.print_char('F'), kPrinterIoError) << "the rest of the job is refused";
       printer.key_wait();
     }
+  }
+}
+
+TEST(CommandPrinter, ACommandThatFailsOrEndsEarlyIsNotOnLineWhileTheListingRuns) {
+  // Each of these could let a listing that fits in the pipe (eight lines here) come back as
+  // printed. Every run must stop the listing, whatever the command's timing.
+  for (const char* command : {"false", "true", "exit 1", "cat >/dev/full", "head -c 100 >/dev/null",
+                              "read line; exit 0"}) {
+    for (int run = 0; run < 5; ++run) {
+      CommandPrinter printer(command, true);
+      std::vector<std::string> late;
+      printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+      EXPECT_EQ(first_refusal(printer, 8), kPrinterIoError) << command;
+      printer.key_wait();
+      EXPECT_TRUE(late.empty()) << "told on the screen already: " << late.front();
+    }
+  }
+}
+
+TEST(CommandPrinter, EachLineIsTakenByTheCommandBeforeItsLineEndIsAnswered) {
+  TempDir dir;
+  const std::string seen = dir.file("seen");
+  // The command notes each line as it reads it.
+  CommandPrinter printer("while read -r line; do echo \"$line\" >> '" + seen + "'; done", true);
+  for (const std::string line : {"0000 first", "0010 second"}) {
+    EXPECT_EQ(print(printer, line + "\n"), all(line.size() + 1, 0x10));
+    EXPECT_EQ(contents(seen).substr(contents(seen).size() - line.size() - 1), line + "\n");
+  }
+  printer.key_wait();
+}
+
+TEST(CommandPrinter, AFailureThatShowsOnlyAfterTheLastLineIsToldAfterTheJob) {
+  const struct {
+    const char* command;
+    const char* ending;
+  } cases[] = {
+      {"cat >/dev/null; exit 4", "exited with status 4"},
+      {"cat >/dev/null; kill -KILL $$", "was ended by signal 9"},
+  };
+  for (const auto& c : cases) {
+    CommandPrinter printer(c.command, true);
+    std::vector<std::string> late;
+    printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+    EXPECT_EQ(first_refusal(printer, 4), 0x10) << "the command took every line";
+    EXPECT_TRUE(late.empty());
+    printer.key_wait();
+    ASSERT_EQ(late.size(), 1u) << c.command;
+    EXPECT_NE(late[0].find(std::string("\"") + c.command + "\""), std::string::npos) << late[0];
+    EXPECT_NE(late[0].find(c.ending), std::string::npos) << late[0];
+  }
+
+  // A command that succeeds has nothing to tell.
+  CommandPrinter good("cat >/dev/null", true);
+  std::vector<std::string> late;
+  good.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+  EXPECT_EQ(first_refusal(good, kLines2764), 0x10);
+  good.key_wait();
+  EXPECT_TRUE(late.empty()) << late.front();
+}
+
+TEST(CommandPrinter, OneThatOutlivesItsJobIsToldWhenItFailsLaterOrNeverEnds) {
+  // Each command takes its input, then runs on past the wait at the job's end.
+  const struct {
+    const char* command;
+    const char* told;
+  } cases[] = {
+      {"cat >/dev/null; sleep 0.2; exit 2", "exited with status 2"},
+      {"cat >/dev/null; exec sleep 3", "still running when the program ended"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> late;
+    {
+      CommandPrinter printer(c.command, true, milliseconds(50));
+      printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+      EXPECT_EQ(first_refusal(printer, 1), 0x10);
+      printer.key_wait();
+      EXPECT_TRUE(late.empty()) << "still running";
+      std::this_thread::sleep_for(milliseconds(1000));
+    }
+    ASSERT_EQ(late.size(), 1u) << c.command;
+    EXPECT_NE(late[0].find(c.told), std::string::npos) << late[0];
   }
 }
 
