@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "common/eprom_types.h"
 #include "device/passes.h"
 #include "device/programming.h"
-#include "host/script_keyboard.h"
+#include "host/script/script_keyboard.h"
 #include "sim/chip_options.h"
 #include "sim/sim_card.h"
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/eprom_types.h"
 #include "hardcopy/fake_socket.h"
 #include "hardcopy/listing.h"
-#include "host/printer_targets.h"
-#include "host/script_keyboard.h"
+#include "host/printer/printer_targets.h"
+#include "host/script/script_keyboard.h"
 #include "platform/pc.h"
 
 namespace eprom {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "common/program_state.h"
 #include "device/passes.h"
 #include "device/programming.h"
-#include "host/bindings.h"
-#include "host/real_clock.h"
-#include "host/script_keyboard.h"
-#include "menus/parms.h"
+#include "host/clock/real_clock.h"
+#include "host/launch/bindings.h"
+#include "host/script/script_keyboard.h"
 #include "platform/pc.h"
 
 namespace eprom {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/bindings.h"
-#include "host/pc_keys.h"
-#include "host/script_keyboard.h"
-#include "host/speaker.h"
+#include "host/launch/bindings.h"
+#include "host/script/pc_keys.h"
+#include "host/script/script_keyboard.h"
+#include "host/terminal/speaker.h"
 #include "menus/main_menu.h"
 
 namespace {

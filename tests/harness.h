@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/screen_dump.h"
-#include "host/script_keyboard.h"
-#include "host/speaker.h"
-#include "menus/parms.h"
+#include "common/program_state.h"
+#include "host/script/screen_dump.h"
+#include "host/script/script_keyboard.h"
+#include "host/terminal/speaker.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"

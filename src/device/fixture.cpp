@@ -1,8 +1,8 @@
 #include "device/fixture.h"
 
+#include "common/console.h"
+#include "device/card_control.h"
 #include "device/ports.h"
-#include "device/primitives.h"
-#include "platform/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

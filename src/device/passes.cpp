@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "common/console.h"
+#include "device/card_control.h"
+#include "device/install_prompt.h"
 #include "device/ports.h"
-#include "device/primitives.h"
-#include "platform/console.h"
+#include "device/status_line.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

@@ -1,9 +1,12 @@
 #include "device/programming.h"
 
+#include "common/console.h"
+#include "common/eprom_types.h"
+#include "device/card_control.h"
 #include "device/fixture.h"
+#include "device/install_prompt.h"
 #include "device/ports.h"
-#include "device/primitives.h"
-#include "platform/console.h"
+#include "device/status_line.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "menus/parms.h"
+#include "common/program_state.h"
 
 namespace eprom {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/highlight.h"
+#include "files/directory_actions.h"
 #include "files/file_names.h"
 #include "files/load_save.h"
-#include "menus/highlight.h"
-#include "platform/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

@@ -1,12 +1,15 @@
+#include "files/directory_actions.h"
+
 // What the browser's keys do with the name under the highlight.
 
 #include <algorithm>
 #include <cstring>
 
+#include "common/console.h"
 #include "files/directory.h"
+#include "files/file_name_entry.h"
 #include "files/file_names.h"
 #include "files/load_save.h"
-#include "platform/console.h"
 
 namespace eprom {
 

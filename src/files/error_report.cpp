@@ -1,5 +1,7 @@
-#include "files/load_save.h"
-#include "platform/console.h"
+#include "files/error_report.h"
+
+#include "common/console.h"
+#include "common/messages.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

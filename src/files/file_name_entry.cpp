@@ -1,8 +1,10 @@
+#include "files/file_name_entry.h"
+
 #include <algorithm>
 
+#include "common/console.h"
 #include "files/file_names.h"
 #include "files/load_save.h"
-#include "platform/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

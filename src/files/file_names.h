@@ -2,15 +2,11 @@
 // The text of a line-input record (FILENM, OLD_PTH) as the zero-terminated DOS name that the
 // file services take.
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
+
+#include "common/program_state.h"
 
 namespace eprom {
-
-inline constexpr std::size_t kRecordText = 2;  // capacity, count, then the text
-
-using LineRecord = std::array<uint8_t, 41>;
 
 inline const char* record_name(const LineRecord& record) {
   return reinterpret_cast<const char*>(record.data() + kRecordText);

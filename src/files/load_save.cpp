@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/error_report.h"
+#include "files/file_name_entry.h"
 #include "files/file_names.h"
 
 namespace eprom {

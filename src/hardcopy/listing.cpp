@@ -1,9 +1,12 @@
 #include "hardcopy/listing.h"
 
+#include "common/console.h"
+#include "common/hex_digits.h"
+#include "device/card_control.h"
+#include "device/install_prompt.h"
 #include "device/ports.h"
-#include "device/primitives.h"
+#include "device/rom_read.h"
 #include "hardcopy/print_chars.h"
-#include "platform/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

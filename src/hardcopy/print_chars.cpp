@@ -1,6 +1,6 @@
 #include "hardcopy/print_chars.h"
 
-#include "device/primitives.h"
+#include "common/hex_digits.h"
 
 namespace eprom {
 

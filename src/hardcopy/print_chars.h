@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "menus/parms.h"
+#include "common/program_state.h"
 
 namespace eprom {
 

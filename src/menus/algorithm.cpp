@@ -1,6 +1,6 @@
 #include "menus/algorithm.h"
 
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom {

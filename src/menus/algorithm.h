@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "menus/parms.h"
+#include "common/program_state.h"
 
 namespace eprom {
 

@@ -2,8 +2,11 @@
 
 #include <array>
 
-#include "menus/highlight.h"
-#include "platform/console.h"
+#include "common/console.h"
+#include "common/eprom_types.h"
+#include "common/highlight.h"
+#include "common/messages.h"
+#include "menus/operations.h"
 #include "platform/dos_console.h"
 
 namespace eprom {
@@ -60,21 +63,6 @@ void draw_menu(Program& prog) {
 }
 
 }  // namespace
-
-void DISP_ROM(Program& prog) {
-  std::string_view name;
-  switch (prog.P.ROM_TYPE) {
-    case '1': name = TYP8; break;
-    case '2': name = TYP8_A; break;
-    case '3': name = TYP16; break;
-    case '4': name = TYP16_A; break;
-    case '5': name = TYP32; break;
-    case '6': name = TYP32_A; break;
-    case '7': name = TYP64; break;
-    default: name = TYP701; break;
-  }
-  dos_write_text(prog.pc, name);
-}
 
 void FUNC_ERR(Program& prog) {
   LOCATE(prog.pc, position(23, 4));

@@ -3,22 +3,12 @@
 
 #include <string_view>
 
-#include "menus/parms.h"
+#include "common/program_state.h"
 
 namespace eprom {
 
 inline constexpr std::string_view ALG0 = "Intelligent$";
 inline constexpr std::string_view ALG1 = "Standard$";
-inline constexpr std::string_view ERR1 = "Invalid function was called$";
-
-inline constexpr std::string_view TYP8 = "2764$";
-inline constexpr std::string_view TYP8_A = "2764A$";
-inline constexpr std::string_view TYP16 = "27128$";
-inline constexpr std::string_view TYP16_A = "27128A$";
-inline constexpr std::string_view TYP32 = "27256$";
-inline constexpr std::string_view TYP32_A = "27256A$";
-inline constexpr std::string_view TYP64 = "27512$";
-inline constexpr std::string_view TYP701 = "MC68701$";
 
 inline constexpr std::string_view MENU =
     "          EPROM PROGRAMMER     V1.6\r\n"
@@ -46,26 +36,9 @@ inline constexpr std::string_view MENU =
 
 // Runs the menu until the operator ends the program; gives the return code for DOS.
 int MAIN(Program& prog);
-// The name of the selected type at the cursor.
-void DISP_ROM(Program& prog);
 // "Invalid function was called" on row 23, and a beep.
 void FUNC_ERR(Program& prog);
 // Clears the screen and gives the cursor back its DOS shape and place.
 void RET_TO_DOS(Program& prog);
-
-// The dispatch table's operations, each a fixed sequence of routines.
-void EPROM_TO_BUF(Program& prog);
-void EPROM_TO_DISK(Program& prog);
-void BURN_BUF_EPROM(Program& prog);
-void STORE(Program& prog);
-void DISK_TO_EPROM(Program& prog);
-void DIRECTORY(Program& prog);
-void EXE_TO_BIOS(Program& prog);
-void HARD_COPY(Program& prog);
-void BLK_TEST(Program& prog);
-void CHK_SUM(Program& prog);
-void SELECT_TYPE(Program& prog);
-void VERIFY(Program& prog);
-void ALGORITHM(Program& prog);
 
 }  // namespace eprom

@@ -1,10 +1,14 @@
+#include "menus/operations.h"
+
 // The operations of the main menu's dispatch table. Each runs its routines in a fixed order;
 // the routines give no result, so each step runs whatever the step before it did.
 
 #include "device/passes.h"
 #include "device/programming.h"
-#include "files/buffer_tools.h"
+#include "files/checksum.h"
 #include "files/directory.h"
+#include "files/exe_to_bios.h"
+#include "files/file_name_entry.h"
 #include "files/load_save.h"
 #include "hardcopy/listing.h"
 #include "menus/algorithm.h"

@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "menus/highlight.h"
-#include "platform/console.h"
+#include "common/console.h"
+#include "common/eprom_types.h"
+#include "common/highlight.h"
 #include "platform/dos_console.h"
 
 namespace eprom {
@@ -13,25 +14,6 @@ namespace {
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint16_t kFirstType = position(2, 0);
 constexpr uint16_t kCatalogueTop = position(15, 0);
-
-struct TypeEntry {
-  uint8_t rom_size;
-  std::string_view catalogue;
-};
-
-// Indexed by the type digit "1" to "8".
-constexpr std::array<TypeEntry, 8> kTypes = {{
-    {kSize2764, T_64S},
-    {kSize2764, T_64AS},
-    {kSize27128, T_128S},
-    {kSize27128, T_128AS},
-    {kSize27256, T_256S},
-    {kSize27256, T_256AS},
-    {kSize27512, T_512S},
-    {kSizeMc68701, T_701S},
-}};
-
-bool is_type_digit(uint8_t ch) { return ch >= '1' && ch <= '8'; }
 
 void draw_screen(Program& prog) {
   Pc& pc = prog.pc;
@@ -74,8 +56,7 @@ void GET_SIZE(Program& prog) {
   for (;;) {
     const uint8_t highlighted = char_under_bar(prog);
     LOCATE(pc, kCatalogueTop);
-    const std::size_t shown = is_type_digit(highlighted) ? highlighted - '1' : kTypes.size() - 1;
-    dos_write_text(pc, kTypes[shown].catalogue);
+    dos_write_text(pc, eprom_type(highlighted).catalogue);
     NO_CUR(pc);
     const KeyPress key = pc.keyboard.read_key();
     if (key.ascii == 0) {
@@ -87,7 +68,7 @@ void GET_SIZE(Program& prog) {
       ROM_ERR(prog);
       return;
     }
-    prog.P.ROM_SIZE = kTypes[ch - '1'].rom_size;
+    prog.P.ROM_SIZE = eprom_type(ch).rom_size;
     F_ROM(prog, ch);
     return;
   }

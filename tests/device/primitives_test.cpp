@@ -1,11 +1,11 @@
 // The card reset and the address output for each class of part.
 
-#include "device/primitives.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "device/card_control.h"
+#include "device/install_prompt.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {

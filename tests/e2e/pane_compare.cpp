@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 
 namespace eprom::testing {
 

@@ -1,9 +1,9 @@
-#include "files/buffer_tools.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 
+#include "files/checksum.h"
+#include "files/exe_to_bios.h"
 #include "golden.h"
 #include "harness.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "common/console.h"
 #include "file_rig.h"
 #include "files/file_names.h"
 #include "golden.h"
-#include "platform/console.h"
 
 namespace eprom::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "files/scratch.h"
 #include "harness.h"
-#include "host/host_files.h"
+#include "host/files/host_files.h"
 
 namespace eprom::testing {
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "file_rig.h"
+#include "files/exe_to_bios.h"
+#include "files/file_name_entry.h"
 #include "files/file_names.h"
 #include "golden.h"
 

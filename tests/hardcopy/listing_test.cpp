@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/eprom_types.h"
 #include "fake_socket.h"
 #include "harness.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/io_port_access.h"
-#include "host/privileges.h"
+#include "host/ports/io_port_access.h"
+#include "host/ports/privileges.h"
 
 namespace eprom::testing {
 

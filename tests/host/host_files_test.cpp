@@ -1,4 +1,4 @@
-#include "host/host_files.h"
+#include "host/files/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,8 +11,8 @@
 #include <string>
 
 #include "files/scratch.h"
-#include "host/dos_errors.h"
-#include "host/dos_names.h"
+#include "host/files/dos_errors.h"
+#include "host/files/dos_names.h"
 
 namespace eprom::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/port_card.h"
+#include "host/ports/port_card.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <map>
 
+#include "common/console.h"
 #include "fake_system.h"
 #include "host/binary.h"
-#include "host/bindings.h"
-#include "host/script_keyboard.h"
-#include "platform/console.h"
+#include "host/launch/bindings.h"
+#include "host/script/script_keyboard.h"
 
 namespace eprom::testing {
 namespace {

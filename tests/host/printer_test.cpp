@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/bindings.h"
-#include "host/printer_targets.h"
+#include "host/launch/bindings.h"
+#include "host/printer/printer_targets.h"
 
 namespace eprom {
 namespace {

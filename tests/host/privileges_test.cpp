@@ -1,10 +1,10 @@
-#include "host/privileges.h"
+#include "host/ports/privileges.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
-#include "host/bindings.h"
+#include "host/launch/bindings.h"
 
 namespace eprom::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/real_clock.h"
+#include "host/clock/real_clock.h"
 
 #include <gtest/gtest.h>
 

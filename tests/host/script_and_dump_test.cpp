@@ -3,13 +3,13 @@
 
 #include <set>
 
+#include "common/console.h"
 #include "harness.h"
-#include "host/options.h"
-#include "host/pc_keys.h"
-#include "host/script_keyboard.h"
-#include "host/terminal_keys.h"
-#include "host/terminal_style.h"
-#include "platform/console.h"
+#include "host/launch/options.h"
+#include "host/script/pc_keys.h"
+#include "host/script/script_keyboard.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_style.h"
 #include "platform/dos_console.h"
 
 namespace eprom::testing {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/console.h"
 #include "golden.h"
 #include "harness.h"
-#include "platform/console.h"
 
 namespace eprom::testing {
 namespace {

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/console.h"
+#include "common/eprom_types.h"
 #include "golden.h"
 #include "harness.h"
-#include "platform/console.h"
 
 namespace eprom::testing {
 namespace {

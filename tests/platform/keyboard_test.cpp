@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/console.h"
 #include "harness.h"
-#include "platform/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom::testing {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/console.h"
+#include "common/highlight.h"
 #include "harness.h"
-#include "menus/highlight.h"
-#include "platform/console.h"
 #include "platform/dos_console.h"
 
 namespace eprom::testing {

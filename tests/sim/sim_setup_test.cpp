@@ -9,7 +9,7 @@
 
 #include "device/passes.h"
 #include "device/programming.h"
-#include "host/bindings.h"
+#include "host/launch/bindings.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {

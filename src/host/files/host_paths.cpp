@@ -1,0 +1,191 @@
+#include "host/files/host_paths.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "host/files/dos_names.h"
+#include "platform/dos_files.h"
+
+namespace eprom::hostpath {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+bool is_separator(char ch) { return ch == '\\' || ch == '/'; }
+
+char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+
+bool has_drive(std::string_view dos_name) {
+  if (dos_name.size() < 2 || dos_name[1] != ':') return false;
+  const char letter = upper(dos_name[0]);
+  return letter >= 'A' && letter <= 'Z';
+}
+
+bool less_ignoring_case(const std::string& x, const std::string& y) {
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                      [](char p, char q) { return upper(p) < upper(q); });
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat info {};
+  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct Split {
+  bool absolute = false;
+  std::vector<std::string_view> parts;
+  bool trailing_separator = false;
+};
+
+Split split(std::string_view dos_name) {
+  Split s;
+  if (has_drive(dos_name)) dos_name.remove_prefix(2);
+  s.absolute = !dos_name.empty() && is_separator(dos_name.front());
+  s.trailing_separator = !dos_name.empty() && is_separator(dos_name.back());
+  std::size_t start = 0;
+  while (start <= dos_name.size()) {
+    std::size_t end = start;
+    while (end < dos_name.size() && !is_separator(dos_name[end])) ++end;
+    if (end > start) s.parts.push_back(dos_name.substr(start, end - start));
+    start = end + 1;
+  }
+  return s;
+}
+
+// Looks up one component in `dir`; sets `found` to the host name that fits.
+uint16_t lookup(const std::string& dir, std::string_view part, std::string& found,
+                std::string& listed) {
+  found.clear();
+  listed.clear();
+  if (part == "." || part == "..") {
+    found = std::string(part);
+    return 0;
+  }
+  std::vector<Entry> entries;
+  if (!read_directory(dir, entries)) {
+    if (errno != EACCES) return kDosPathNotFound;
+    // A directory that may be searched but not listed: only the name as written is found.
+    struct stat info {};
+    if (lstat(join(dir, part).c_str(), &info) == 0) found = std::string(part);
+    return 0;
+  }
+  if (const Entry* e = find_entry(entries, part)) {
+    found = e->host_name;
+    listed = e->listed_name;
+  }
+  return 0;
+}
+
+Resolved resolve(std::string_view dos_name, bool want_directory) {
+  Resolved r;
+  const Split s = split(dos_name);
+  if (!want_directory && (s.parts.empty() || s.trailing_separator)) {
+    r.error = kDosPathNotFound;
+    return r;
+  }
+  std::string path = s.absolute ? "/" : "";
+  const std::size_t dirs = want_directory ? s.parts.size() : s.parts.size() - 1;
+  for (std::size_t i = 0; i < s.parts.size(); ++i) {
+    std::string found, listed;
+    if (const uint16_t error = lookup(path, s.parts[i], found, listed)) {
+      r.error = error;
+      return r;
+    }
+    if (i < dirs) {
+      if (found.empty() || !is_directory(join(path, found))) {
+        r.error = kDosPathNotFound;
+        return r;
+      }
+      path = join(path, found);
+      continue;
+    }
+    r.exists = !found.empty();
+    r.listed_name = listed;
+    path = join(path, r.exists ? found : std::string(s.parts[i]));
+  }
+  if (want_directory) {
+    if (!is_directory(path)) {
+      r.error = kDosPathNotFound;
+      return r;
+    }
+    r.exists = true;
+  }
+  r.path = path;
+  return r;
+}
+
+}  // namespace
+
+bool read_directory(const std::string& dir, std::vector<Entry>& entries) {
+  entries.clear();
+  const std::unique_ptr<DIR, DirCloser> d(opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d) return false;
+  std::vector<std::string> names;
+  while (const dirent* e = readdir(d.get())) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  const std::vector<std::string> listed = dosname::listed_names(names);
+  entries.resize(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Entry& entry = entries[i];
+    entry.host_name = names[i];
+    entry.listed_name = listed[i];
+    entry.have_stat = stat(join(dir, names[i]).c_str(), &entry.info) == 0;
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (less_ignoring_case(a.listed_name, b.listed_name)) return true;
+    if (less_ignoring_case(b.listed_name, a.listed_name)) return false;
+    return a.host_name < b.host_name;
+  });
+  return true;
+}
+
+const Entry* find_entry(const std::vector<Entry>& entries, std::string_view name) {
+  for (const Entry& e : entries) {
+    if (e.host_name == name) return &e;
+  }
+  for (const Entry& e : entries) {
+    if (dosname::equal_ignoring_case(e.host_name, name)) return &e;
+  }
+  for (const Entry& e : entries) {
+    if (dosname::equal_ignoring_case(e.listed_name, name)) return &e;
+  }
+  return nullptr;
+}
+
+Resolved resolve_file(std::string_view dos_name) { return resolve(dos_name, false); }
+
+Resolved resolve_directory(std::string_view dos_name) { return resolve(dos_name, true); }
+
+uint8_t drive_number(std::string_view dos_name) {
+  return has_drive(dos_name) ? static_cast<uint8_t>(upper(dos_name[0]) - 'A' + 1) : 3;
+}
+
+std::size_t directory_length(std::string_view dos_name) {
+  std::size_t length = has_drive(dos_name) ? 2 : 0;
+  for (std::size_t i = 0; i < dos_name.size(); ++i) {
+    if (is_separator(dos_name[i])) length = i + 1;
+  }
+  return length;
+}
+
+bool read_only(const std::string& path, const struct stat& info) {
+  return (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace eprom::hostpath

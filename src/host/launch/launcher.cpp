@@ -1,0 +1,162 @@
+#include "host/launch/launcher.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/launch/bindings.h"
+#include "host/launch/stop_signals.h"
+#include "host/script/screen_dump.h"
+#include "host/script/script_keyboard.h"
+#include "host/script/trace_writer.h"
+#include "host/terminal/key_wait_keyboard.h"
+#include "host/terminal/speaker.h"
+#include "host/terminal/terminal.h"
+#include "menus/main_menu.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr int kStatusScriptUsedUp = 3;
+constexpr uint32_t kSettleWaitCounts = 0x10;
+
+std::string read_script(const std::string& path) {
+  std::ostringstream text;
+  if (path == "-") {
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw StartError("cannot read the key script \"" + path + "\"");
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr open_for_writing(const std::string& path, const char* what) {
+  FilePtr f(std::fopen(path.c_str(), "w"));
+  if (!f) throw StartError(std::string("cannot write the ") + what + " file \"" + path + "\"");
+  return f;
+}
+
+void write_screen(const std::string& path, const VideoMemory& video) {
+  FilePtr f = open_for_writing(path, "screen");
+  const std::string text = dump_screen(video);
+  std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
+// On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
+// own speaker ports.
+std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, Bell& bell) {
+  if (options.card != CardKind::kSim) return nullptr;
+  return std::make_unique<SpeakerBell>(bus, bell);
+}
+
+// What went wrong where nobody could be told at the time (a printer command that failed after
+// its listing had come back as printed): written on standard error at the very end, when the
+// terminal is the shell's again.
+class EndReport {
+ public:
+  EndReport() = default;
+  EndReport(const EndReport&) = delete;
+  EndReport& operator=(const EndReport&) = delete;
+  ~EndReport() {
+    for (const std::string& message : messages_)
+      std::fprintf(stderr, "eprom: %s\n", message.c_str());
+  }
+  void add(const std::string& message) { messages_.push_back(message); }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// Runs the program; a used-up script ends it with status 3.
+int run_main(Program& prog) {
+  try {
+    return MAIN(prog);
+  } catch (const ScriptExhausted&) {
+    return kStatusScriptUsedUp;
+  }
+}
+
+}  // namespace
+
+int run_program(const Options& options) {
+  const StopSignals stop_signals;
+  EndReport end_report;  // told after everything else has ended
+  // A real card must see real pulse widths, so its waits always take real time.
+  const bool real_time = options.realtime || options.card != CardKind::kSim;
+  std::unique_ptr<Clock> time_base = make_clock(real_time);
+  ObservedClock program_clock(*time_base);
+  PortBus bus;
+  // The card comes first, and with it root goes for good (at once for the simulated card,
+  // right after the grant for a real one): no file, not even a key script, nor the terminal
+  // may be opened before this line.
+  SystemIdCalls ids;
+  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock, ids);
+
+  // A printer command must not inherit the card: no port grant, no /dev/port.
+  std::unique_ptr<JobPrinter> printer =
+      make_printer(options, [&card] { card->release_in_child(); });
+  printer->set_stop_check(&StopSignals::check);
+  printer->add_failure_after_job_listener(
+      [&end_report](const std::string& message) { end_report.add(message); });
+  std::unique_ptr<DosFiles> files = make_files(options);
+
+  FilePtr trace_file;
+  std::unique_ptr<TraceWriter> trace;
+  if (options.trace) {
+    trace_file = open_for_writing(*options.trace, "trace");
+    trace = std::make_unique<TraceWriter>(trace_file.get());
+    bus.set_observer(trace.get());
+    program_clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
+  }
+
+  if (options.keys) {
+    // Without a terminal a stop signal is seen at the counted waits of the passes.
+    program_clock.add_observer([](uint32_t) { StopSignals::check(); });
+    std::vector<KeyPress> keys;
+    std::string error;
+    if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
+    ScriptKeyboard script(std::move(keys));
+    KeyWaitKeyboard keyboard(script, *printer);
+    SilentBell bell;
+    const auto speaker = speaker_for(options, bus, bell);
+    Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
+    auto prog = std::make_unique<Program>(pc);
+    const int status = run_main(*prog);
+    if (options.screen) write_screen(*options.screen, pc.video);
+    return status;
+  }
+
+  std::string why;
+  if (!Terminal::available(why)) throw StartError(why);
+  Terminal terminal;
+  const auto speaker = speaker_for(options, bus, terminal);
+  // The screen is brought up to date only at the short settling waits, which every pass has
+  // for every byte: a refresh inside a program pulse would make that pulse longer.
+  program_clock.add_observer([&terminal](uint32_t counts) {
+    if (counts <= kSettleWaitCounts) terminal.busy();
+  });
+  KeyWaitKeyboard keyboard(terminal, *printer);
+  Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
+  terminal.show(pc.video);
+  auto prog = std::make_unique<Program>(pc);
+  return MAIN(*prog);
+}
+
+}  // namespace eprom

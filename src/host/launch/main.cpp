@@ -1,0 +1,41 @@
+// The launcher: binds the platform as the options say and runs the program.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "host/launch/bindings.h"
+#include "host/launch/launcher.h"
+#include "host/launch/options.h"
+#include "host/launch/stop_signals.h"
+
+int main(int argc, char** argv) {
+  using namespace eprom;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!parse_options(args, options, error)) {
+    std::fprintf(stderr, "eprom: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(version_text().c_str(), stdout);
+    return 0;
+  }
+  try {
+    return run_program(options);
+  } catch (const StartError& e) {
+    std::fprintf(stderr, "eprom: %s\n", e.what());
+    return 2;
+  } catch (const Interrupted& i) {
+    return 128 + i.signal;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "eprom: %s\n", e.what());
+    return 1;
+  }
+}

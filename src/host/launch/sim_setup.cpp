@@ -1,0 +1,113 @@
+// The simulated card as the launcher binds it: the model on the bus, the part's contents kept
+// in --socket FILE and the fixture's memory given to --fixture FILE.
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/launch/bindings.h"
+#include "sim/image_file.h"
+#include "sim/sim_card.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr uint16_t kFirstPort = 0x314;
+constexpr uint16_t kLastPort = 0x318;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+ChipOptions chip_from(const Options& options) {
+  ChipOptions chip;
+  std::string error;
+  if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
+  return chip;
+}
+
+// The part's contents from the socket file, which is made erased when it is missing.
+std::vector<uint8_t> socket_contents(const std::string& path, const ChipOptions& chip) {
+  std::vector<uint8_t> data;
+  std::string error;
+  switch (read_image(path, data, error)) {
+    case ImageRead::kOk: break;
+    case ImageRead::kMissing:
+      data.assign(chip.size, 0xFF);
+      if (!write_image(path, data.data(), data.size(), error))
+        throw StartError("cannot create the socket file " + quoted(path) + ": " + error);
+      return data;
+    case ImageRead::kFailed:
+      throw StartError("cannot read the socket file " + quoted(path) + ": " + error);
+  }
+  if (data.size() != chip.size) {
+    char sizes[128];
+    const std::size_t held = std::min(data.size(), kLongestImage);
+    std::snprintf(sizes, sizeof sizes, "holds %s%zu byte%s, but a %s holds %u (0x%X)",
+                  data.size() > kLongestImage ? "more than " : "", held, held == 1 ? "" : "s",
+                  chip.name.c_str(), chip.size, chip.size);
+    throw StartError("the socket file " + quoted(path) + " " + sizes);
+  }
+  return data;
+}
+
+class SimCardBinding final : public CardBinding {
+ public:
+  SimCardBinding(const Options& options, PortBus& bus, Clock& clock)
+      : card_(chip_from(options), clock), socket_(options.socket), fixture_(options.fixture) {
+    if (socket_) card_.insert(socket_contents(*socket_, card_.chip()));
+    card_.take_changed();
+    card_.on_idle = [this] { save_socket(); };
+    card_.on_fixture_filled = [this] { save_fixture(); };
+    attachment_ = bus.attach(kFirstPort, kLastPort, card_);
+  }
+
+  SimCardBinding(const SimCardBinding&) = delete;
+  SimCardBinding& operator=(const SimCardBinding&) = delete;
+
+  ~SimCardBinding() override {
+    attachment_ = PortBus::Attachment();
+    save_socket();
+    if (!fixture_error_.empty()) save_fixture();
+    report(socket_, socket_error_, "socket");
+    report(fixture_, fixture_error_, "fixture");
+  }
+
+ private:
+  // A failed write is tried again at the next chance; what still fails at the end is told.
+  void save_socket() {
+    if (!socket_ || !(card_.take_changed() || !socket_error_.empty())) return;
+    const auto& data = card_.contents();
+    socket_error_.clear();
+    write_image(*socket_, data.data(), data.size(), socket_error_);
+  }
+
+  void save_fixture() {
+    if (!fixture_) return;
+    fixture_error_.clear();
+    write_image(*fixture_, card_.fixture().data(), card_.fixture().size(), fixture_error_);
+  }
+
+  static void report(const std::optional<std::string>& path, const std::string& error,
+                     const char* what) {
+    if (path && !error.empty())
+      std::fprintf(stderr, "eprom: cannot write the %s file %s: %s\n", what, quoted(*path).c_str(),
+                   error.c_str());
+  }
+
+  SimCard card_;
+  std::optional<std::string> socket_;
+  std::optional<std::string> fixture_;
+  std::string socket_error_;
+  std::string fixture_error_;
+  PortBus::Attachment attachment_;
+};
+
+}  // namespace
+
+std::unique_ptr<CardBinding> make_sim_card(const Options& options, PortBus& bus, Clock& clock) {
+  return std::make_unique<SimCardBinding>(options, bus, clock);
+}
+
+}  // namespace eprom

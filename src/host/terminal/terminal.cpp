@@ -1,0 +1,220 @@
+#include "host/terminal/terminal.h"
+
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/cp437.h"
+#include "host/terminal/terminal_keys.h"
+
+namespace eprom {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr milliseconds kBusyRefresh{30};
+constexpr int kEscDelayMs = 25;
+constexpr int kPollMs = 100;  // how often a key wait looks for a signal
+
+// What a second stop signal writes to put the terminal back (see StopSignals).
+struct EmergencyRestore {
+  termios shell{};
+  bool have_shell = false;
+  char bytes[128];
+  std::size_t size = 0;
+
+  void append_cap(const char* name) {
+    char* cap = tigetstr(const_cast<char*>(name));
+    // tigetstr answers (char*)-1 for a name that is not a string capability.
+    const auto* not_a_string = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+    if (cap == nullptr || cap == not_a_string) return;
+    const std::size_t n = std::strlen(cap);
+    if (size + n > sizeof bytes) return;
+    std::copy_n(cap, n, bytes + size);
+    size += n;
+  }
+};
+
+ColourDepth choose_depth() {
+  if (!has_colors() || start_color() == ERR) return ColourDepth::kNone;
+  if (COLORS >= 16 && COLOR_PAIRS >= pairs_needed(ColourDepth::kSixteen))
+    return ColourDepth::kSixteen;
+  if (COLOR_PAIRS >= pairs_needed(ColourDepth::kEight)) return ColourDepth::kEight;
+  return ColourDepth::kNone;
+}
+
+void init_pairs(ColourDepth depth) {
+  if (depth == ColourDepth::kNone) return;
+  const int fgs = depth == ColourDepth::kSixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = (bg == 0 ? 1 : 0); fg < fgs; ++fg)  // black on black has no pair of its own
+      init_pair(colour_pair(depth, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)),
+                ansi_colour(static_cast<uint8_t>(fg)), ansi_colour(static_cast<uint8_t>(bg)));
+}
+
+void draw_cell(ColourDepth depth, int row, int col, uint8_t ch, uint8_t attribute) {
+  const CellStyle style = cell_style(depth, attribute);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) attrs |= A_BOLD;
+  if (style.reverse) attrs |= A_REVERSE;
+  wchar_t glyph[2] = {static_cast<wchar_t>(cp437_glyph(ch)), L'\0'};
+  cchar_t cell;
+  setcchar(&cell, glyph, attrs, style.pair, nullptr);
+  mvadd_wch(row, col, &cell);
+}
+
+}  // namespace
+
+bool Terminal::available(std::string& why) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    why = "standard input and output must be a terminal (use --keys FILE to run without one)";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    why = "TERM is not set: cannot tell what the terminal can do (try TERM=xterm)";
+    return false;
+  }
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    why = std::string("the terminal type \"") + term + "\" is not known here";
+    return false;
+  }
+  del_curterm(cur_term);  // initscr sets the terminal up again for itself
+  return true;
+}
+
+Terminal::Terminal() {
+  EmergencyRestore restore;
+  restore.have_shell = tcgetattr(STDIN_FILENO, &restore.shell) == 0;
+  if (restore.have_shell) shell_termios_ = restore.shell;
+  std::setlocale(LC_ALL, "");
+  set_escdelay(kEscDelayMs);
+  initscr();
+  restore.append_cap("sgr0");
+  restore.append_cap("cnorm");
+  restore.append_cap("rmcup");
+  StopSignals::set_terminal_restore(restore.have_shell ? &restore.shell : nullptr, restore.bytes,
+                                    restore.size);
+  // Ctrl-C and Ctrl-\ stay signals (cbreak keeps ISIG), so that they end the program even in
+  // the middle of a pass, when no key is read.
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  timeout(kPollMs);
+  depth_ = choose_depth();
+  init_pairs(depth_);
+  curs_set(0);
+  shown_cursor_ = 0;
+  last_refresh_ = steady_clock::now();
+}
+
+Terminal::~Terminal() {
+  StopSignals::clear_terminal_restore();
+  endwin();
+  if (shell_termios_) tcsetattr(STDIN_FILENO, TCSANOW, &*shell_termios_);
+}
+
+void Terminal::draw_too_small() {
+  erase();
+  mvaddstr(0, 0, "This program needs a terminal of 80x25 or larger.");
+  mvprintw(1, 0, "This one is %dx%d: please enlarge it.", COLS, LINES);
+  curs_set(0);
+  shown_cursor_ = 0;
+  refresh();
+}
+
+void Terminal::refresh_screen() {
+  last_refresh_ = steady_clock::now();
+  if (video_ == nullptr) return;
+  if (LINES < kScreenRows || COLS < kScreenCols) {
+    too_small_ = true;
+    shadow_valid_ = false;
+    draw_too_small();
+    return;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    clear();
+  }
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const std::size_t i = VideoMemory::cell(r, c);
+      const uint8_t ch = video_->text[i];
+      const uint8_t attribute = video_->text[i + 1];
+      if (shadow_valid_ && shadow_[i] == ch && shadow_[i + 1] == attribute) continue;
+      shadow_[i] = ch;
+      shadow_[i + 1] = attribute;
+      draw_cell(depth_, r, c, ch, attribute);
+    }
+  }
+  shadow_valid_ = true;
+  const bool cursor_on = VideoMemory::on_screen(video_->cursor_row, video_->cursor_col);
+  if (cursor_on) move(video_->cursor_row, video_->cursor_col);
+  const int want = cursor_on ? 1 : 0;
+  if (want != shown_cursor_) {
+    curs_set(want);
+    shown_cursor_ = want;
+  }
+  refresh();
+}
+
+void Terminal::take_key(int status, unsigned value) {
+  if (status == KEY_CODE_YES && value == static_cast<unsigned>(KEY_RESIZE)) {
+    shadow_valid_ = false;
+    clear();
+    refresh_screen();
+    return;
+  }
+  if (too_small_) return;  // keys pressed while nothing can be seen are dropped
+  if (const auto key = pc_key(status == KEY_CODE_YES, value)) {
+    if (typed_.size() < kTypeAhead)
+      typed_.push_back(*key);
+    else
+      beep();  // a full keyboard buffer beeps on the PC too
+  }
+}
+
+void Terminal::collect_type_ahead() {
+  timeout(0);
+  wint_t value = 0;
+  for (int status; (status = get_wch(&value)) != ERR;) take_key(status, value);
+  timeout(kPollMs);
+}
+
+KeyPress Terminal::read_key() {
+  refresh_screen();
+  while (typed_.empty()) {
+    StopSignals::check();
+    wint_t value = 0;
+    const int status = get_wch(&value);
+    if (status == ERR) continue;  // the poll ran out or a signal came in
+    take_key(status, value);
+  }
+  StopSignals::check();
+  const KeyPress key = typed_.front();
+  typed_.pop_front();
+  return key;
+}
+
+void Terminal::ring() { beep(); }
+
+void Terminal::busy() {
+  StopSignals::check();
+  if ((++busy_calls_ & 0x0F) != 0) return;
+  if (steady_clock::now() - last_refresh_ < kBusyRefresh) return;
+  collect_type_ahead();
+  refresh_screen();
+}
+
+}  // namespace eprom
