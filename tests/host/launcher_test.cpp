@@ -87,6 +87,21 @@ TEST(Launcher, APrinterCommandThatFailsAfterTheListingIsToldWhenTheProgramEnds) 
       << "the listing itself came back as printed";
 }
 
+TEST(Launcher, AStopSignalWithoutATerminalEndsTheRunCleanly) {
+  ScratchDir dir;
+  // Programming a 27512 in real time takes about a minute; the signal comes early in the pass.
+  write_file(dir.file("keys"), "s7p<Enter> ");
+  const BinaryRun run = run_binary(
+      "--realtime --chip 27512 --socket part.bin --keys keys & sleep 0.5; kill -TERM $!; "
+      "wait $!; echo \"status $?\"",
+      dir.path());
+  EXPECT_EQ(run.out, "status 143\n");
+  const std::string part = read_file(dir.file("part.bin"));
+  ASSERT_EQ(part.size(), 0x10000u);
+  EXPECT_EQ(part[0], '\0') << "what was programmed before the signal is in the socket file";
+  EXPECT_EQ(part.back(), '\xFF') << "the pass was broken off";
+}
+
 TEST(Launcher, HelpAndVersion) {
   const BinaryRun help = run_binary("--help");
   EXPECT_EQ(help.status, 0);

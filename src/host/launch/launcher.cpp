@@ -84,6 +84,20 @@ class EndReport {
   std::vector<std::string> messages_;
 };
 
+// Without a terminal a stop signal is seen at every key of the script (and at every counted
+// wait, through the clock).
+class StopCheckedKeyboard final : public Keyboard {
+ public:
+  explicit StopCheckedKeyboard(Keyboard& inner) : inner_(inner) {}
+  KeyPress read_key() override {
+    StopSignals::check();
+    return inner_.read_key();
+  }
+
+ private:
+  Keyboard& inner_;
+};
+
 // Runs the program; a used-up script ends it with status 3.
 int run_main(Program& prog) {
   try {
@@ -127,13 +141,13 @@ int run_program(const Options& options) {
   }
 
   if (options.keys) {
-    // Without a terminal a stop signal is seen at the counted waits of the passes.
     program_clock.add_observer([](uint32_t) { StopSignals::check(); });
     std::vector<KeyPress> keys;
     std::string error;
     if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
     ScriptKeyboard script(std::move(keys));
-    KeyWaitKeyboard keyboard(script, *printer);
+    StopCheckedKeyboard checked(script);
+    KeyWaitKeyboard keyboard(checked, *printer);
     SilentBell bell;
     const auto speaker = speaker_for(options, bus, bell);
     Pc pc(keyboard, bus, program_clock, *printer, *files, bell);

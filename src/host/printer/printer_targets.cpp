@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -305,11 +306,12 @@ bool CommandPrinter::child_ended() {
 
 int CommandPrinter::line_written(int fd, Deadline deadline) {
   // The line is in the pipe; it is printed once the command has read it. A pipe tells nobody
-  // when it has been emptied, so the wait looks at what is unread (FIONREAD) in short pauses
-  // that grow: a command that reads at once costs a few microseconds a line, a slow one no
-  // more than a few looks a second.
-  auto pause = std::chrono::microseconds(5);
-  for (;;) {
+  // when it has been emptied, so the wait looks at what is unread (FIONREAD): first giving the
+  // processor to the command a few times, which is all a command that reads at once needs,
+  // then in pauses that grow, so that a slow one costs no more than a few looks a second.
+  constexpr int kYields = 16;
+  auto pause = std::chrono::microseconds(20);
+  for (int looks = 0;; ++looks) {
     int unread = 0;
     if (::ioctl(fd, FIONREAD, &unread) != 0) unread = 0;  // cannot tell: take it as read
     if (child_ended()) {
@@ -319,6 +321,10 @@ int CommandPrinter::line_written(int fd, Deadline deadline) {
     if (unread == 0) return 0;
     if (Clock::now() >= deadline) return ETIMEDOUT;
     check_stop();
+    if (looks < kYields) {
+      ::sched_yield();
+      continue;
+    }
     pause_for(pause);
     pause = std::min<std::chrono::microseconds>(pause * 2, kWaitSlice);
   }
