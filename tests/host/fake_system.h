@@ -100,7 +100,10 @@ class FakeIdCalls final : public IdCalls {
   }
   int set_groups(const std::vector<gid_t>& g) override {
     std::string line = "setgroups";
-    for (const gid_t id : g) line += " " + id_text(id);
+    for (const gid_t id : g) {
+      line += ' ';  // not " " + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that
+      line += id_text(id);
+    }
     log_.push_back(line);
     if (current.euid != 0) return EPERM;
     groups = g;

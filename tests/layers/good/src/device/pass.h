@@ -1,0 +1,3 @@
+#include "common/program_state.h"
+#include "device/ports.h"
+#include <vector>
