@@ -218,15 +218,14 @@ TEST(CommandPrinter, ACommandThatFailsOrEndsEarlyIsNotOnLineWhileTheListingRuns)
   }
 }
 
-TEST(CommandPrinter, EachLineIsTakenByTheCommandBeforeItsLineEndIsAnswered) {
-  TempDir dir;
-  const std::string seen = dir.file("seen");
-  // The command notes each line as it reads it.
-  CommandPrinter printer("while read -r line; do echo \"$line\" >> '" + seen + "'; done", true);
-  for (const std::string line : {"0000 first", "0010 second"}) {
-    EXPECT_EQ(print(printer, line + "\n"), all(line.size() + 1, 0x10));
-    EXPECT_EQ(contents(seen).substr(contents(seen).size() - line.size() - 1), line + "\n");
-  }
+TEST(CommandPrinter, ALineEndIsAnsweredOnlyOnceTheCommandHasReadTheLine) {
+  // The command reads one line, then stops reading but lives on. The second line fits in the
+  // pipe, yet it is not printed: its LF times out.
+  CommandPrinter printer("read -r line; exec sleep 2", true, milliseconds(100));
+  EXPECT_EQ(print(printer, "0000 first\n"), all(11, 0x10));
+  std::vector<uint8_t> second = all(12, 0x10);
+  second.back() = kPrinterTimeOut;
+  EXPECT_EQ(print(printer, "0010 second\n"), second);
   printer.key_wait();
 }
 
