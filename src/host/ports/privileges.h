@@ -65,7 +65,8 @@ bool started_set_id(IdCalls& calls);
 
 // Becomes the invoking user for good: supplementary groups, group ids, user ids, capabilities,
 // in that order, and checks that root cannot be had back. Nothing changes when the invoking user
-// is root. Throws StartError when any step fails.
+// is root, or when the process has no rights beyond the user's own (an ordinary start). Throws
+// StartError when any step fails.
 void drop_privileges(IdCalls& calls);
 
 }  // namespace eprom
