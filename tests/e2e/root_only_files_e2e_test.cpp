@@ -128,6 +128,7 @@ TEST_F(RootOnlyFiles, CanBeNeitherReadNorWrittenWhenRootStartedTheProgramForSome
         EXPECT_EQ(run.status, *c.status) << run.out;
       }
       EXPECT_NE(run.out.find(c.output_has), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find(secret_bytes.substr(0, 64)), std::string::npos) << "shown";
       if (*c.made != '\0') {
         EXPECT_TRUE(fs::exists(open() + "/" + c.made)) << "the keys went as planned: " << run.out;
       }
