@@ -8,9 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 #include "golden.h"
 #include "host/binary.h"
