@@ -318,7 +318,7 @@ bool follow_links(const std::string& path, std::string& target) {
     std::string next(text.data(), static_cast<std::size_t>(n));
     if (next.front() != '/') {
       const std::size_t slash = at.rfind('/');
-      if (slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+      if (slash != std::string::npos) next.insert(0, at, 0, slash + 1);
     }
     at = next;
   }
