@@ -5,6 +5,7 @@
 // one is made erased; anything else is refused in one line and left as it was. A programmed
 // cell reaches the socket file, and the bytes strobed into the fixture reach its file.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,6 @@
 #include "common/fuzz_input.h"
 #include "device/ports.h"
 #include "host/launch/bindings.h"
-#include "sim/image_file.h"
 
 namespace {
 
@@ -35,9 +35,13 @@ constexpr std::array<uint32_t, 7> kSizes = {0x2000, 0x2000, 0x4000, 0x4000,
 std::string g_scratch;
 
 std::vector<uint8_t> file_bytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) fuzz::fail("an image file went missing", path);
   std::vector<uint8_t> data;
-  std::string error;
-  if (read_image(path, data, error) != ImageRead::kOk) fuzz::fail("an image file went missing");
+  uint8_t chunk[8192];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+    data.insert(data.end(), chunk, chunk + n);
+  ::close(fd);
   return data;
 }
 

@@ -2,15 +2,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/launch/bindings.h"
+#include "host/launch/stop_signals.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/record_outputs.h"
 #include "host/record/recording_bindings.h"
@@ -52,14 +57,20 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr open_for_writing(const std::string& path, const char* what) {
   FilePtr f(std::fopen(path.c_str(), "w"));
-  if (!f) throw StartError(std::string("cannot write the ") + what + " file \"" + path + "\"");
+  if (!f) {
+    throw StartError(std::string("cannot write the ") + what + " file \"" + path +
+                     "\": " + std::strerror(errno));
+  }
   return f;
 }
 
-void write_screen(const std::string& path, const VideoMemory& video) {
-  FilePtr f = open_for_writing(path, "screen");
+// The file was opened at start, so that a name that cannot be written is refused before the
+// card is driven, not found out when the run is over.
+void write_screen(FilePtr file, const std::string& path, const VideoMemory& video) {
   const std::string text = dump_screen(video);
-  std::fwrite(text.data(), 1, text.size(), f.get());
+  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  if (std::fclose(file.release()) != 0 || !written)
+    std::fprintf(stderr, "eprom: cannot write the screen file \"%s\"\n", path.c_str());
 }
 
 // On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
@@ -68,6 +79,38 @@ std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, B
   if (options.card != CardKind::kSim) return nullptr;
   return std::make_unique<SpeakerBell>(bus, bell);
 }
+
+// What went wrong where nobody could be told at the time (a printer command that failed after
+// its listing had come back as printed): written on standard error at the very end, when the
+// terminal is the shell's again.
+class EndReport {
+ public:
+  EndReport() = default;
+  EndReport(const EndReport&) = delete;
+  EndReport& operator=(const EndReport&) = delete;
+  ~EndReport() {
+    for (const std::string& message : messages_)
+      std::fprintf(stderr, "eprom: %s\n", message.c_str());
+  }
+  void add(const std::string& message) { messages_.push_back(message); }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// Without a terminal a stop signal is seen at every key of the script (and at every counted
+// wait, through the clock).
+class StopCheckedKeyboard final : public Keyboard {
+ public:
+  explicit StopCheckedKeyboard(Keyboard& inner) : inner_(inner) {}
+  KeyPress read_key() override {
+    StopSignals::check();
+    return inner_.read_key();
+  }
+
+ private:
+  Keyboard& inner_;
+};
 
 // Runs the program; a used-up script ends it with status 3.
 int run_main(Program& prog) {
@@ -140,15 +183,25 @@ void check_start(const Options& options) {
 
 int run_program(const Options& options) {
   check_start(options);
-  // The card comes first: a real-port grant drops privileges before anything else is opened.
+  const StopSignals stop_signals;
+  EndReport end_report;  // told after everything else has ended
   // A real card must see real pulse widths, so its waits always take real time.
   const bool real_time = options.realtime || options.card != CardKind::kSim;
   std::unique_ptr<Clock> time_base = make_clock(real_time);
   ObservedClock program_clock(*time_base);
   PortBus bus;
-  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock);
+  // The card comes first, and with it root goes for good (at once for the simulated card,
+  // right after the grant for a real one): no file, not even a key script, nor the terminal
+  // may be opened before this line.
+  SystemIdCalls ids;
+  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock, ids);
 
-  std::unique_ptr<Printer> host_printer = make_printer(options);
+  // A printer command must not inherit the card: no port grant, no /dev/port.
+  std::unique_ptr<JobPrinter> host_printer =
+      make_printer(options, [&card] { card->release_in_child(); });
+  host_printer->set_stop_check(&StopSignals::check);
+  host_printer->add_failure_after_job_listener(
+      [&end_report](const std::string& message) { end_report.add(message); });
   std::unique_ptr<DosFiles> host_files = make_files(options);
   // The record's files are opened before anything runs, so that one that cannot be written
   // is refused at once; what fails later is told when the run ends, after the terminal.
@@ -157,6 +210,8 @@ int run_program(const Options& options) {
   Printer* printer = recording ? &recording->printer() : host_printer.get();
   DosFiles* files = recording ? &recording->files() : host_files.get();
 
+  FilePtr screen_file;
+  if (options.screen) screen_file = open_for_writing(*options.screen, "screen");
   FilePtr trace_file;
   std::unique_ptr<TraceWriter> trace;
   if (options.trace) {
@@ -167,18 +222,20 @@ int run_program(const Options& options) {
   }
 
   if (options.keys) {
+    program_clock.add_observer([](uint32_t) { StopSignals::check(); });
     std::vector<KeyPress> keys;
     std::string error;
     if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
     ScriptKeyboard script(std::move(keys));
-    KeyWaitKeyboard keyboard(script, *printer);
+    StopCheckedKeyboard checked(script);
+    KeyWaitKeyboard keyboard(checked, *printer);
     SilentBell bell;
     const auto speaker = speaker_for(options, bus, bell);
     Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
     auto prog = std::make_unique<Program>(pc);
     if (recording) recording->start(*prog, bus, program_clock);
     const int status = run_main(*prog);
-    if (options.screen) write_screen(*options.screen, pc.video);
+    if (screen_file) write_screen(std::move(screen_file), *options.screen, pc.video);
     return status;
   }
 

@@ -29,12 +29,16 @@ PrinterTarget printer_target(const Options& options) {
   return PrinterTarget{false, absolute_path(target)};
 }
 
-std::unique_ptr<Printer> make_printer(const Options& options) {
+std::unique_ptr<JobPrinter> make_printer(const Options& options,
+                                         std::function<void()> child_setup) {
   PrinterTarget target = printer_target(options);
-  // Without --keys the terminal front end owns the screen: the command must not write on it.
-  if (target.command)
-    return std::make_unique<CommandPrinter>(std::move(target.where),
-                                            /*quiet=*/!options.keys.has_value());
+  if (target.command) {
+    // Without --keys the terminal front end owns the screen: the command must not write on it.
+    auto printer = std::make_unique<CommandPrinter>(std::move(target.where),
+                                                    /*quiet=*/!options.keys.has_value());
+    printer->set_child_setup(std::move(child_setup));
+    return printer;
+  }
   return std::make_unique<PathPrinter>(std::move(target.where));
 }
 

@@ -146,8 +146,12 @@ int run_command(const Options& given) {
   ObservedClock clock(*time_base);
   clock.add_observer([](uint32_t) { CommandSignals::check(); });
   PortBus bus;
-  std::unique_ptr<CardBinding> card = is_checksum ? nullptr : make_card(options, bus, clock);
-  std::unique_ptr<Printer> host_printer = make_printer(options);
+  SystemIdCalls ids;
+  std::unique_ptr<CardBinding> card = is_checksum ? nullptr : make_card(options, bus, clock, ids);
+  // A printer command must not inherit the card: no port grant, no /dev/port.
+  std::unique_ptr<Printer> host_printer = make_printer(options, [&card] {
+    if (card) card->release_in_child();
+  });
   RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
   std::unique_ptr<DosFiles> files = make_files(options);
   FilePtr trace_file;

@@ -1,3 +1,4 @@
+#include <vector>
+
 #include "common/program_state.h"
 #include "device/ports.h"
-#include <vector>
