@@ -96,9 +96,13 @@ for t in "${expanded[@]}"; do
       "$root/$build/fuzz_$name" "${flags[@]}" "$out/corpus" >"$out/fuzz-0.log" 2>&1 || true
     fi
   )
-  runs=$(cat "$out"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' |
+  # With workers libFuzzer copies every job's log into jobs.log as the job ends (a target that
+  # works in a scratch directory leaves its fuzz-N.log files there).
+  log=$out/fuzz-0.log
+  [ "$workers" -gt 1 ] && log=$out/jobs.log
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" |
          awk '{ s += $1 } END { print s + 0 }')
-  coverage=$(cat "$out"/fuzz-*.log | sed -n 's/^#[0-9].* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' |
+  coverage=$(sed -n 's/^#[0-9].* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' "$log" |
              sort -n -k2 | tail -n 1)
   [ -n "$coverage" ] || coverage="- -"
   total_runs=$((total_runs + runs))
@@ -109,14 +113,15 @@ for t in "${expanded[@]}"; do
     cp "$artifact" "fuzz/$name/regressions/"
     faults+=("fuzz/$name/regressions/$(basename "$artifact")")
   done
-  printf 'fuzz %s: %s s, %s worker(s), %s runs (%s a second), cov %s ft %s\n' "$name" "$time" \
-    "$workers" "$runs" "$((runs / (time > 0 ? time : 1)))" "${coverage% *}" "${coverage#* }"
+  printf 'fuzz %s: %s s, %s worker(s), %s runs (%s a second a worker), cov %s ft %s\n' "$name" \
+    "$time" "$workers" "$runs" "$((runs / (time > 0 ? time : 1) / workers))" "${coverage% *}" \
+    "${coverage#* }"
   if [ ${#faults[@]} -gt 0 ]; then
-    grep -h -B2 -A25 -E '^==[0-9]+==ERROR|fuzz property failed|no key wait' "$out"/fuzz-*.log | head -n 60 >&2 || true
+    grep -h -B2 -A25 -E '^==[0-9]+==ERROR|fuzz property failed|no key wait' "$log" | head -n 60 >&2 || true
     echo "fuzz $name: FAULT; the input is kept as a regression case: ${faults[*]}" >&2
     failed+=("$name")
   elif [ "$runs" -eq 0 ]; then
-    tail -n 30 "$out"/fuzz-*.log >&2
+    tail -n 30 "$log" >&2
     echo "fuzz $name: it did not run" >&2
     failed+=("$name")
   elif $merge; then

@@ -193,7 +193,7 @@ void write_files(FuzzInput& in) {
     for (std::size_t i = 0; i < length; ++i) contents[i] = seed[i % seed_len];
     FILE* out = std::fopen(name, "wb");
     if (out == nullptr) continue;
-    std::fwrite(contents.data(), 1, contents.size(), out);
+    if (!contents.empty()) std::fwrite(contents.data(), 1, contents.size(), out);
     std::fclose(out);
   }
 }

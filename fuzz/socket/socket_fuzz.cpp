@@ -48,7 +48,7 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 void write_file(const std::string& path, const std::vector<uint8_t>& data) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) fuzz::fail("cannot write the scratch socket file");
-  std::fwrite(data.data(), 1, data.size(), f);
+  if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
   std::fclose(f);
 }
 
