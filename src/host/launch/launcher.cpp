@@ -9,8 +9,11 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/launch/bindings.h"
+#include "host/launch/stop_signals.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/record_outputs.h"
 #include "host/record/recording_bindings.h"
@@ -67,6 +70,38 @@ std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, B
   if (options.card != CardKind::kSim) return nullptr;
   return std::make_unique<SpeakerBell>(bus, bell);
 }
+
+// What went wrong where nobody could be told at the time (a printer command that failed after
+// its listing had come back as printed): written on standard error at the very end, when the
+// terminal is the shell's again.
+class EndReport {
+ public:
+  EndReport() = default;
+  EndReport(const EndReport&) = delete;
+  EndReport& operator=(const EndReport&) = delete;
+  ~EndReport() {
+    for (const std::string& message : messages_)
+      std::fprintf(stderr, "eprom: %s\n", message.c_str());
+  }
+  void add(const std::string& message) { messages_.push_back(message); }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// Without a terminal a stop signal is seen at every key of the script (and at every counted
+// wait, through the clock).
+class StopCheckedKeyboard final : public Keyboard {
+ public:
+  explicit StopCheckedKeyboard(Keyboard& inner) : inner_(inner) {}
+  KeyPress read_key() override {
+    StopSignals::check();
+    return inner_.read_key();
+  }
+
+ private:
+  Keyboard& inner_;
+};
 
 // Runs the program; a used-up script ends it with status 3.
 int run_main(Program& prog) {
@@ -129,15 +164,25 @@ class Recording {
 }  // namespace
 
 int run_program(const Options& options) {
-  // The card comes first: a real-port grant drops privileges before anything else is opened.
+  const StopSignals stop_signals;
+  EndReport end_report;  // told after everything else has ended
   // A real card must see real pulse widths, so its waits always take real time.
   const bool real_time = options.realtime || options.card != CardKind::kSim;
   std::unique_ptr<Clock> time_base = make_clock(real_time);
   ObservedClock program_clock(*time_base);
   PortBus bus;
-  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock);
+  // The card comes first, and with it root goes for good (at once for the simulated card,
+  // right after the grant for a real one): no file, not even a key script, nor the terminal
+  // may be opened before this line.
+  SystemIdCalls ids;
+  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock, ids);
 
-  std::unique_ptr<Printer> host_printer = make_printer(options);
+  // A printer command must not inherit the card: no port grant, no /dev/port.
+  std::unique_ptr<JobPrinter> host_printer =
+      make_printer(options, [&card] { card->release_in_child(); });
+  host_printer->set_stop_check(&StopSignals::check);
+  host_printer->add_failure_after_job_listener(
+      [&end_report](const std::string& message) { end_report.add(message); });
   std::unique_ptr<DosFiles> host_files = make_files(options);
   // The record's files are opened before anything runs, so that one that cannot be written
   // is refused at once; what fails later is told when the run ends, after the terminal.
@@ -156,11 +201,13 @@ int run_program(const Options& options) {
   }
 
   if (options.keys) {
+    program_clock.add_observer([](uint32_t) { StopSignals::check(); });
     std::vector<KeyPress> keys;
     std::string error;
     if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
     ScriptKeyboard script(std::move(keys));
-    KeyWaitKeyboard keyboard(script, *printer);
+    StopCheckedKeyboard checked(script);
+    KeyWaitKeyboard keyboard(checked, *printer);
     SilentBell bell;
     const auto speaker = speaker_for(options, bus, bell);
     Pc pc(keyboard, bus, program_clock, *printer, *files, bell);

@@ -8,8 +8,8 @@
 #include "host/launch/bindings.h"
 #include "host/launch/launcher.h"
 #include "host/launch/options.h"
+#include "host/launch/stop_signals.h"
 #include "host/shell/command_runner.h"
-#include "host/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace eprom;

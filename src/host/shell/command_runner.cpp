@@ -13,10 +13,11 @@
 #include "commands/jobs.h"
 #include "host/images/image_formats.h"
 #include "host/launch/bindings.h"
+#include "host/launch/stop_signals.h"
+#include "host/ports/privileges.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/recording_bindings.h"
 #include "host/script/trace_writer.h"
-#include "host/shell/command_signals.h"
 #include "host/shell/output_file.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
@@ -62,7 +63,7 @@ class FixturePrompts {
     for (;;) {
       char ch = 0;
       const ssize_t n = read(STDIN_FILENO, &ch, 1);
-      CommandSignals::check();
+      StopSignals::check();
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw Interrupted{SIGHUP};  // the terminal went away
       if (ch == '\n') break;
@@ -104,6 +105,25 @@ int run_command(const Options& given) {
   // Without --chip the simulated socket holds a part of the type the command names.
   if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
     options.chip = type_name(*type);
+  // The same bindings as the menu's, the card first: with it root goes for good (at once for
+  // the simulated card, right after the grant for a real one), so that the image, the output
+  // and the record's files are opened with the user's own rights. Nothing reaches the card's
+  // ports until the job runs, so what is refused below is refused before the card is touched.
+  const StopSignals stop_signals;
+  const bool real_time = options.realtime || options.card != CardKind::kSim;
+  std::unique_ptr<Clock> time_base = make_clock(real_time);
+  ObservedClock clock(*time_base);
+  clock.add_observer([](uint32_t) { StopSignals::check(); });
+  PortBus bus;
+  SystemIdCalls ids;
+  Options card_options = options;
+  if (is_checksum) {  // no card is needed: an unused simulated one gives up root all the same
+    card_options.card = CardKind::kSim;
+    card_options.socket.reset();
+    card_options.fixture.reset();
+  }
+  std::unique_ptr<CardBinding> card = make_card(card_options, bus, clock, ids);
+
   std::optional<Image> image;
   if (job.command == "program" || job.command == "verify" || is_checksum) {
     ImageReadRules rules;
@@ -128,17 +148,14 @@ int run_command(const Options& given) {
     }
   }
 
-  // The same bindings as the menu's, the card first (a real-port grant drops privileges).
-  RecordOutputs outputs;  // --log and --map are opened, or refused, first
+  RecordOutputs outputs;  // --log and --map are opened, or refused, now
   if (std::string error; !outputs.open(options.log, options.map, error)) return refuse(error);
-  CommandSignals signals;
-  const bool real_time = options.realtime || options.card != CardKind::kSim;
-  std::unique_ptr<Clock> time_base = make_clock(real_time);
-  ObservedClock clock(*time_base);
-  clock.add_observer([](uint32_t) { CommandSignals::check(); });
-  PortBus bus;
-  std::unique_ptr<CardBinding> card = is_checksum ? nullptr : make_card(options, bus, clock);
-  std::unique_ptr<Printer> host_printer = make_printer(options);
+  std::vector<std::string> late_failures;  // a printer command that failed after its job
+  std::unique_ptr<JobPrinter> host_printer =
+      make_printer(options, [&card] { card->release_in_child(); });
+  host_printer->set_stop_check(&StopSignals::check);
+  host_printer->add_failure_after_job_listener(
+      [&late_failures](const std::string& message) { late_failures.push_back(message); });
   RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
   std::unique_ptr<DosFiles> files = make_files(options);
   FilePtr trace_file;
@@ -211,6 +228,10 @@ int run_command(const Options& given) {
     for (const std::string& line : result.report) std::printf("%s\n", line.c_str());
   }
   for (const std::string& line : result.errors) std::fprintf(stderr, "eprom: %s\n", line.c_str());
+  for (const std::string& line : late_failures) {
+    std::fprintf(stderr, "eprom: %s\n", line.c_str());
+    if (status == kStatusGood) status = kStatusPartFailed;
+  }
   std::fflush(stdout);
   return status;
 }
