@@ -335,8 +335,10 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   std::snprintf(pulse_time, sizeof pulse_time, "pulse time %llu counts",
                 static_cast<unsigned long long>(pulses.counts));
   result.report.push_back(
-      head + std::to_string(plan.pulsed_bytes) + " of " + std::to_string(image.cells()) +
-      " image bytes pulsed in " + std::to_string(plan.runs.size()) +
+      head + "image " + range_text(image.first(), end - image.first()) +
+      (image.cells() != end - image.first() ? " (" + std::to_string(image.cells()) + " with data)"
+                                            : std::string()) +
+      ", " + std::to_string(plan.pulsed_bytes) + " pulsed in " + std::to_string(plan.runs.size()) +
       (plan.runs.size() == 1 ? " run" : " runs") + ", " +
       (prog.P.ALG_TYPE == 0 ? "Intelligent" : "Standard") + ", " + pulse_text(pulses) + ", " +
       pulse_time + ", " + duration(seconds) + ": ok");

@@ -131,5 +131,23 @@ TEST(CommandTrace, EachCommandDrivesTheCardAsTheMenuDoes) {
   }
 }
 
+// checksum needs no card, and its 2 KB checksum is the byte the menu's c shows for the same
+// image in the buffer.
+TEST(CommandTrace, ChecksumTouchesNoCardAndShowsTheMenusByte) {
+  ScratchDir dir;
+  write_file(dir.file("img.bin"), bytes_of(pattern_bytes(3000, 9)));
+  write_file(dir.file("keys"), "dPimg.bin<Enter><Enter>c");
+  const BinaryRun menu = run_binary("--keys keys --screen screen", dir.path());
+  EXPECT_EQ(menu.status, 3) << menu.out;
+  const std::string shown = read_file(dir.file("screen")).substr(0, 11);
+  ASSERT_EQ(shown.rfind("Checksum:", 0), 0u) << shown;
+  const BinaryRun command = run_binary("checksum img.bin --trace trace", dir.path());
+  EXPECT_EQ(command.status, 0) << command.out;
+  EXPECT_NE(command.out.find("img.bin: 3000 bytes, 2 KB checksum " + shown.substr(9, 2)),
+            std::string::npos)
+      << command.out;
+  EXPECT_EQ(read_file(dir.file("trace")), "");
+}
+
 }  // namespace
 }  // namespace eprom::testing
