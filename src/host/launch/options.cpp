@@ -160,7 +160,7 @@ struct CommandRule {
 };
 
 const std::vector<CommandRule>& command_rules() {
-  static const std::vector<CommandRule> rules = {
+  static const std::vector<CommandRule> kRules = {
       {"read", true, 1, {kFormat, kOffset}},
       {"program", true, 1, {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify}},
       {"verify", true, 1, {kStart, kFormat, kOffset, kTruncate}},
@@ -168,7 +168,7 @@ const std::vector<CommandRule>& command_rules() {
       {"list", true, 0, {kPrinter}},
       {"checksum", false, 1, {kFormat, kOffset, kTruncate}},
   };
-  return rules;
+  return kRules;
 }
 
 // Options every command takes, and the menu's own.
@@ -235,12 +235,13 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
 }  // namespace
 
 const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = [] {
+  static const std::vector<std::string> kNames = [] {
     std::vector<std::string> n;
+    n.reserve(command_rules().size());
     for (const CommandRule& r : command_rules()) n.emplace_back(r.name);
     return n;
   }();
-  return names;
+  return kNames;
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -251,6 +252,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
   words.emplace_back("eprom");
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
