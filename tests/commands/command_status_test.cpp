@@ -58,6 +58,8 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
        "data at 0x2000 lies outside the 2764"},
       {"output cannot be written", "", "read -t 2764 no/such/dir/out.bin", "", 2, "cannot write"},
       {"flag with a value", "", "blank -t 2764 --realtime=no", "", 2, "takes no value"},
+      {"MC68701 without a terminal", "", "program -t MC68701 image.bin", code, 2,
+       "standard input must be a terminal"},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +125,22 @@ TEST(CommandStatus, ForeignFilesProgramAndReadBackByteForByte) {
     EXPECT_EQ(read_file(dir.file("back.hex")).rfind(":10000000", 0), 0u);
     EXPECT_EQ(read_file(dir.file("back.s19")).rfind("S0", 0), 0u);
   }
+}
+
+// An image of a ROM at 0xE000 of its board: read writes the board's addresses, verify takes
+// them back with the same offset, and without it the data lies outside the part.
+TEST(CommandStatus, OffsetMovesTheFilesAddresses) {
+  ScratchDir dir;
+  write_file(dir.file("socket.bin"), some_code(0x2000, 3));
+  const std::string card = " -t 2764 --socket socket.bin";
+  EXPECT_EQ(run_binary("read --offset 0xE000 board.hex" + card, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir.file("board.hex")).rfind(":10E00000", 0), 0u);
+  EXPECT_EQ(run_binary("verify --offset 0xE000 board.hex" + card, dir.path()).status, 0);
+  const BinaryRun outside = run_binary("verify board.hex" + card, dir.path());
+  EXPECT_EQ(outside.status, 2);
+  EXPECT_NE(outside.out.find("board.hex:1: data at 0xE000 lies outside the 2764"),
+            std::string::npos)
+      << outside.out;
 }
 
 TEST(CommandStatus, ASignalEndsTheCommandWithTheCardIdle) {
