@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "host/printer/printer_targets.h"
 #include "host/record/recording_bindings.h"
 #include "host/script/trace_writer.h"
+#include "host/shell/fixture_prompts.h"
 #include "host/shell/output_file.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
@@ -47,40 +46,6 @@ std::string type_list() {
   for (const EpromType& t : kEpromTypes) names += (names.empty() ? "" : " ") + type_name(t);
   return names;
 }
-
-// The fixture's instructions on standard output, each followed by a wait for Enter: the
-// screen's new rows are printed at every key wait the program makes.
-class FixturePrompts {
- public:
-  explicit FixturePrompts(const VideoMemory& video) : video_(video) {}
-  KeyPress operator()() {
-    int last = kScreenRows - 1;
-    while (last >= printed_ && row_text(last).empty()) --last;
-    for (int r = printed_; r <= last; ++r) std::printf("%s\n", row_text(r).c_str());
-    printed_ = last + 1;
-    std::printf("[press Enter to go on] ");
-    std::fflush(stdout);
-    for (;;) {
-      char ch = 0;
-      const ssize_t n = read(STDIN_FILENO, &ch, 1);
-      StopSignals::check();
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Interrupted{SIGHUP};  // the terminal went away
-      if (ch == '\n') break;
-    }
-    return KeyPress{0x0D, 0x1C};
-  }
-
- private:
-  std::string row_text(int r) const {
-    std::string text;
-    for (int c = 0; c < kScreenCols; ++c) text += static_cast<char>(video_.char_at(r, c));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-  const VideoMemory& video_;
-  int printed_ = 0;
-};
 
 }  // namespace
 
