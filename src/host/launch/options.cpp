@@ -234,16 +234,6 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
 
 }  // namespace
 
-const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> kNames = [] {
-    std::vector<std::string> n;
-    n.reserve(command_rules().size());
-    for (const CommandRule& r : command_rules()) n.emplace_back(r.name);
-    return n;
-  }();
-  return kNames;
-}
-
 bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
   // getopt_long wants a writable argv of its own; it permutes the words so that the command
   // and the file may stand anywhere among the options.
