@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/images/image_formats.h"
 #include "host/launch/bindings.h"
 #include "host/script/pc_keys.h"
 #include "host/script/script_keyboard.h"
@@ -159,7 +160,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Every input is also an image file for the commands' readers: it gives an image or an
+// ImageError, whatever it holds.
+static void read_as_image(const uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (ImageFormat format :
+       {ImageFormat::kByContent, ImageFormat::kIntel, ImageFormat::kMotorola}) {
+    ImageReadRules rules;
+    rules.format = format;
+    rules.capacity = 0x2000;
+    rules.part_name = "2764";
+    rules.offset = size % 2 == 0 ? 0 : 0xE000;
+    try {
+      parse_image(text, "fuzz", rules);
+    } catch (const ImageError&) {
+    }
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  read_as_image(data, size);
   clear_scratch();
   Input in{data, size};
   Options options;
