@@ -175,12 +175,21 @@ TEST(ImageFormats, DamagedFilesGiveAnImageOrAMessage) {
   EXPECT_GT(refused, 3000) << "most damage is noticed";
 }
 
-TEST(ImageFormats, ADirectoryOrAnEmptyFileIsNoImage) {
+TEST(ImageFormats, ADirectoryAnEmptyOrAHugeFileIsNoImage) {
   ScratchDir dir;
   EXPECT_THROW(read_image_file(dir.path(), part(0x10)), ImageError);
   write_file(dir.file("empty"), "");
   EXPECT_THROW(read_image_file(dir.file("empty"), part(0x10)), ImageError);
   EXPECT_THROW(read_image_file(dir.file("missing"), part(0x10)), ImageError);
+  write_file(dir.file("huge"), std::string((16u << 20) + 1, 'x'));
+  ImageReadRules cut = part(0x10);
+  cut.truncate = true;
+  try {
+    read_image_file(dir.file("huge"), cut);
+    ADD_FAILURE() << "a 16 MB file taken for an image";
+  } catch (const ImageError& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
 }
 
 bool have(const char* tool) {

@@ -265,10 +265,11 @@ Image read_image_file(const std::string& path, const ImageReadRules& rules) {
   // Even with comments and long records no image of a 64 KB part comes near this; a larger
   // file is something else, and is not read into memory whole.
   constexpr std::size_t kLargestImageFile = 16u << 20;
-  std::string text(kLargestImageFile + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  std::string text;
+  char chunk[1 << 16];
+  while (text.size() <= kLargestImageFile && in.read(chunk, sizeof chunk).gcount() > 0)
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw ImageError("cannot read the image \"" + path + "\"");
-  text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kLargestImageFile)
     throw ImageError(path + ": larger than 16 MB, too large for an image of a part");
   return parse_image(text, path, rules);
