@@ -127,6 +127,22 @@ TEST(CommandStatus, ForeignFilesProgramAndReadBackByteForByte) {
   }
 }
 
+// A raw image shorter than the part goes to --start; the cells around it stay as they were.
+TEST(CommandStatus, AShortRawImageIsProgrammedFromItsStartAddress) {
+  ScratchDir dir;
+  const std::string code = some_code(0x100, 5);
+  write_file(dir.file("code.bin"), code);
+  const BinaryRun run =
+      run_binary("program -t 2764 --start 0x1F00 code.bin --socket socket.bin", dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("image 0x1F00-0x1FFF, 256 bytes"), std::string::npos) << run.out;
+  const std::string part = read_file(dir.file("socket.bin"));
+  EXPECT_EQ(part.substr(0x1F00), code);
+  EXPECT_EQ(part.substr(0, 0x1F00), std::string(0x1F00, '\xFF'));
+  EXPECT_EQ(run_binary("program -t 2764 --start 0x1F01 code.bin", dir.path()).status, 2)
+      << "one byte too many for the part";
+}
+
 // An image of a ROM at 0xE000 of its board: read writes the board's addresses, verify takes
 // them back with the same offset, and without it the data lies outside the part.
 TEST(CommandStatus, OffsetMovesTheFilesAddresses) {
