@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/jobs.h"
+#include "host/files/image_files.h"
 #include "host/images/image_formats.h"
 #include "host/launch/bindings.h"
 #include "host/launch/stop_signals.h"
@@ -17,7 +18,6 @@
 #include "host/record/recording_bindings.h"
 #include "host/script/trace_writer.h"
 #include "host/shell/fixture_prompts.h"
-#include "host/shell/output_file.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
 #include "host/terminal/key_wait_keyboard.h"
@@ -104,15 +104,10 @@ int run_command(const Options& given) {
       return refuse(e.what());
     }
   }
-  std::unique_ptr<PendingOutput> output;
   if (job.command == "read") {
-    try {
-      output = std::make_unique<PendingOutput>(job.operands.at(0));
-    } catch (const std::runtime_error& e) {
-      return refuse(e.what());
-    }
+    if (const std::string problem = output_file_problem(job.operands.at(0)); !problem.empty())
+      return refuse("cannot write \"" + job.operands[0] + "\": " + problem);
   }
-
   RecordOutputs outputs;  // --log and --map are opened, or refused, now
   if (std::string error; !outputs.open(options.log, options.map, error)) return refuse(error);
   std::vector<std::string> late_failures;  // a printer command that failed after its job
@@ -180,8 +175,10 @@ int run_command(const Options& given) {
   if (job.command == "read" && status == kStatusGood) {
     ImageFormat format = job.format;
     if (format == ImageFormat::kByContent) format = format_by_name(job.operands[0]);
+    const std::string text = format_image(result.part, format, job.offset);
     std::string why;
-    if (!output->commit(format_image(result.part, format, job.offset), why)) {
+    if (!write_image(job.operands[0], {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                     why)) {
       result.errors.push_back("the part was read, but \"" + job.operands[0] +
                               "\" could not be written: " + why);
       status = kStatusBadUsage;
