@@ -48,8 +48,27 @@ uint16_t sum16_of(std::span<const uint8_t> bytes) {
   return static_cast<uint16_t>(sum);
 }
 
+void RecordDecoder::reset() {
+  addr_lo_ = addr_hi_ = data_out_ = 0;
+  control_ = kIdle;
+  pulse_armed_ = false;
+  touched_ = false;
+  byte_ = Byte{};
+  programmed_.clear();
+  first_pulsed_.reset();
+  pulses_ = PulseSummary{};
+  any_pulse_ = false;
+  failure_.reset();
+  reads_.clear();
+  mismatches_ = Mismatches{};
+  cells_.clear();
+  wait_counts_ = 0;
+  file_.reset();
+  printer_.reset();
+}
+
 void RecordDecoder::begin(const OperationContext& context) {
-  *this = RecordDecoder{};
+  reset();
   active_ = true;
   context_ = context;
   if (context_.part_size == 0 || !std::has_single_bit(context_.part_size) ||
@@ -153,15 +172,11 @@ void RecordDecoder::close_byte() {
 
 void RecordDecoder::read_cycle(uint8_t value) {
   const uint32_t address = card_address();
-  if (read_seen_.empty()) {
-    read_value_.assign(kCardAddresses, 0);
-    read_seen_.assign(kCardAddresses, false);
-    read_order_.reserve(context_.range);
+  if (cells_.empty()) {
+    cells_.assign(context_.part_size, CellState::kUntouched);
+    reads_.reserve(context_.range);
   }
-  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
-  read_value_[address] = value;
-  read_seen_[address] = true;
-  read_order_.push_back(value);
+  reads_.push_back({static_cast<uint16_t>(address), value});
   CellState state = CellState::kRead;
   if (compare_ != Compare::kNone) {
     const uint8_t wanted = compare_ == Compare::kBlank        ? kBlank
@@ -193,9 +208,12 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     return buffer.first(std::min<std::size_t>(count, buffer.size()));
   };
   std::span<const uint8_t> image;
+  std::vector<uint8_t> read_bytes;
   if ((context_.key == 'm' || context_.key == 'g' || context_.key == 'b' || context_.key == 'h') &&
-      !read_order_.empty()) {
-    image = read_order_;
+      !reads_.empty()) {
+    read_bytes.reserve(reads_.size());
+    for (const Read& read : reads_) read_bytes.push_back(read.value);
+    image = read_bytes;
   } else {
     image = buffer_range(range_after);
     if (first_pulsed_) r.start = *first_pulsed_;
@@ -204,8 +222,8 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   r.crc32 = crc32_of(image);
   r.sum16 = sum16_of(image);
 
-  if (compare_ != Compare::kNone && !read_order_.empty()) {
-    mismatches_.went_on = read_order_.size() >= context_.range;
+  if (compare_ != Compare::kNone && !reads_.empty()) {
+    mismatches_.went_on = reads_.size() >= context_.range;
     r.mismatch = mismatches_;
   }
   if (any_pulse_) {
@@ -258,7 +276,7 @@ void RecordDecoder::diagnose(JobRecord& record) const {
   if (failure_ && (failure_->wanted & ~failure_->read_back) != 0)
     record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, 1});
   if (compare_ != Compare::kNone && mismatches_.count > 0) diagnose_mismatches(record);
-  if (compare_ == Compare::kNone && !read_order_.empty() && !any_pulse_) diagnose_read(record);
+  if (compare_ == Compare::kNone && !reads_.empty() && !any_pulse_) diagnose_read(record);
 }
 
 void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
@@ -271,10 +289,9 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
   uint32_t lacking_ones = 0;
   bool all_blank = true;
   uint8_t ones_seen = 0, zeros_seen = 0;  // bits the part gave as 1, and as 0, anywhere
-  for (uint32_t a = 0; a < kCardAddresses; ++a) {
-    if (!read_seen_[a]) continue;
-    const uint8_t part = read_value_[a];
-    const uint8_t wanted = wanted_at(a);
+  for (const Read& read : reads_) {
+    const uint8_t part = read.value;
+    const uint8_t wanted = wanted_at(read.address);
     differing_bits |= static_cast<uint8_t>(part ^ wanted);
     if ((wanted & ~part) != 0) ++lacking_ones;
     if (part != kBlank) all_blank = false;
@@ -296,10 +313,10 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
       for (const int level : {0, 1}) {
         const uint32_t mask = 1u << bit;
         bool holds = true;
-        for (uint32_t a = 0; a < kCardAddresses && holds; ++a) {
-          if (!read_seen_[a]) continue;
+        for (std::size_t i = 0; i < reads_.size() && holds; ++i) {
+          const uint32_t a = reads_[i].address;
           const uint32_t seen_at = level != 0 ? (a | mask) : (a & ~mask);
-          holds = seen_at < context_.range && read_value_[a] == wanted_at(seen_at);
+          holds = seen_at < context_.range && reads_[i].value == wanted_at(seen_at);
         }
         if (holds) {
           record.diagnoses.push_back(
@@ -310,33 +327,35 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
     }
     if (all_blank)
       record.diagnoses.push_back(
-          {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(read_order_.size())});
+          {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(reads_.size())});
   }
   if (!explained && !all_blank && lacking_ones > 0)
     record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, lacking_ones});
 }
 
 void RecordDecoder::diagnose_read(JobRecord& record) const {
-  const std::size_t n = read_order_.size();
-  const auto reads = static_cast<uint32_t>(n);
-  const bool blank =
-      std::all_of(read_order_.begin(), read_order_.end(), [](uint8_t b) { return b == kBlank; });
+  const std::size_t n = reads_.size();
+  const auto count = static_cast<uint32_t>(n);
+  const auto value = [&](std::size_t i) { return reads_[i].value; };
+  bool blank = true, uniform = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    blank = blank && value(i) == kBlank;
+    uniform = uniform && value(i) == value(0);
+  }
   if (blank) {
-    record.diagnoses.push_back({DiagnosisKind::kBlank, "", std::nullopt, reads});
+    record.diagnoses.push_back({DiagnosisKind::kBlank, "", std::nullopt, count});
     return;
   }
-  const bool uniform = std::all_of(read_order_.begin(), read_order_.end(),
-                                   [&](uint8_t b) { return b == read_order_.front(); });
   if (uniform || n < 2 || !std::has_single_bit(n)) return;
   // The passes read from address 0 upwards, so the i-th byte is the one at address i.
   for (int bit = std::countr_zero(n) - 1; bit >= 0; --bit) {
     const std::size_t mask = std::size_t{1} << bit;
     bool same = true;
     for (std::size_t a = 0; a < n && same; ++a)
-      if ((a & mask) == 0) same = read_order_[a] == read_order_[a | mask];
+      if ((a & mask) == 0) same = value(a) == value(a | mask);
     if (same)
       record.diagnoses.push_back(
-          {DiagnosisKind::kHalvesEqual, line_name('A', bit), std::nullopt, reads});
+          {DiagnosisKind::kHalvesEqual, line_name('A', bit), std::nullopt, count});
   }
 }
 

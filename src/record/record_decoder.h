@@ -34,13 +34,14 @@ struct OperationContext {
   std::span<const uint8_t> buffer;
 };
 
-class RecordDecoder {
+// Attached to the bus itself, so that each access costs one call.
+class RecordDecoder final : public PortObserver {
  public:
   void begin(const OperationContext& context);
   bool active() const { return active_; }
 
-  void port_out(uint16_t port, uint8_t value);
-  void port_in(uint16_t port, uint8_t value);
+  void port_out(uint16_t port, uint8_t value) override;
+  void port_in(uint16_t port, uint8_t value) override;
   void wait(uint32_t counts);
   void file_fault(FileFault fault);
   void printer_fault(PrinterFault fault);
@@ -69,6 +70,9 @@ class RecordDecoder {
   void diagnose_mismatches(JobRecord& record) const;
   void diagnose_read(JobRecord& record) const;
 
+  // Clears what the last operation left, keeping the room it took.
+  void reset();
+
   bool active_ = false;
   OperationContext context_;
   Compare compare_ = Compare::kNone;
@@ -84,10 +88,11 @@ class RecordDecoder {
   bool any_pulse_ = false;
   std::optional<ProgramFailure> failure_;
 
-  // Read cycles, by the address on the card (16 bits).
-  std::vector<uint8_t> read_value_;
-  std::vector<bool> read_seen_;
-  std::vector<uint8_t> read_order_;  // the bytes in the order they came
+  struct Read {
+    uint16_t address;  // on the card
+    uint8_t value;
+  };
+  std::vector<Read> reads_;  // every read cycle, in order
   Mismatches mismatches_;
 
   std::vector<CellState> cells_;
