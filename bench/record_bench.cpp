@@ -46,15 +46,17 @@ struct Scratch {
 // A 27512 in the socket and selected, a buffer that differs at every address, and, when asked,
 // the recorder with its log and map as the launcher sets them up.
 struct Bench {
-  explicit Bench(bool record) {
+  // record: 0 none, 1 the record with its log and map, 2 the record alone (no files).
+  explicit Bench(int64_t record) {
     prog.P.ROM_TYPE = '7';
     prog.P.ROM_SIZE = kSize27512;
     prog.P.BUFSIZE = 0;
     for (std::size_t i = 0; i < prog.BUFFER.size(); ++i)
       prog.BUFFER[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
-    if (!record) return;
+    if (record == 0) return;
     std::string error;
-    if (!outputs.open(scratch.path + "/log.jsonl", scratch.path + "/maps", error)) std::abort();
+    if (record == 1 && !outputs.open(scratch.path + "/log.jsonl", scratch.path + "/maps", error))
+      std::abort();
     recorder = std::make_unique<JobRecorder>(prog, JobRecorder::Setup{});
     recorder->attach(bus, clock);
     recorder->add_sink([this](const JobRecord& r) { outputs.write(r); });
@@ -90,7 +92,7 @@ struct Bench {
 };
 
 void Record_ProgramIntelligent27512(benchmark::State& state) {
-  Bench b(state.range(0) != 0);
+  Bench b(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     b.card.erase();
@@ -103,10 +105,10 @@ void Record_ProgramIntelligent27512(benchmark::State& state) {
     state.SkipWithError("the record missed pulses");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
 }
-BENCHMARK(Record_ProgramIntelligent27512)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Record_ProgramIntelligent27512)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void Record_Verify27512(benchmark::State& state) {
-  Bench b(state.range(0) != 0);
+  Bench b(state.range(0));
   b.card.insert(b.prog.BUFFER);
   for (auto _ : state) {
     b.keys(" ");
@@ -116,7 +118,7 @@ void Record_Verify27512(benchmark::State& state) {
     state.SkipWithError("the verify failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
 }
-BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Real-clock pulses of 0x144 and 0x10 counts as a programming pass gives them, with the
 // recorder in the middle of an operation watching each wait; the counters are ns beyond the

@@ -29,9 +29,9 @@ JobRecorder::~JobRecorder() {
 
 void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
   bus_ = &bus;
-  // The decoder listens itself: one call an access. The clock keeps its observers, so once
-  // the recorder has gone its waits go nowhere.
-  bus.add_observer(*decoder_);
+  // The decoder hears the reads itself and the bus keeps the writes in its latch. The clock
+  // keeps its observers, so once the recorder has gone its waits go nowhere.
+  bus.add_observer(*decoder_, decoder_->latch());
   clock.add_observer([self = self_, decoder = decoder_.get()](uint32_t counts) {
     if (*self != nullptr) decoder->wait(counts);
   });

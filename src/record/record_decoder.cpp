@@ -49,9 +49,8 @@ uint16_t sum16_of(std::span<const uint8_t> bytes) {
 }
 
 void RecordDecoder::reset() {
-  addr_lo_ = addr_hi_ = data_out_ = 0;
-  control_ = kIdle;
-  pulse_armed_ = false;
+  // The latch stays: the card keeps its ports from one operation to the next.
+  pulsed_at_control_write_ = writes(kControl);
   touched_ = false;
   byte_ = Byte{};
   programmed_.clear();
@@ -80,50 +79,20 @@ void RecordDecoder::begin(const OperationContext& context) {
 }
 
 uint32_t RecordDecoder::card_address() const {
-  uint32_t high = addr_hi_;
+  uint32_t high = port(kAddrHi);
   if (!context_.pin27_is_a14) high &= ~static_cast<uint32_t>(kProgramPin);
-  return (high << 8) | addr_lo_;
+  return (high << 8) | port(kAddrLo);
 }
 
-void RecordDecoder::port_out(uint16_t port, uint8_t value) {
-  if (!active_) return;
-  switch (port) {
-    case kAddrLo: addr_lo_ = value; break;
-    case kAddrHi: addr_hi_ = value; break;
-    case kDataOut:
-      // The next byte goes on the data lines: the one before is done with.
-      if ((control_ & kSupply) != 0) close_byte();
-      data_out_ = value;
-      break;
-    case kControl:
-      control_ = value;
-      if (value == kIdle) {
-        close_byte();
-      } else {
-        touched_ = true;
-      }
-      pulse_armed_ = (value & kSocketBits) == (kSupply | kOutputsOff);
-      break;
-    default: break;
-  }
-}
-
-void RecordDecoder::port_in(uint16_t port, uint8_t value) {
-  if (!active_ || port != kDataIn) return;
-  if ((control_ & (kDeselect | kOutputsOff)) != 0) return;  // the bus floats
-  if ((control_ & kSupply) != 0)
+void RecordDecoder::port_in(uint16_t number, uint8_t value) {
+  if (!active_ || number != kDataIn) return;
+  const uint8_t control = port(kControl);
+  if ((control & (kDeselect | kOutputsOff)) != 0) return;  // the bus floats
+  touched_ = true;
+  if ((control & kSupply) != 0)
     read_back(value);
   else
     read_cycle(value);
-}
-
-void RecordDecoder::wait(uint32_t counts) {
-  if (!active_) return;
-  wait_counts_ += counts;
-  if (pulse_armed_) {
-    pulse_armed_ = false;
-    pulse(counts);
-  }
 }
 
 void RecordDecoder::file_fault(FileFault fault) {
@@ -136,9 +105,10 @@ void RecordDecoder::printer_fault(PrinterFault fault) {
 
 void RecordDecoder::pulse(uint32_t counts) {
   const uint32_t address = card_address();
-  if (byte_.open && byte_.address != address) close_byte();
+  if (byte_.open && (byte_.address != address || byte_.data_writes != writes(kDataOut)))
+    close_byte();
   if (!byte_.open) {
-    byte_ = Byte{true, address, data_out_, 0, false, 0};
+    byte_ = Byte{true, address, writes(kDataOut), port(kDataOut), 0, false, 0};
     if (!first_pulsed_) first_pulsed_ = address;
   }
   ++byte_.pulses;

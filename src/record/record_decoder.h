@@ -11,7 +11,11 @@
 //     selected" (the waits after it, up to the read-back, are settling);
 //   - a read-back is a read of DATA_IN_PORT with the supply on and the outputs on; it ends the
 //     byte when it gives the byte on DATA_OUT_PORT. A byte whose last read-back differs when
-//     the next byte is put on DATA_OUT_PORT, or the card is reset, was given up.
+//     the next byte is pulsed (a new write to DATA_OUT_PORT, or another address), or when the
+//     operation ends, was given up.
+//
+// Only reads and waits need deciding on; the writes are kept in a latch of the card's ports,
+// which the bus can fill itself (latch()) so that a write costs the decoder nothing.
 
 #include <cstdint>
 #include <span>
@@ -40,9 +44,21 @@ class RecordDecoder final : public PortObserver {
   void begin(const OperationContext& context);
   bool active() const { return active_; }
 
-  void port_out(uint16_t port, uint8_t value) override;
+  void port_out(uint16_t port, uint8_t value) override { latch_.write(port, value); }
   void port_in(uint16_t port, uint8_t value) override;
-  void wait(uint32_t counts);
+  // For PortBus::add_observer(decoder, decoder.latch()).
+  PortLatch& latch() { return latch_; }
+  // Inline: it runs at every counted wait of the program.
+  void wait(uint32_t counts) {
+    if (!active_) return;
+    wait_counts_ += counts;
+    touched_ = true;
+    constexpr uint8_t kSelectedPulse = 0x06;  // supply on, outputs off, selected
+    if ((port(0x317) & 0x07) == kSelectedPulse && writes(0x317) != pulsed_at_control_write_) {
+      pulsed_at_control_write_ = writes(0x317);
+      pulse(counts);
+    }
+  }
   void file_fault(FileFault fault);
   void printer_fault(PrinterFault fault);
 
@@ -55,6 +71,7 @@ class RecordDecoder final : public PortObserver {
   struct Byte {
     bool open = false;
     uint32_t address = 0;
+    uint32_t data_writes = 0;  // the write to DATA_OUT_PORT that put the byte there
     uint8_t wanted = 0;
     uint32_t pulses = 0;
     bool read_back = false;
@@ -77,9 +94,12 @@ class RecordDecoder final : public PortObserver {
   OperationContext context_;
   Compare compare_ = Compare::kNone;
 
-  uint8_t addr_lo_ = 0, addr_hi_ = 0, data_out_ = 0, control_ = 0x03;
-  bool pulse_armed_ = false;
-  bool touched_ = false;  // the part was driven beyond a reset
+  uint8_t port(uint16_t number) const { return latch_.value[number - latch_.first]; }
+  uint32_t writes(uint16_t number) const { return latch_.writes[number - latch_.first]; }
+
+  PortLatch latch_{0x314};
+  uint32_t pulsed_at_control_write_ = 0;
+  bool touched_ = false;  // the part was driven beyond a reset: a wait or a read
 
   Byte byte_;
   std::vector<AddressPulses> programmed_;  // every byte pulsed, in order
