@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all build run test bench deps clean
+.PHONY: all build program run test bench check deps clean
 
 all: build
 
@@ -13,14 +13,22 @@ deps:
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# Everything: the program, its tests and benchmarks.
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the program needs.
+program: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target eprom
+
+run: program
 	$(BUILD)/eprom $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check: build
+	scripts/check-style.sh $(BUILD)
 
 bench: build
 	$(BUILD)/eprom_bench

@@ -1,8 +1,11 @@
 cmake_minimum_required(VERSION 3.20)
 # Run by the build (cmake -P): fails when a source under src/ includes a header from a folder
 # that cmake/layers.txt does not allow it, or from a folder it does not know.
-#   -DSOURCE_DIR=... -DSTAMP=...
-file(STRINGS "${SOURCE_DIR}/cmake/layers.txt" rules REGEX "^[a-z]+:")
+#   -DSOURCE_DIR=... -DSTAMP=... [-DLAYERS=table, default SOURCE_DIR/cmake/layers.txt]
+if(NOT LAYERS)
+  set(LAYERS "${SOURCE_DIR}/cmake/layers.txt")
+endif()
+file(STRINGS "${LAYERS}" rules REGEX "^[a-z]+:")
 set(known "")
 foreach(rule IN LISTS rules)
   string(REGEX MATCH "^([a-z]+):(.*)$" _ "${rule}")
@@ -36,4 +39,6 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "Includes against the layers:\n${faults}")
 endif()
-file(TOUCH "${STAMP}")
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/eprom_types.h"
 #include "harness.h"
 #include "sim/chip_options.h"
 #include "sim/sim_card.h"
@@ -23,9 +24,8 @@ inline ChipOptions chip(std::string_view text) {
 
 // The program's type digit and the matching ROM_SIZE and BUFSIZE, as type selection sets them.
 inline void select_type(Program& prog, char digit) {
-  static constexpr uint8_t kSizes[] = {0x1F, 0x1F, 0x3F, 0x3F, 0x7F, 0x7F, 0xFF, 0x07};
   prog.P.ROM_TYPE = static_cast<uint8_t>(digit);
-  prog.P.ROM_SIZE = kSizes[digit - '1'];
+  prog.P.ROM_SIZE = eprom_type(static_cast<uint8_t>(digit)).rom_size;
   prog.P.BUFSIZE = static_cast<uint16_t>((prog.P.ROM_SIZE + 1) * 256);
 }
 

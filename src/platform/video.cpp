@@ -62,24 +62,18 @@ void copy_row(VideoMemory& video, int from, int to, const Window& w) {
 
 }  // namespace
 
-void bios_scroll_up(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                    uint8_t right, uint8_t attr) {
+void bios_scroll_window(VideoMemory& video, ScrollDirection direction, uint8_t lines, uint8_t top,
+                        uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
   const Window w = clip(top, left, bottom, right);
   if (w.empty()) return;
   const int height = w.bottom - w.top + 1;
   const int n = (lines == 0 || lines >= height) ? height : lines;
-  for (int r = w.top; r + n <= w.bottom; ++r) copy_row(video, r + n, r, w);
-  for (int r = w.bottom - n + 1; r <= w.bottom; ++r) blank_row(video, r, w, attr);
-}
-
-void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                      uint8_t right, uint8_t attr) {
-  const Window w = clip(top, left, bottom, right);
-  if (w.empty()) return;
-  const int height = w.bottom - w.top + 1;
-  const int n = (lines == 0 || lines >= height) ? height : lines;
-  for (int r = w.bottom; r - n >= w.top; --r) copy_row(video, r - n, r, w);
-  for (int r = w.top; r < w.top + n; ++r) blank_row(video, r, w, attr);
+  // Rows move towards the edge they scroll to; the rows left behind at the other edge blank.
+  const bool up = direction == ScrollDirection::kUp;
+  const int step = up ? 1 : -1;
+  const int first = up ? w.top : w.bottom;
+  for (int k = 0; k + n < height; ++k) copy_row(video, first + step * (k + n), first + step * k, w);
+  for (int k = height - n; k < height; ++k) blank_row(video, first + step * k, w, attr);
 }
 
 uint8_t bios_read_char(const VideoMemory& video, uint8_t page) {

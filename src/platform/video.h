@@ -49,10 +49,17 @@ void bios_set_cursor_shape(VideoMemory& video, uint8_t start, uint8_t end);     
 void bios_set_cursor(VideoMemory& video, uint8_t page, uint8_t row, uint8_t col);  // 02h
 // 06h (up) and 07h (down): scroll the window by `lines`, 0 blanking it in `attr`. The window
 // is clipped to the screen, as the BIOS clips it. The cursor does not move.
-void bios_scroll_up(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                    uint8_t right, uint8_t attr);
-void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                      uint8_t right, uint8_t attr);
+enum class ScrollDirection { kUp, kDown };
+void bios_scroll_window(VideoMemory& video, ScrollDirection direction, uint8_t lines, uint8_t top,
+                        uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
+inline void bios_scroll_up(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left,
+                           uint8_t bottom, uint8_t right, uint8_t attr) {
+  bios_scroll_window(video, ScrollDirection::kUp, lines, top, left, bottom, right, attr);
+}
+inline void bios_scroll_down(VideoMemory& video, uint8_t lines, uint8_t top, uint8_t left,
+                             uint8_t bottom, uint8_t right, uint8_t attr) {
+  bios_scroll_window(video, ScrollDirection::kDown, lines, top, left, bottom, right, attr);
+}
 // 07h with 0 lines: the window becomes blanks in `attr`, the way every screen lays its bands.
 inline void bios_fill_window(VideoMemory& video, uint8_t top, uint8_t left, uint8_t bottom,
                              uint8_t right, uint8_t attr) {

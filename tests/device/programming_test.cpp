@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "case_names.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {
@@ -172,6 +173,7 @@ struct EntryCase {
   const char* keys;  // the address entry, then Esc at the install prompt
   uint16_t start;
 };
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.keys; }
 
 class StartAddress : public ::testing::TestWithParam<EntryCase> {};
 
@@ -190,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"ABCD", 0xABCD}, EntryCase{"abcd", 0xABCD},
                       EntryCase{"09fE", 0x09FE}, EntryCase{"G<Enter>", 0x0000},
                       EntryCase{"<Backspace><Enter>", 0x8000}, EntryCase{"zz!~", 0x3317}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    NamedBy<&EntryCase::keys>());
 
 TEST(Programming, TheEntryFieldEchoesWhatIsTyped) {
   SimRig rig;

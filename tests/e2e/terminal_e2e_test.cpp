@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/tmux_session.h"
 #include "host/binary.h"
@@ -16,20 +20,33 @@ namespace {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-// The program between two `stty -g` readings of its terminal.
-std::string between_stty(const ScratchDir& dir, const std::string& args) {
-  return "stty -g > '" + dir.file("before") + "'; " + EPROM_BINARY + " " + args +
-         "; s=$?; stty -g > '" + dir.file("after") + "'; (exit $s)";
+// The program between two `stty -g` readings of its terminal, after `prefix` (shell commands
+// that set the program's limits).
+std::string between_stty(const ScratchDir& dir, const std::string& args,
+                         const std::string& prefix = "") {
+  return "stty -g > '" + dir.file("before") + "'; (" + prefix + EPROM_BINARY + " " + args +
+         "); s=$?; stty -g > '" + dir.file("after") + "'; (exit $s)";
+}
+
+// Sends SIGTERM to the program in this pane alone: the pane's shell leads a session of its own.
+void terminate_program(const TmuxSession& term) {
+  std::string session = term.tmux("display-message -p '#{pane_pid}'");
+  while (!session.empty() && session.back() == '\n') session.pop_back();
+  ASSERT_FALSE(session.empty());
+  std::system(("pkill -TERM -s " + session + " -f '^" + std::string(EPROM_BINARY) + "'").c_str());
 }
 
 struct EndCase {
   const char* name;
+  const char* prefix;  // shell commands before the program
   const char* args;
-  const char* keys;  // tmux keys before the end ("" for none)
+  std::vector<std::string> keys;  // tmux keys before the end
   const char* waits_for;
-  const char* ending;  // a tmux key, or "TERM" for the signal
+  std::vector<std::string> ending;  // tmux keys; "TERM" sends the signal
   int status;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalRestored : public ::testing::TestWithParam<EndCase> {};
 
@@ -37,27 +54,62 @@ TEST_P(TerminalRestored, AfterTheProgramEnds) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   const EndCase& c = GetParam();
   ScratchDir dir;
-  TmuxSession term("cd '" + dir.path() + "' && " + between_stty(dir, c.args));
+  TmuxSession term("cd '" + dir.path() + "' && " + between_stty(dir, c.args, c.prefix));
   ASSERT_TRUE(term.wait_for_text("Enter selection")) << term.capture_text();
-  if (*c.keys != '\0') term.send({c.keys, "Enter", "x"});
+  term.send(c.keys);
   ASSERT_TRUE(term.wait_for_text(c.waits_for)) << term.capture_text();
-  if (std::string(c.ending) == "TERM")
-    std::system(("pkill -TERM -f '^" + std::string(EPROM_BINARY) + " " + c.args + "'").c_str());
-  else
-    term.send({c.ending});
+  for (const std::string& key : c.ending) {
+    if (key == "TERM") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the program get busy
+      terminate_program(term);
+    } else {
+      term.send({key});
+    }
+  }
   EXPECT_EQ(term.wait_status(), c.status);
   EXPECT_FALSE(read_file(dir.file("before")).empty());
   EXPECT_EQ(read_file(dir.file("before")), read_file(dir.file("after")));
   EXPECT_EQ(term.capture_text().find("EPROM PROGRAMMER"), std::string::npos)
       << "the program's screen is gone: " << term.capture_text();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"after", "before"})) << "nothing else is left behind";
 }
 
 const EndCase kEnds[] = {
-    {"quit", "", "", "Enter selection", "q", 0},
-    {"ctrl_c_at_a_key_wait", "", "", "Enter selection", "C-c", 130},
-    {"sigterm_at_a_key_wait", "--chip 2764A", "", "Enter selection", "TERM", 143},
-    {"ctrl_c_while_programming", "--realtime", "p", "CAUTION", "C-c", 130},
-    {"sigterm_while_programming", "--realtime --chip 2764A", "p", "CAUTION", "TERM", 143},
+    {"quit", "", "", {}, "Enter selection", {"q"}, 0},
+    {"ctrl_c_at_a_key_wait", "", "", {}, "Enter selection", {"C-c"}, 130},
+    {"ctrl_backslash_at_a_key_wait", "", "", {}, "Enter selection", {"C-\\"}, 131},
+    {"sigterm_at_a_key_wait", "", "", {}, "Enter selection", {"TERM"}, 143},
+    {"ctrl_c_while_programming", "", "--realtime", {"p", "Enter", "x"}, "CAUTION", {"C-c"}, 130},
+    {"ctrl_backslash_while_programming",
+     "",
+     "--realtime",
+     {"p", "Enter", "x"},
+     "CAUTION",
+     {"C-\\"},
+     131},
+    {"sigterm_while_programming", "", "--realtime", {"p", "Enter", "x"}, "CAUTION", {"TERM"}, 143},
+    // A command that reads nothing: the listing waits at its first line, up to 10 s, and the
+    // signal must not wait with it.
+    {"sigterm_while_a_printer_command_stalls",
+     "",
+     "--printer '|sleep 60'",
+     {"h"},
+     "into socket",
+     {"Enter", "TERM"},
+     143},
+    // An 8 KB image past a 4 KB file-size limit: the write fails, nothing is saved, nothing is
+    // left behind, and the program goes on.
+    {"save_past_the_file_size_limit",
+     "ulimit -f 4; ",
+     "",
+     {"j", "old.bin", "Enter"},
+     "Write error - file not saved",
+     {"x", "q"},
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, TerminalRestored, ::testing::ValuesIn(kEnds),

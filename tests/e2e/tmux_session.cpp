@@ -140,7 +140,10 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows, const s
   char tmpl[] = "/tmp/eprom-tmux-XXXXXX";
   dir_ = mkdtemp(tmpl);
   socket_ = dir_ + "/sock";
-  const std::string wrapped = (term.empty() ? "unset TERM; " : "export TERM=" + term + "; ") +
+  // Started by root behind sudo, the program would act as the sudo user, who may not reach the
+  // scratch directories: it runs as the one running the tests.
+  const std::string wrapped = std::string("unset SUDO_UID SUDO_GID; ") +
+                              (term.empty() ? "unset TERM; " : "export TERM=" + term + "; ") +
                               command + "; echo $? > " + dir_ + "/status; sleep 60";
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " " + quote(wrapped));

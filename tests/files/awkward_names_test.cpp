@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "case_names.h"
 #include "file_rig.h"
 
 namespace eprom::testing {
@@ -32,6 +33,7 @@ struct NameCase {
   std::string on_disk;  // the file the save makes; empty where it is refused
   const char* refusal;  // the message of a refused save
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class AwkwardNames : public ::testing::TestWithParam<NameCase>, public FileRig {};
 
@@ -70,7 +72,8 @@ const NameCase kNames[] = {
     {"a missing directory", "nodir\\x.bin", "", "Path not found"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Names, AwkwardNames, ::testing::ValuesIn(kNames));
+INSTANTIATE_TEST_SUITE_P(Names, AwkwardNames, ::testing::ValuesIn(kNames),
+                         NamedBy<&NameCase::what>());
 
 }  // namespace
 }  // namespace eprom::testing

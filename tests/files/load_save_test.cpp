@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "case_names.h"
 #include "file_rig.h"
 #include "files/exe_to_bios.h"
 #include "files/file_name_entry.h"
@@ -68,6 +69,7 @@ struct SizeCase {
   uint16_t bufsize;
   std::size_t bytes;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.type; }
 
 class ImageSizes : public LoadSave, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Types, ImageSizes,
                                            SizeCase{"27512", 0, 0x10000},
                                            SizeCase{"MC68701", 0x800, 0x800},
                                            SizeCase{"after a 100-byte load", 100, 100}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         NamedBy<&SizeCase::type>());
 
 TEST_F(LoadSave, ASaveRightAfterStartUpWritesTheZeroBytesOfA2764) {
   rig.run("jzero.bin<Enter>");
@@ -120,6 +122,7 @@ struct LoadCase {
   uint16_t bufsize_after;
   std::size_t bytes_loaded;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
 class Loads : public LoadSave, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -150,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Loads,
                                            LoadCase{"more than 64 KB", 70000, 0, 0, 0x10000},
                                            LoadCase{"an empty file", 0, 0x2000, 0x2000, 0},
                                            LoadCase{"an empty file into a 27512", 0, 0, 0, 0}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         NamedBy<&LoadCase::what>());
 
 TEST_F(LoadSave, AShortFileShortensTheImageForTheLoadsAndSavesThatFollow) {
   write_file("short.bin", pattern_bytes(100, 1));

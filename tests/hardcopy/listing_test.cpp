@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "common/eprom_types.h"
 #include "fake_socket.h"
 #include "harness.h"
@@ -81,6 +82,7 @@ struct ChipCase {
   const char* high_after_last;  // ADDR_HI_PORT for the address after the last byte
   const char* idle_high;        // ADDR_HI_PORT after the reset
 };
+void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
 
 class WholeChip : public ::testing::TestWithParam<ChipCase> {};
 
@@ -227,6 +229,9 @@ struct RefusalCase {
   std::size_t offered;  // characters that reach the printer before the listing stops
   long reads;           // bytes read from the chip by then
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << "refused after " << c.accepted << " characters, answer " << std::hex << int{c.answer};
+}
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -259,7 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{76, 0x08, 77, 16},   // the CR
         RefusalCase{77, 0x08, 78, 16},   // the LF
         RefusalCase{78, 0x08, 87, 17}),  // the next line's first digit
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+      return "refused_after_" + std::to_string(info.param.accepted) + "_" +
+             std::to_string(info.index);
+    });
 
 TEST(Listing, AfterPrinterNotOnLineAnyKeyResetsTheCardAndReturnsToTheMenu) {
   ListingRig t(patterned(0x2000));

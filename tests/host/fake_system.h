@@ -3,6 +3,8 @@
 // process's ids. They keep one log, so that tests can check the order of the calls. Nothing
 // here reaches a real port or changes a real id.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -29,6 +31,15 @@ class FakeIoPorts final : public IoPorts {
     log_.push_back(hex("grant %03X", first) + " " + std::to_string(count));
     return first == refuse_at ? "Operation not permitted" : "";
   }
+  void revoke(uint16_t first, uint16_t count) override {
+    const std::string line = hex("revoke %03X", first) + " " + std::to_string(count);
+    log_.push_back(line);
+    if (revoke_report_fd >= 0) {
+      const std::string text = line + "\n";
+      const ssize_t ignored = ::write(revoke_report_fd, text.data(), text.size());
+      (void)ignored;
+    }
+  }
   uint8_t in(uint16_t port) override {
     log_.push_back(hex("in %03X", port));
     return reads[port];
@@ -37,6 +48,9 @@ class FakeIoPorts final : public IoPorts {
     log_.push_back(hex("out %03X", port) + hex(" %02X", value));
   }
   uint16_t refuse_at = 0;  // the first port of a range whose grant is refused
+  // A revoke in a child process reaches only the child's copy of the log: it is also written
+  // here, where the test can read it.
+  int revoke_report_fd = -1;
   std::map<uint16_t, uint8_t> reads;
 
  private:
@@ -86,7 +100,10 @@ class FakeIdCalls final : public IdCalls {
   }
   int set_groups(const std::vector<gid_t>& g) override {
     std::string line = "setgroups";
-    for (const gid_t id : g) line += " " + id_text(id);
+    for (const gid_t id : g) {
+      line += ' ';  // not " " + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that
+      line += id_text(id);
+    }
     log_.push_back(line);
     if (current.euid != 0) return EPERM;
     groups = g;

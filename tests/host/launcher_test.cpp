@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "golden.h"
 #include "host/binary.h"
 
@@ -46,6 +48,58 @@ TEST(Launcher, WithoutATerminalOrKeysItSaysSo) {
   const BinaryRun run = run_binary("");  // standard input is /dev/null
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("terminal"), std::string::npos) << run.out;
+}
+
+TEST(Launcher, PastTheFileSizeLimitASaveFailsAndAListingStopsButTheProgramGoesOn) {
+  ScratchDir dir;
+  // 8 KB of limit: the screen file fits, a 27128's 16 KB image and a 2764's 39 KB listing do not.
+  const struct {
+    const char* keys;
+    const char* message;
+  } cases[] = {
+      {"s3jold.bin<Enter>", "Write error - file not saved"},
+      {"h ", "Printer not on line"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir.file("keys"), c.keys);
+    const BinaryRun run = run_binary(
+        "--keys keys --screen screen --printer paper.txt; echo \"status $?\"; ulimit -f unlimited",
+        dir.path(), "ulimit -f 8; ");
+    EXPECT_NE(run.out.find("status 3"), std::string::npos) << c.keys << ": " << run.out;
+    EXPECT_NE(read_file(dir.file("screen")).find(c.message), std::string::npos)
+        << read_file(dir.file("screen"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("old.bin")));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "a hidden file left behind";
+}
+
+TEST(Launcher, APrinterCommandThatFailsAfterTheListingIsToldWhenTheProgramEnds) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "h ");
+  const BinaryRun run =
+      run_binary("--keys keys --screen screen --printer '|cat >/dev/null; exit 5'", dir.path());
+  EXPECT_EQ(run.status, 3) << run.out;
+  EXPECT_EQ(run.out,
+            "eprom: the printer command \"cat >/dev/null; exit 5\" exited with status 5 after the "
+            "listing had gone to it: the listing may not be printed\n");
+  EXPECT_EQ(read_file(dir.file("screen")).find("Printer not on line"), std::string::npos)
+      << "the listing itself came back as printed";
+}
+
+TEST(Launcher, AStopSignalWithoutATerminalEndsTheRunCleanly) {
+  ScratchDir dir;
+  // Programming a 27512 in real time takes about a minute; the signal comes early in the pass.
+  write_file(dir.file("keys"), "s7p<Enter> ");
+  const BinaryRun run = run_binary(
+      "--realtime --chip 27512 --socket part.bin --keys keys & sleep 0.5; kill -TERM $!; "
+      "wait $!; echo \"status $?\"",
+      dir.path());
+  EXPECT_EQ(run.out, "status 143\n");
+  const std::string part = read_file(dir.file("part.bin"));
+  ASSERT_EQ(part.size(), 0x10000u);
+  EXPECT_EQ(part[0], '\0') << "what was programmed before the signal is in the socket file";
+  EXPECT_EQ(part.back(), '\xFF') << "the pass was broken off";
 }
 
 TEST(Launcher, HelpAndVersion) {

@@ -1,14 +1,17 @@
 #include "host/ports/port_card.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "common/console.h"
 #include "fake_system.h"
 #include "host/binary.h"
+#include "host/launch/bindings.h"
 #include "host/script/script_keyboard.h"
 
 namespace eprom::testing {
@@ -16,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Ids = IdCalls::Ids;
 
 // No test may name the real /dev/port: a devport card always gets a scratch file.
 Options card_options(CardKind kind, const std::string& devport_path = "/nonexistent/port") {
@@ -148,9 +152,10 @@ class DevPortFile : public ::testing::Test {
 
 TEST_F(DevPortFile, WritesAndReadsOneByteAtThePortsOffset) {
   through_sudo(ids);
-  // Opened while root, then root goes: the file moved away at the drop is still the one used.
+  // The kernel's port file is opened while root, then root goes: the file moved away at the
+  // drop is still the one used. The scratch file stands in for /dev/port.
   ids.on_drop = [this] { std::filesystem::rename(path, path + ".moved"); };
-  auto card = bind_port_card(card_options(CardKind::kDevPort, path), bus, nullptr, ids);
+  auto card = bind_port_card(card_options(CardKind::kDevPort, path), bus, nullptr, ids, path);
   EXPECT_THAT(log, ::testing::Contains("setresuid 1000 1000 1000"));
 
   bus.out(0x314, 0x34);
@@ -172,27 +177,48 @@ TEST_F(DevPortFile, WritesAndReadsOneByteAtThePortsOffset) {
   EXPECT_EQ(byte_at(moved, 0x319), "EE");
 }
 
-TEST_F(DevPortFile, ASetUserIdStartOpensAnotherFileOnlyAsTheUser) {
-  ids.current = {1000, 0, 0, 100, 100, 100};
-  std::filesystem::remove(path);
-  // The file is there for the user only once root is gone: it must be opened after the drop.
-  ids.on_drop = [this] { write_file(path, std::string(0x400, '\0')); };
-  auto card = bind_port_card(card_options(CardKind::kDevPort, path), bus, nullptr, ids);
-  bus.out(0x316, 0x77);
-  EXPECT_EQ(byte_at(path, 0x316), "77");
+TEST_F(DevPortFile, AnyOtherFileIsOpenedOnlyAsTheUserUnderSudoAsInASetUserIdStart) {
+  const struct {
+    const char* name;
+    Ids start;
+    std::map<std::string, std::string> env;
+  } starts[] = {
+      {"set-user-ID root", {1000, 0, 0, 100, 100, 100}, {}},
+      {"sudo", FakeIdCalls::all(0, 0), {{"SUDO_UID", "1000"}, {"SUDO_GID", "1000"}}},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    ids.current = start.start;
+    ids.environment = start.env;
+    std::filesystem::remove(path);
+    // The file is there for the user only once root is gone: it must be opened after the drop.
+    ids.on_drop = [this] { write_file(path, std::string(0x400, '\0')); };
+    auto card = bind_port_card(card_options(CardKind::kDevPort, path), bus, nullptr, ids);
+    bus.out(0x316, 0x77);
+    EXPECT_EQ(byte_at(path, 0x316), "77");
+  }
 }
 
-TEST_F(DevPortFile, AFileThatCannotBeOpenedStopsTheStartBeforeRootIsDropped) {
+TEST_F(DevPortFile, AFileThatCannotBeOpenedStopsTheStart) {
   through_sudo(ids);
+  const std::string missing = dir.file("none");
+  const std::string message = "cannot open " + missing + " for the card: No such file or directory";
+  // The kernel's file: refused while still root, so that no id has changed.
   try {
-    bind_port_card(card_options(CardKind::kDevPort, dir.file("none")), bus, nullptr, ids);
+    bind_port_card(card_options(CardKind::kDevPort, missing), bus, nullptr, ids, missing);
     ADD_FAILURE() << "started";
   } catch (const StartError& e) {
-    EXPECT_STREQ(
-        e.what(),
-        ("cannot open " + dir.file("none") + " for the card: No such file or directory").c_str());
+    EXPECT_EQ(e.what(), message);
   }
   EXPECT_THAT(log, IsEmpty());
+  // Any other file: refused as the user.
+  try {
+    bind_port_card(card_options(CardKind::kDevPort, missing), bus, nullptr, ids);
+    ADD_FAILURE() << "started";
+  } catch (const StartError& e) {
+    EXPECT_EQ(e.what(), message);
+  }
+  EXPECT_THAT(log, ::testing::Contains("setresuid 1000 1000 1000"));
 }
 
 TEST_F(DevPortFile, AStandInShorterThanThePortsReadsAsNobodyThere) {
@@ -239,6 +265,81 @@ TEST_F(DevPortFile, ACardThatCannotBeHadEndsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(run.out, "eprom: cannot open missing for the card: No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("screen")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("trace")));
+}
+
+// Whatever the card, root goes before any file is opened. The simulated card's socket file is
+// readable, and of the right size, only once root has gone: opened as root it would be refused.
+TEST(CardStart, TheSimulatedCardGivesUpRootBeforeItOpensItsSocket) {
+  ScratchDir dir;
+  const std::string socket = dir.file("socket.bin");
+  write_file(socket, "not a 2764");
+  Log log;
+  FakeIdCalls ids(log);
+  through_sudo(ids);
+  ids.on_drop = [&] { write_file(socket, std::string(0x2000, '\x5A')); };
+  Options options;
+  options.socket = socket;
+  PortBus bus;
+  VirtualClock clock;
+  auto card = make_card(options, bus, clock, ids);
+  EXPECT_THAT(log,
+              ElementsAre("setgroups 1000", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000",
+                          "clear capabilities", "setresuid -1 0 -1", "setresgid -1 0 -1"));
+}
+
+TEST(CardStart, RootItselfStaysRootOnTheSimulatedCard) {
+  Log log;
+  FakeIdCalls ids(log);
+  ids.current = FakeIdCalls::all(0, 0);
+  PortBus bus;
+  VirtualClock clock;
+  auto card = make_card(Options{}, bus, clock, ids);
+  EXPECT_THAT(log, IsEmpty());
+  EXPECT_EQ(ids.ids().euid, 0u);
+}
+
+// A printer command runs in a copy of the program: it must give up the grant (inherited across
+// fork, kept across exec) before the command runs, and hold no descriptor of the port file.
+TEST(CardStart, APrinterCommandRunsWithoutThePortGrant) {
+  ScratchDir dir;
+  const std::string report = dir.file("report");
+  Log log;
+  FakeIdCalls ids(log);
+  through_sudo(ids);
+  auto fake = std::make_unique<FakeIoPorts>(log);
+  // The child's revokes are appended to the report; then the command appends its own line.
+  fake->revoke_report_fd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  ASSERT_GE(fake->revoke_report_fd, 0);
+  const int report_fd = fake->revoke_report_fd;
+  PortBus bus;
+  auto card = bind_port_card(card_options(CardKind::kPorts), bus, std::move(fake), ids);
+  log.clear();
+  {
+    Options options;
+    options.printer = "|cat >/dev/null; echo command ran >> '" + report + "'";
+    options.keys = "-";
+    auto printer = make_printer(options, [&card] { card->release_in_child(); });
+    for (const char ch : std::string("0000\r\n")) printer->print_char(static_cast<uint8_t>(ch));
+    printer->key_wait();
+  }
+  ::close(report_fd);
+  EXPECT_EQ(read_file(report), "revoke 314 5\nrevoke 042 2\nrevoke 061 1\ncommand ran\n");
+  EXPECT_THAT(log, IsEmpty()) << "the program itself keeps its grant";
+}
+
+TEST_F(DevPortFile, APrinterCommandHoldsNoDescriptorOfThePortFile) {
+  auto card = bind_port_card(card_options(CardKind::kDevPort, path), bus, nullptr, ids, path);
+  Options options;
+  const std::string fds = dir.file("fds");
+  options.printer =
+      "|cat >/dev/null; for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + fds + "'";
+  options.keys = "-";
+  auto printer = make_printer(options, [&card] { card->release_in_child(); });
+  for (const char ch : std::string("0000\r\n")) printer->print_char(static_cast<uint8_t>(ch));
+  printer->key_wait();
+  const std::string seen = read_file(fds);
+  EXPECT_NE(seen.find("pipe:"), std::string::npos) << "the command's input: " << seen;
+  EXPECT_EQ(seen.find(path), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/launch/bindings.h"
@@ -198,6 +199,86 @@ TEST(CommandPrinter, ACommandThatEndsOrCannotStartIsNotOnLineAndThePipeKillsNoth
       EXPECT_EQ(printer.print_char('F'), kPrinterIoError) << "the rest of the job is refused";
       printer.key_wait();
     }
+  }
+}
+
+TEST(CommandPrinter, ACommandThatFailsOrEndsEarlyIsNotOnLineWhileTheListingRuns) {
+  // Each of these could let a listing that fits in the pipe (eight lines here) come back as
+  // printed. Every run must stop the listing, whatever the command's timing.
+  for (const char* command : {"false", "true", "exit 1", "cat >/dev/full", "head -c 100 >/dev/null",
+                              "read line; exit 0"}) {
+    for (int run = 0; run < 5; ++run) {
+      CommandPrinter printer(command, true);
+      std::vector<std::string> late;
+      printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+      EXPECT_EQ(first_refusal(printer, 8), kPrinterIoError) << command;
+      printer.key_wait();
+      EXPECT_TRUE(late.empty()) << "told on the screen already: " << late.front();
+    }
+  }
+}
+
+TEST(CommandPrinter, ALineEndIsAnsweredOnlyOnceTheCommandHasReadTheLine) {
+  // The command reads one line, then stops reading but lives on. The second line fits in the
+  // pipe, yet it is not printed: its LF times out.
+  CommandPrinter printer("read -r line; exec sleep 2", true, milliseconds(100));
+  EXPECT_EQ(print(printer, "0000 first\n"), all(11, 0x10));
+  std::vector<uint8_t> second = all(12, 0x10);
+  second.back() = kPrinterTimeOut;
+  EXPECT_EQ(print(printer, "0010 second\n"), second);
+  printer.key_wait();
+}
+
+TEST(CommandPrinter, AFailureThatShowsOnlyAfterTheLastLineIsToldAfterTheJob) {
+  const struct {
+    const char* command;
+    const char* ending;
+  } cases[] = {
+      {"cat >/dev/null; exit 4", "exited with status 4"},
+      {"cat >/dev/null; kill -KILL $$", "was ended by signal 9"},
+  };
+  for (const auto& c : cases) {
+    CommandPrinter printer(c.command, true);
+    std::vector<std::string> late;
+    printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+    EXPECT_EQ(first_refusal(printer, 4), 0x10) << "the command took every line";
+    EXPECT_TRUE(late.empty());
+    printer.key_wait();
+    ASSERT_EQ(late.size(), 1u) << c.command;
+    EXPECT_NE(late[0].find(std::string("\"") + c.command + "\""), std::string::npos) << late[0];
+    EXPECT_NE(late[0].find(c.ending), std::string::npos) << late[0];
+  }
+
+  // A command that succeeds has nothing to tell.
+  CommandPrinter good("cat >/dev/null", true);
+  std::vector<std::string> late;
+  good.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+  EXPECT_EQ(first_refusal(good, kLines2764), 0x10);
+  good.key_wait();
+  EXPECT_TRUE(late.empty()) << late.front();
+}
+
+TEST(CommandPrinter, OneThatOutlivesItsJobIsToldWhenItFailsLaterOrNeverEnds) {
+  // Each command takes its input, then runs on past the wait at the job's end.
+  const struct {
+    const char* command;
+    const char* told;
+  } cases[] = {
+      {"cat >/dev/null; sleep 0.2; exit 2", "exited with status 2"},
+      {"cat >/dev/null; exec sleep 3", "still running when the program ended"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> late;
+    {
+      CommandPrinter printer(c.command, true, milliseconds(50));
+      printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+      EXPECT_EQ(first_refusal(printer, 1), 0x10);
+      printer.key_wait();
+      EXPECT_TRUE(late.empty()) << "still running";
+      std::this_thread::sleep_for(milliseconds(1000));
+    }
+    ASSERT_EQ(late.size(), 1u) << c.command;
+    EXPECT_NE(late[0].find(c.told), std::string::npos) << late[0];
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "harness.h"
 
 namespace eprom::testing {
@@ -28,6 +29,7 @@ struct AnswerCase {
   uint8_t after;
   int beeps;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.keys; }
 
 class Answer : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A key without a character arrives as 0 and then its scan code.
                       AnswerCase{"<Up><Esc>", 0, 0, 2}, AnswerCase{"<PgUp>", 1, 0, 1},
                       AnswerCase{"<Del>", 0, 1, 1}, AnswerCase{"<F1><Esc>", 1, 1, 2}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    NamedBy<&AnswerCase::keys>());
 
 }  // namespace
 }  // namespace eprom::testing

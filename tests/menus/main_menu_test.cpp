@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "common/console.h"
 #include "golden.h"
 #include "harness.h"
@@ -21,6 +22,7 @@ struct BarCase {
   const char* keys;
   int row;  // where the bar ends
 };
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.keys; }
 
 class MenuBar : public ::testing::TestWithParam<BarCase> {};
 
@@ -47,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "<Down><Down><Down><Down><Down>",
                               18},  // refused on the last entry
                       BarCase{"<Down><Left><Right><Home><F1><End><PgDn>", 6}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    NamedBy<&BarCase::keys>());
 
 TEST(MainMenu, KeysThatSelectNothingAreRefusedWithTheMessageAndABeep) {
   for (const char* key : {"<Esc>", "7", " ", "z", "Z", "<Tab>", "<Backspace>"}) {

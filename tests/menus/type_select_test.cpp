@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "case_names.h"
 #include "common/console.h"
 #include "common/eprom_types.h"
 #include "golden.h"
@@ -106,6 +107,7 @@ struct CatalogueCase {
   std::string keys;
   int digit;  // under the bar afterwards
 };
+void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.keys; }
 
 class Catalogue : public ::testing::TestWithParam<CatalogueCase> {};
 
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueCase{downs(7) + "<Up>", 7},
                       CatalogueCase{downs(2) + "<Left><Right><Home><F1><End>", 3},
                       CatalogueCase{"<Up><Up>", 1}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    NamedBy<&CatalogueCase::keys>());
 
 struct ChoiceCase {
   const char* keys;
@@ -143,6 +145,7 @@ struct ChoiceCase {
   uint8_t rom_size;
   uint16_t bufsize;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.keys; }
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -171,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"<Enter>", '1', 0x1F, 0x2000},
                       ChoiceCase{"<Down><Down><Enter>", '3', 0x3F, 0x4000},
                       ChoiceCase{"<Down><Down>5", '5', 0x7F, 0x8000}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    NamedBy<&ChoiceCase::keys>());
 
 TEST(TypeScreen, TheMenuShowsTheNewType) {
   Rig rig;

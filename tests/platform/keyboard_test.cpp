@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "common/console.h"
 #include "harness.h"
 #include "platform/dos_console.h"
@@ -33,6 +34,7 @@ struct LineCase {
   std::string text;  // what the record holds, without the CR
   int bells;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LineInput : public ::testing::TestWithParam<LineCase> {};
 

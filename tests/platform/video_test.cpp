@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/console.h"
 #include "common/highlight.h"
 #include "harness.h"
@@ -84,6 +86,44 @@ TEST(Color, PaintsAttributesOfTheActivePageOneBasedInclusive) {
   COLOR(rig.pc, 1, 1, 1, 1, 0x1E);
   EXPECT_EQ(rig.attr(0, 0), 0x07);
   EXPECT_EQ(rig.pc.video.text[kPageBytes + 1], 0x1E);
+}
+
+// A window of rows "a" to "e" at columns 2-4, scrolled each way by 0 to 6 lines; the cells
+// outside it keep their "#".
+TEST(ScrollWindow, MovesRowsTowardsItsDirectionAndBlanksWhatIsLeft) {
+  struct Case {
+    ScrollDirection direction;
+    uint8_t lines;
+    const char* rows;  // the window's five rows, top to bottom, after the scroll
+  };
+  const Case cases[] = {
+      {ScrollDirection::kUp, 1, "bcde "},   {ScrollDirection::kUp, 2, "cde  "},
+      {ScrollDirection::kUp, 4, "e    "},   {ScrollDirection::kUp, 5, "     "},
+      {ScrollDirection::kUp, 6, "     "},   {ScrollDirection::kUp, 0, "     "},
+      {ScrollDirection::kDown, 1, " abcd"}, {ScrollDirection::kDown, 3, "   ab"},
+      {ScrollDirection::kDown, 5, "     "}, {ScrollDirection::kDown, 0, "     "},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    bios_set_mode(rig.pc.video, 3);
+    for (int r = 0; r < 7; ++r)
+      for (int col = 0; col < 7; ++col) rig.pc.video.put(r, col, '#', 0x07);
+    for (int r = 1; r <= 5; ++r)
+      for (int col = 2; col <= 4; ++col)
+        rig.pc.video.put(r, col, static_cast<uint8_t>('a' + r - 1), 0x07);
+    bios_scroll_window(rig.pc.video, c.direction, c.lines, 1, 2, 5, 4, 0x1E);
+    const std::string where = std::string(c.direction == ScrollDirection::kUp ? "up " : "down ") +
+                              std::to_string(c.lines);
+    for (int r = 1; r <= 5; ++r) {
+      const char expected = c.rows[r - 1];
+      EXPECT_EQ(rig.text(r, 2, 3), std::string(3, expected)) << where << ", row " << r;
+      EXPECT_EQ(rig.attr(r, 2), expected == ' ' ? 0x1E : 0x07) << where << ", row " << r;
+      EXPECT_EQ(rig.text(r, 0, 2), "##") << where;
+      EXPECT_EQ(rig.text(r, 5, 2), "##") << where;
+    }
+    EXPECT_EQ(rig.text(0, 0, 7), "#######") << where;
+    EXPECT_EQ(rig.text(6, 0, 7), "#######") << where;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "device/passes.h"
 #include "sim_rig.h"
 
@@ -69,6 +70,9 @@ struct LineCase {
   uint8_t hi, lo;
   uint32_t cell;
 };
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.chip << ", address ports " << std::hex << int{c.hi} << " " << int{c.lo};
+}
 
 class AddressLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -89,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"27128", 0x60, 0x05, 0x2005}, LineCase{"27128A", 0xC0, 0x00, 0x0000},
                       LineCase{"27256", 0x45, 0x06, 0x4506}, LineCase{"27256A", 0x80, 0x00, 0x0000},
                       LineCase{"27512", 0xC1, 0x02, 0xC102}, LineCase{"27512", 0x41, 0x02, 0x4102}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    NamedBy<&LineCase::chip>());
 
 TEST(SimCard, ASmallerPartShowsMirrorImagesToALargerType) {
   SimRig rig("2764");

@@ -50,10 +50,13 @@ std::string make_alias(std::string_view host_name, const std::set<std::string>& 
   const std::size_t dot = name.rfind('.');
   std::string base = alias_part(name.substr(0, dot));
   std::string ext = dot == std::string_view::npos ? "" : alias_part(name.substr(dot + 1));
-  if (base.empty()) base = "_";
+  // Built with assign and append: GCC 12 at -O3 warns falsely (-Wrestrict) on `= "_"` and on
+  // `"~" + std::to_string(n)` here.
+  if (base.empty()) base.assign(1, '_');
   ext = ext.substr(0, kExtField);
   for (unsigned n = 1;; ++n) {
-    const std::string tail = "~" + std::to_string(n);
+    std::string tail(1, '~');
+    tail += std::to_string(n);
     std::string alias = base.substr(0, kNameField - tail.size()) + tail;
     if (!ext.empty()) alias += "." + ext;
     if (taken.count(alias) == 0) return alias;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,8 +10,11 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/launch/bindings.h"
+#include "host/launch/stop_signals.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/record_outputs.h"
 #include "host/record/recording_bindings.h"
@@ -68,6 +72,38 @@ std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, B
   return std::make_unique<SpeakerBell>(bus, bell);
 }
 
+// What went wrong where nobody could be told at the time (a printer command that failed after
+// its listing had come back as printed): written on standard error at the very end, when the
+// terminal is the shell's again.
+class EndReport {
+ public:
+  EndReport() = default;
+  EndReport(const EndReport&) = delete;
+  EndReport& operator=(const EndReport&) = delete;
+  ~EndReport() {
+    for (const std::string& message : messages_)
+      std::fprintf(stderr, "eprom: %s\n", message.c_str());
+  }
+  void add(const std::string& message) { messages_.push_back(message); }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// Without a terminal a stop signal is seen at every key of the script (and at every counted
+// wait, through the clock).
+class StopCheckedKeyboard final : public Keyboard {
+ public:
+  explicit StopCheckedKeyboard(Keyboard& inner) : inner_(inner) {}
+  KeyPress read_key() override {
+    StopSignals::check();
+    return inner_.read_key();
+  }
+
+ private:
+  Keyboard& inner_;
+};
+
 // Runs the program; a used-up script ends it with status 3.
 int run_main(Program& prog) {
   try {
@@ -90,15 +126,21 @@ const char* card_name(CardKind card) {
 
 // The job record of a run that asked for one (--log, --map): the bindings it listens to, and
 // the recorder once the program it reads exists.
-class Recording {
+class Recording final : public OperationObserver {
  public:
-  Recording(const Options& options, bool real_time, Printer& printer, DosFiles& files)
+  Recording(const Options& options, bool real_time, JobPrinter& printer, DosFiles& files)
       : options_(options),
         real_time_(real_time),
+        host_printer_(printer),
         printer_(printer, options.printer.value_or(kDefaultPrinterFile)),
         files_(files) {
     std::string error;
     if (!outputs_.open(options.log, options.map, error)) throw StartError(error);
+    // A command's exit status is known only once its job has ended, which an operation's end
+    // brings about; a failure told at any other time belongs to no operation.
+    printer.add_failure_after_job_listener([this](const std::string& message) {
+      if (ending_ && recorder_) recorder_->printer_fault({message, exit_status_in(message)});
+    });
   }
 
   Printer& printer() { return printer_; }
@@ -114,37 +156,70 @@ class Recording {
     recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
     printer_.tell(*recorder_);
     files_.tell(*recorder_);
-    prog.pc.operations = recorder_.get();
+    prog.pc.operations = this;
+  }
+
+  void operation_begins(char key) override { recorder_->operation_begins(key); }
+  // The printer's job ends here rather than at the menu's key wait that follows at once, so
+  // that the record has the whole of it.
+  void operation_ends() override {
+    ending_ = true;
+    host_printer_.key_wait();
+    ending_ = false;
+    recorder_->operation_ends();
   }
 
  private:
+  static std::optional<int> exit_status_in(const std::string& message) {
+    static constexpr std::string_view kExited = "exited with status ";
+    const std::size_t at = message.find(kExited);
+    if (at == std::string::npos) return std::nullopt;
+    int status = 0;
+    for (std::size_t i = at + kExited.size();
+         i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])) != 0; ++i)
+      status = status * 10 + (message[i] - '0');
+    return status;
+  }
+
   const Options& options_;
   bool real_time_;
+  JobPrinter& host_printer_;
   RecordOutputs outputs_;
   RecordingPrinter printer_;
   RecordingFiles files_;
   std::unique_ptr<JobRecorder> recorder_;
+  bool ending_ = false;
 };
 
 }  // namespace
 
 int run_program(const Options& options) {
-  // The card comes first: a real-port grant drops privileges before anything else is opened.
+  const StopSignals stop_signals;
+  EndReport end_report;  // told after everything else has ended
   // A real card must see real pulse widths, so its waits always take real time.
   const bool real_time = options.realtime || options.card != CardKind::kSim;
   std::unique_ptr<Clock> time_base = make_clock(real_time);
   ObservedClock program_clock(*time_base);
   PortBus bus;
-  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock);
+  // The card comes first, and with it root goes for good (at once for the simulated card,
+  // right after the grant for a real one): no file, not even a key script, nor the terminal
+  // may be opened before this line.
+  SystemIdCalls ids;
+  std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock, ids);
 
-  std::unique_ptr<Printer> host_printer = make_printer(options);
-  std::unique_ptr<DosFiles> host_files = make_files(options);
+  // A printer command must not inherit the card: no port grant, no /dev/port.
+  std::unique_ptr<JobPrinter> printer =
+      make_printer(options, [&card] { card->release_in_child(); });
+  printer->set_stop_check(&StopSignals::check);
+  printer->add_failure_after_job_listener(
+      [&end_report](const std::string& message) { end_report.add(message); });
+  std::unique_ptr<DosFiles> files = make_files(options);
   // The record's files are opened before anything runs, so that one that cannot be written
   // is refused at once; what fails later is told when the run ends, after the terminal.
   std::optional<Recording> recording;
-  if (options.log || options.map) recording.emplace(options, real_time, *host_printer, *host_files);
-  Printer* printer = recording ? &recording->printer() : host_printer.get();
-  DosFiles* files = recording ? &recording->files() : host_files.get();
+  if (options.log || options.map) recording.emplace(options, real_time, *printer, *files);
+  Printer& pc_printer = recording ? recording->printer() : *printer;
+  DosFiles& pc_files = recording ? recording->files() : *files;
 
   FilePtr trace_file;
   std::unique_ptr<TraceWriter> trace;
@@ -156,14 +231,16 @@ int run_program(const Options& options) {
   }
 
   if (options.keys) {
+    program_clock.add_observer([](uint32_t) { StopSignals::check(); });
     std::vector<KeyPress> keys;
     std::string error;
     if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
     ScriptKeyboard script(std::move(keys));
-    KeyWaitKeyboard keyboard(script, *printer);
+    StopCheckedKeyboard checked(script);
+    KeyWaitKeyboard keyboard(checked, *printer);
     SilentBell bell;
     const auto speaker = speaker_for(options, bus, bell);
-    Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
+    Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, bell);
     auto prog = std::make_unique<Program>(pc);
     if (recording) recording->start(*prog, bus, program_clock);
     const int status = run_main(*prog);
@@ -181,7 +258,7 @@ int run_program(const Options& options) {
     if (counts <= kSettleWaitCounts) terminal.busy();
   });
   KeyWaitKeyboard keyboard(terminal, *printer);
-  Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
+  Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, terminal);
   terminal.show(pc.video);
   auto prog = std::make_unique<Program>(pc);
   if (recording) recording->start(*prog, bus, program_clock);

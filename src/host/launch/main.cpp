@@ -8,7 +8,7 @@
 #include "host/launch/bindings.h"
 #include "host/launch/launcher.h"
 #include "host/launch/options.h"
-#include "host/terminal/terminal.h"
+#include "host/launch/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace eprom;

@@ -1,6 +1,8 @@
 #pragma once
 // The ports through the kernel's /dev/port: the byte at offset N of the file is I/O port N.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,10 @@ class DevPort final : public PortDevice {
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
+
+  // In a child process between fork and exec: the child keeps no descriptor of the file, even
+  // should it not exec (the descriptor is close-on-exec as well).
+  void close_in_child() const { ::close(fd_); }
 
  private:
   std::string path_;

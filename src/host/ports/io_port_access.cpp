@@ -20,6 +20,8 @@ std::string ProcessorIoPorts::grant(uint16_t first, uint16_t count) {
   return why;
 }
 
+void ProcessorIoPorts::revoke(uint16_t first, uint16_t count) { ioperm(first, count, 0); }
+
 uint8_t ProcessorIoPorts::in(uint16_t port) {
   uint8_t value;
   asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
@@ -35,6 +37,8 @@ void ProcessorIoPorts::out(uint16_t port, uint8_t value) {
 std::string ProcessorIoPorts::grant(uint16_t, uint16_t) {
   return "the processor's I/O ports are there only on x86 Linux (try --card devport)";
 }
+
+void ProcessorIoPorts::revoke(uint16_t, uint16_t) {}
 
 // Never reached: no port is attached without a grant.
 uint8_t ProcessorIoPorts::in(uint16_t) { return 0xFF; }

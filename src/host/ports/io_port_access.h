@@ -13,12 +13,16 @@ class IoPorts : public PortDevice {
  public:
   // Asks for `count` ports from `first`; gives "" or why they were refused.
   virtual std::string grant(uint16_t first, uint16_t count) = 0;
+  // Gives up ports granted before. The grant is inherited across fork and kept across exec,
+  // so a child process the program starts calls this before it runs its command.
+  virtual void revoke(uint16_t first, uint16_t count) = 0;
 };
 
 // The real thing: x86 Linux only. Elsewhere every grant is refused with the reason.
 class ProcessorIoPorts final : public IoPorts {
  public:
   std::string grant(uint16_t first, uint16_t count) override;
+  void revoke(uint16_t first, uint16_t count) override;
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 };

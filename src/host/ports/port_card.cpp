@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,11 @@ constexpr PortRange kRealPorts[] = {
 
 class RealCard final : public CardBinding {
  public:
-  RealCard(PortBus& bus, std::unique_ptr<PortDevice> device)
-      : device_(std::move(device)), exceptions_at_start_(std::uncaught_exceptions()) {
+  // `release` gives up the device in a child process (see release_in_child).
+  RealCard(PortBus& bus, std::unique_ptr<PortDevice> device, std::function<void()> release)
+      : device_(std::move(device)),
+        release_(std::move(release)),
+        exceptions_at_start_(std::uncaught_exceptions()) {
     for (const PortRange& r : kRealPorts)
       attachments_.push_back(bus.attach(r.first, r.last, *device_));
   }
@@ -50,8 +54,11 @@ class RealCard final : public CardBinding {
     }
   }
 
+  void release_in_child() override { release_(); }
+
  private:
   std::unique_ptr<PortDevice> device_;  // outlives the attachments
+  std::function<void()> release_;
   int exceptions_at_start_;
   std::vector<PortBus::Attachment> attachments_;
 };
@@ -65,39 +72,42 @@ std::string range_text(const PortRange& r) {
   return text;
 }
 
-std::unique_ptr<PortDevice> granted(std::unique_ptr<IoPorts> ports) {
+uint16_t range_size(const PortRange& r) { return static_cast<uint16_t>(r.last - r.first + 1); }
+
+void grant_all(IoPorts& ports) {
   for (const PortRange& r : kRealPorts) {
-    const std::string why = ports->grant(r.first, static_cast<uint16_t>(r.last - r.first + 1));
+    const std::string why = ports.grant(r.first, range_size(r));
     if (!why.empty())
       throw StartError(std::string("--card ports: cannot have the ") + r.owner + "'s ports " +
                        range_text(r) + ": " + why);
   }
-  return ports;
 }
 
 }  // namespace
 
 std::unique_ptr<CardBinding> bind_port_card(const Options& options, PortBus& bus,
-                                            std::unique_ptr<IoPorts> ports, IdCalls& ids) {
-  std::unique_ptr<PortDevice> device;
+                                            std::unique_ptr<IoPorts> ports, IdCalls& ids,
+                                            const std::string& kernel_port_file) {
   if (options.card == CardKind::kPorts) {
-    device = granted(std::move(ports));
+    grant_all(*ports);
     drop_privileges(ids);
-  } else if (options.devport_path != Options{}.devport_path && started_set_id(ids)) {
-    // A set-user-ID start opens another file only with the user's own rights, so that the
-    // option cannot write into a file the user may not touch.
+    IoPorts& granted = *ports;
+    return std::make_unique<RealCard>(bus, std::move(ports), [&granted] {
+      for (const PortRange& r : kRealPorts) granted.revoke(r.first, range_size(r));
+    });
+  }
+  std::unique_ptr<DevPort> device;
+  if (options.devport_path != kernel_port_file) {
+    // Any other file is opened with the user's own rights only, under sudo as in a
+    // set-user-ID start, so that the option cannot reach a file the user may not touch.
     drop_privileges(ids);
     device = std::make_unique<DevPort>(options.devport_path);
   } else {
     device = std::make_unique<DevPort>(options.devport_path);
     drop_privileges(ids);
   }
-  return std::make_unique<RealCard>(bus, std::move(device));
-}
-
-std::unique_ptr<CardBinding> make_port_card(const Options& options, PortBus& bus) {
-  SystemIdCalls ids;
-  return bind_port_card(options, bus, std::make_unique<ProcessorIoPorts>(), ids);
+  DevPort& file = *device;
+  return std::make_unique<RealCard>(bus, std::move(device), [&file] { file.close_in_child(); });
 }
 
 }  // namespace eprom

@@ -2,6 +2,7 @@
 // A real card: the card's five ports and the speaker's, granted, then root given up.
 
 #include <memory>
+#include <string>
 
 #include "host/launch/bindings.h"
 #include "host/ports/io_port_access.h"
@@ -9,9 +10,14 @@
 
 namespace eprom {
 
-// make_port_card with the system calls handed in, so that tests can fake the grant and the
-// id calls. `ports` serves --card ports; --card devport opens options.devport_path.
+// The kernel's file of the I/O ports, the one devport PATH that is opened with root's rights.
+inline constexpr const char* kKernelPortFile = "/dev/port";
+
+// A real card with the system calls handed in, so that tests can fake the grant and the id
+// calls. `ports` serves --card ports: granted, then root given up. --card devport opens
+// `kernel_port_file`, then gives up root; any other devport PATH is opened after root is gone.
 std::unique_ptr<CardBinding> bind_port_card(const Options& options, PortBus& bus,
-                                            std::unique_ptr<IoPorts> ports, IdCalls& ids);
+                                            std::unique_ptr<IoPorts> ports, IdCalls& ids,
+                                            const std::string& kernel_port_file = kKernelPortFile);
 
 }  // namespace eprom

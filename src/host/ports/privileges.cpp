@@ -75,6 +75,11 @@ void drop_privileges(IdCalls& calls) {
   if (user.uid == kRoot) return;  // root started it: the rights are the user's own
   const uid_t u = user.uid;
   const gid_t g = user.gid;
+  // An ordinary start has nothing to give up: no call is made that could fail.
+  const IdCalls::Ids start = calls.ids();
+  if (start.ruid == u && start.euid == u && start.suid == u && start.rgid == g && start.egid == g &&
+      start.sgid == g && !calls.has_capabilities())
+    return;
 
   // Only root may set the groups. Behind sudo they are root's and become the user's; a
   // set-user-ID start already has the user's own.

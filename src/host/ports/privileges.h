@@ -1,6 +1,8 @@
 #pragma once
-// Giving up root once a real card's ports are had. The program then acts for the user who
-// started it: images, listings and deletes go with that user's own rights.
+// Giving up root at start, on every card: at once for the simulated card, once the ports are
+// had for a real one. The program then acts for the user who started it: the socket, trace,
+// screen, key and printer files, images, listings and deletes all go with that user's own
+// rights, and so does every command it starts.
 
 #include <sys/types.h>
 
@@ -63,7 +65,8 @@ bool started_set_id(IdCalls& calls);
 
 // Becomes the invoking user for good: supplementary groups, group ids, user ids, capabilities,
 // in that order, and checks that root cannot be had back. Nothing changes when the invoking user
-// is root. Throws StartError when any step fails.
+// is root, or when the process has no rights beyond the user's own (an ordinary start). Throws
+// StartError when any step fails.
 void drop_privileges(IdCalls& calls);
 
 }  // namespace eprom

@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+
+#include "host/launch/stop_signals.h"
 
 namespace eprom {
 
@@ -33,25 +37,32 @@ void ignore_broken_pipes() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int milliseconds_until(Clock::time_point deadline) {
+// A wait is cut into slices, so that a stop signal that came in just before it began is seen
+// within one slice.
+constexpr std::chrono::milliseconds kWaitSlice{50};
+
+int slice_until(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  if (left.count() <= 0) return 0;
+  return static_cast<int>(std::min(left, kWaitSlice).count());
 }
 
 // Waits until `fd` takes more or reports an error; false when the deadline passed first.
-bool wait_writable(int fd, Clock::time_point deadline) {
+bool wait_writable(int fd, Clock::time_point deadline, const std::function<void()>& check_stop) {
   for (;;) {
+    check_stop();
     pollfd p{fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, milliseconds_until(deadline));
+    const int ready = ::poll(&p, 1, slice_until(deadline));
     if (ready > 0) return true;  // writable, or an error the next write reports
-    if (ready == 0) return false;
-    if (errno != EINTR) return true;
+    if (ready < 0 && errno != EINTR) return true;
+    if (ready == 0 && Clock::now() >= deadline) return false;
   }
 }
 
 // Writes all of `data`; gives 0 or the errno of the failure (ETIMEDOUT when the target kept
 // the data waiting past the deadline).
-int write_all(int fd, const uint8_t* data, std::size_t size, Clock::time_point deadline) {
+int write_all(int fd, const uint8_t* data, std::size_t size, Clock::time_point deadline,
+              const std::function<void()>& check_stop) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n > 0) {
@@ -59,9 +70,12 @@ int write_all(int fd, const uint8_t* data, std::size_t size, Clock::time_point d
       size -= static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      check_stop();
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!wait_writable(fd, deadline)) return ETIMEDOUT;
+      if (!wait_writable(fd, deadline, check_stop)) return ETIMEDOUT;
       continue;
     }
     return n < 0 ? errno : EIO;
@@ -69,9 +83,14 @@ int write_all(int fd, const uint8_t* data, std::size_t size, Clock::time_point d
   return 0;
 }
 
-bool is_under_dev(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
+// A short pause that a signal cuts off (std::this_thread::sleep_for would sleep on).
+void pause_for(std::chrono::microseconds length) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(length).count();
+  const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  ::nanosleep(&ts, nullptr);
+}
 
-constexpr int kPipeBytes = 4096;
+bool is_under_dev(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
 }  // namespace
 
@@ -96,6 +115,14 @@ JobPrinter::~JobPrinter() {
 
 void JobPrinter::set_line_at_a_time(bool on) { line_at_a_time_ = on; }
 
+void JobPrinter::add_failure_after_job_listener(FailureListener listener) {
+  failure_listeners_.push_back(std::move(listener));
+}
+
+void JobPrinter::tell_failure_after_job(const std::string& message) const {
+  for (const FailureListener& listener : failure_listeners_) listener(message);
+}
+
 uint8_t JobPrinter::print_char(uint8_t ch) {
   if (state_ == State::kIdle) {
     fd_ = open_job();
@@ -103,15 +130,18 @@ uint8_t JobPrinter::print_char(uint8_t ch) {
     if (fd_ < 0) return refuse(errno);
   }
   if (state_ == State::kRefusing) return refusal_;
+  const auto check = [this] { check_stop(); };
   if (!line_at_a_time_) {
-    const int err = write_all(fd_, &ch, 1, Clock::now() + time_limit_);
+    const int err = write_all(fd_, &ch, 1, Clock::now() + time_limit_, check);
     return err == 0 ? kPrinterSelected : refuse(err);
   }
   // A line is held back until its LF (or until it grows implausibly long), so a failure of
   // the target shows at the LF at the latest: the listing tests it and stops there.
   line_.push_back(ch);
   if (ch != '\n' && line_.size() < kLongestLine) return kPrinterSelected;
-  const int err = write_all(fd_, line_.data(), line_.size(), Clock::now() + time_limit_);
+  const auto deadline = Clock::now() + time_limit_;
+  int err = write_all(fd_, line_.data(), line_.size(), deadline, check);
+  if (err == 0) err = line_written(fd_, deadline);
   line_.clear();
   return err == 0 ? kPrinterSelected : refuse(err);
 }
@@ -124,24 +154,35 @@ uint8_t JobPrinter::refuse(int err) {
   return refusal_;
 }
 
-void JobPrinter::end_job() {
+void JobPrinter::end_job() { close_job(false); }
+
+void JobPrinter::end_last_job(int exceptions_at_start) {
+  // Nothing may throw out of a destructor: the stop signal, if any, is already on its way.
+  stop_check_ = nullptr;
+  close_job(std::uncaught_exceptions() > exceptions_at_start);
+}
+
+void JobPrinter::close_job(bool abandoned) {
   if (state_ == State::kIdle) return;
-  if (state_ == State::kPrinting && !line_.empty()) {
+  if (state_ == State::kPrinting && !line_.empty() && !abandoned) {
     // A line without its LF yet: printed as far as it goes; nobody is left to tell.
-    write_all(fd_, line_.data(), line_.size(), Clock::now() + time_limit_);
+    write_all(fd_, line_.data(), line_.size(), Clock::now() + time_limit_,
+              [this] { check_stop(); });
   }
   line_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   const bool refused = state_ == State::kRefusing;
   state_ = State::kIdle;
-  after_close(refused);
+  after_close(refused, abandoned);
 }
 
 PathPrinter::PathPrinter(std::string path, std::chrono::milliseconds time_limit)
-    : JobPrinter(time_limit), path_(std::move(path)) {}
+    : JobPrinter(time_limit),
+      path_(std::move(path)),
+      exceptions_at_start_(std::uncaught_exceptions()) {}
 
-PathPrinter::~PathPrinter() { end_job(); }
+PathPrinter::~PathPrinter() { end_last_job(exceptions_at_start_); }
 
 int PathPrinter::open_job() {
   // Non-blocking, so that a printer that stops taking paper, or a FIFO nobody reads, is a
@@ -162,87 +203,174 @@ int PathPrinter::open_job() {
 
 CommandPrinter::CommandPrinter(std::string command, bool quiet,
                                std::chrono::milliseconds time_limit)
-    : JobPrinter(time_limit), command_(std::move(command)), quiet_(quiet) {}
+    : JobPrinter(time_limit),
+      command_(std::move(command)),
+      quiet_(quiet),
+      exceptions_at_start_(std::uncaught_exceptions()) {}
 
 CommandPrinter::~CommandPrinter() {
-  end_job();
+  end_last_job(exceptions_at_start_);
   reap_finished();
+  for (const Outlived& command : still_running_) {
+    if (command.job_looked_printed)
+      tell_failure_after_job("the printer command \"" + command_ +
+                             "\" was still running when the program ended: whether it printed "
+                             "its listing is not known");
+  }
 }
+
+namespace {
+
+// In the child, before exec: `fd` becomes `target`, without close-on-exec.
+void move_fd(int fd, int target) {
+  if (fd == target)
+    ::fcntl(fd, F_SETFD, 0);
+  else
+    ::dup2(fd, target);
+}
+
+}  // namespace
 
 int CommandPrinter::open_job() {
   reap_finished();
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-  if (quiet_) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  }
-  // The command sees none of the program's files (trace, socket image, terminal handles).
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  char sh[] = "sh";
-  char dash_c[] = "-c";
-  char* argv[] = {sh, dash_c, command_.data(), nullptr};
-  pid_t pid = -1;
-  const int err = ::posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[0]);
-  if (err != 0) {
+  const int null_fd = quiet_ ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+  if (quiet_ && null_fd < 0) {
+    const int err = errno;
+    ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
     errno = err;
     return -1;
   }
+
+  char sh[] = "sh";
+  char dash_c[] = "-c";
+  char* argv[] = {sh, dash_c, command_.data(), nullptr};
+
+  // fork rather than posix_spawn: the child has to give up the port grant itself, as ioperm
+  // grants are inherited across fork and kept across exec. Signals are blocked over the fork,
+  // so that none reaches the program's handlers in the child.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (child_setup_) child_setup_();
+    StopSignals::defaults_for_child();
+    move_fd(pipe_fds[0], STDIN_FILENO);
+    if (quiet_) {
+      move_fd(null_fd, STDOUT_FILENO);
+      move_fd(null_fd, STDERR_FILENO);
+    }
+    // The command sees none of the program's files (trace, socket image, terminal handles).
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve("/bin/sh", argv, environ);
+    ::_exit(127);  // as the shell does for a command it cannot run
+  }
+  const int fork_error = errno;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::close(pipe_fds[0]);
+  if (null_fd >= 0) ::close(null_fd);
+  if (pid < 0) {
+    ::close(pipe_fds[1]);
+    errno = fork_error;
+    return -1;
+  }
   child_ = pid;
+  child_reaped_ = false;
   set_line_at_a_time(true);
   // Non-blocking, so that a command that stops reading is a time-out, not a hung program.
   ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
-  // A command that ends without reading its input is only noticed once the pipe is full or
-  // the command has gone. The pipe is kept small (one page, 4 KB, as against 64 KB), so that
-  // no more than about 50 lines can vanish that way, and a whole chip's listing never does.
-  ::fcntl(pipe_fds[1], F_SETPIPE_SZ, kPipeBytes);
   return pipe_fds[1];
 }
 
-void CommandPrinter::after_close(bool refused) {
+bool CommandPrinter::child_ended() {
+  if (child_reaped_) return true;
+  if (child_ < 0) return false;
+  int status = 0;
+  pid_t done;
+  do done = ::waitpid(child_, &status, WNOHANG);
+  while (done < 0 && errno == EINTR);
+  if (done == child_) {
+    child_status_ = status;
+    child_reaped_ = true;
+  } else if (done < 0) {
+    child_status_ = 0;  // nobody's to reap (SIGCHLD ignored by whoever started us): unknown
+    child_reaped_ = true;
+  }
+  return child_reaped_;
+}
+
+int CommandPrinter::line_written(int fd, Deadline deadline) {
+  // The line is in the pipe; it is printed once the command has read it. A pipe tells nobody
+  // when it has been emptied, so the wait looks at what is unread (FIONREAD): first giving the
+  // processor to the command a few times, which is all a command that reads at once needs,
+  // then in pauses that grow, so that a slow one costs no more than a few looks a second.
+  constexpr int kYields = 16;
+  auto pause = std::chrono::microseconds(20);
+  for (int looks = 0;; ++looks) {
+    int unread = 0;
+    if (::ioctl(fd, FIONREAD, &unread) != 0) unread = 0;  // cannot tell: take it as read
+    if (child_ended()) {
+      if (child_status_ != 0) return EIO;  // failed: whatever it took is in doubt
+      return unread > 0 ? EPIPE : 0;       // ended with the line unread: it is lost
+    }
+    if (unread == 0) return 0;
+    if (Clock::now() >= deadline) return ETIMEDOUT;
+    check_stop();
+    if (looks < kYields) {
+      ::sched_yield();
+      continue;
+    }
+    pause_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, kWaitSlice);
+  }
+}
+
+std::string CommandPrinter::ending_text(int wait_status) const {
+  if (WIFSIGNALED(wait_status))
+    return "was ended by signal " + std::to_string(WTERMSIG(wait_status)) + " (" +
+           strsignal(WTERMSIG(wait_status)) + ")";
+  return "exited with status " + std::to_string(WEXITSTATUS(wait_status));
+}
+
+void CommandPrinter::after_close(bool refused, bool abandoned) {
   if (child_ < 0) return;
   // The command has its input's end: give it as long as a character may take to finish, so
   // that the job is complete when the program goes on; one that runs on is reaped later. A
-  // command that failed its job is not waited for: the listing has stopped already.
-  const auto deadline = refused ? Clock::now() : Clock::now() + time_limit();
-  for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(child_, &status, WNOHANG);
-    if (done == child_ || (done < 0 && errno != EINTR)) break;
-    if (Clock::now() >= deadline) {
-      still_running_.push_back(child_);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // command that failed its job is not waited for, as the listing has stopped already, nor is
+  // one of a program on its way out.
+  const bool wait = !refused && !abandoned;
+  const auto deadline = Clock::now() + (wait ? time_limit() : std::chrono::milliseconds(0));
+  auto pause = std::chrono::microseconds(50);
+  while (!child_ended() && Clock::now() < deadline) {
+    check_stop();
+    pause_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, kWaitSlice);
+  }
+  if (!child_ended()) {
+    still_running_.push_back({child_, wait});
+  } else if (wait && child_status_ != 0) {
+    tell_failure_after_job("the printer command \"" + command_ + "\" " +
+                           ending_text(child_status_) +
+                           " after the listing had gone to it: the listing may not be printed");
   }
   child_ = -1;
+  child_reaped_ = false;
 }
 
 void CommandPrinter::reap_finished() {
-  std::erase_if(still_running_, [](pid_t pid) {
+  std::erase_if(still_running_, [this](const Outlived& command) {
     int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    return done == pid || done < 0;
+    const pid_t done = ::waitpid(command.pid, &status, WNOHANG);
+    if (done == command.pid && command.job_looked_printed && status != 0)
+      tell_failure_after_job("the printer command \"" + command_ + "\" " + ending_text(status) +
+                             " after the listing had gone to it: the listing may not be printed");
+    return done == command.pid || done < 0;
   });
 }
 

@@ -9,7 +9,8 @@
 // write to them is a transfer to the printer or a wake-up of the command, and one per
 // character makes a listing crawl (a second for a 27512 to `cat`, against a few
 // milliseconds); a failure there shows at the LF of the line it happens in, which the
-// listing tests.
+// listing tests. A command must also have taken each line before its LF is answered, so that
+// one that ends early, or fails, is caught while the listing still runs.
 //
 // A refused character answers with the PC's status bits that fit (I/O error, out of paper,
 // time-out), never with 0x10; the rest of that job is refused too, so that nothing prints
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,21 +48,47 @@ class JobPrinter : public Printer {
   void key_wait() override { end_job(); }
   std::string refusal_reason() const override { return refusal_reason_; }
 
+  // Called at every wait for the target (a full pipe, a slow command); may throw to break the
+  // wait off, as the launcher's check for a stop signal does.
+  void set_stop_check(std::function<void()> check) { stop_check_ = std::move(check); }
+
+  // A failure that shows only after its job has ended, when the listing has already come back
+  // as printed: a command's exit status. Each listener hears of every such failure, one line
+  // of text, as soon as it is known (at the job's end, or later for a command that outlived
+  // it); the launcher tells them on standard error when the program ends.
+  using FailureListener = std::function<void(const std::string& message)>;
+  void add_failure_after_job_listener(FailureListener listener);
+
  protected:
+  using Deadline = std::chrono::steady_clock::time_point;
+
   // Gives a descriptor to write the job to, or -1 with errno set.
   virtual int open_job() = 0;
+  // A whole line has been written to `fd`: gives 0 once the target has taken it, or the errno
+  // of its failure.
+  virtual int line_written(int /*fd*/, Deadline /*deadline*/) { return 0; }
   // The job's descriptor is closed; whatever else ends a job follows. `refused` when the
-  // target refused some of it.
-  virtual void after_close(bool /*refused*/) {}
-  // Must be called by the destructor of every target, while its own parts still exist.
+  // target refused some of it; `abandoned` when the program is on its way out after an error
+  // or a signal and must not wait.
+  virtual void after_close(bool /*refused*/, bool /*abandoned*/) {}
   void end_job();
+  // Must be called by the destructor of every target, while its own parts still exist, with
+  // std::uncaught_exceptions() as it was when the target was made: ends the last job, without
+  // waiting for anything when the program is unwinding.
+  void end_last_job(int exceptions_at_start);
   // Holds characters back until the LF that ends their line, then writes the line at once.
   void set_line_at_a_time(bool on);
   std::chrono::milliseconds time_limit() const { return time_limit_; }
+  // Breaks a wait off when the stop check says so.
+  void check_stop() const {
+    if (stop_check_) stop_check_();
+  }
+  void tell_failure_after_job(const std::string& message) const;
 
  private:
   enum class State { kIdle, kPrinting, kRefusing };
   uint8_t refuse(int err);
+  void close_job(bool abandoned);
 
   static constexpr std::size_t kLongestLine = 256;
 
@@ -71,6 +99,8 @@ class JobPrinter : public Printer {
   std::string refusal_reason_;
   bool line_at_a_time_ = false;
   std::vector<uint8_t> line_;
+  std::function<void()> stop_check_;
+  std::vector<FailureListener> failure_listeners_;
 };
 
 // A file, appended to as paper piles up in a printer, or a device such as /dev/usb/lp0. A
@@ -85,10 +115,14 @@ class PathPrinter final : public JobPrinter {
 
  private:
   std::string path_;
+  int exceptions_at_start_;
 };
 
-// |COMMAND: the job is the input of COMMAND, run by /bin/sh -c; its end closes that input. A
-// command that has ended, or cannot start, refuses the line it is sent.
+// |COMMAND: the job is the input of COMMAND, run by /bin/sh -c; its end closes that input.
+// Each line waits until the command has read it. A command that has ended before it took the
+// whole job, that exits with a status other than 0, or that cannot start, refuses the line
+// where that shows; one whose failure shows only once its input is closed (its exit status at
+// the end of the job) is told to the failure listeners.
 class CommandPrinter final : public JobPrinter {
  public:
   // With `quiet` the command's output and messages go to /dev/null: the terminal front end
@@ -97,17 +131,33 @@ class CommandPrinter final : public JobPrinter {
                  std::chrono::milliseconds time_limit = kPrinterTimeLimit);
   ~CommandPrinter() override;
 
+  // Runs in the command's process between fork and exec, to give up what the command must not
+  // inherit (the port grant of a real card). System calls only: the process is a copy.
+  void set_child_setup(std::function<void()> setup) { child_setup_ = std::move(setup); }
+
  protected:
   int open_job() override;
-  void after_close(bool refused) override;
+  int line_written(int fd, Deadline deadline) override;
+  void after_close(bool refused, bool abandoned) override;
 
  private:
+  struct Outlived {
+    pid_t pid;
+    bool job_looked_printed;  // its failure is still to be told
+  };
+  // The command's wait status once it has ended and been reaped.
+  bool child_ended();
   void reap_finished();
+  std::string ending_text(int wait_status) const;
 
   std::string command_;
   bool quiet_;
+  std::function<void()> child_setup_;
+  int exceptions_at_start_;
   pid_t child_ = -1;
-  std::vector<pid_t> still_running_;  // commands that outlived their job's end
+  int child_status_ = 0;  // valid once child_ended()
+  bool child_reaped_ = false;
+  std::vector<Outlived> still_running_;  // commands that outlived their job's end
 };
 
 }  // namespace eprom

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,48 +24,24 @@ constexpr milliseconds kBusyRefresh{30};
 constexpr int kEscDelayMs = 25;
 constexpr int kPollMs = 100;  // how often a key wait looks for a signal
 
-// What a signal handler may touch: a flag, and what it needs to put the terminal back if the
-// program does not unwind in time (a second signal).
-volatile std::sig_atomic_t g_signal = 0;
-struct termios g_shell_termios;
-bool g_have_termios = false;
-char g_restore[128];
-std::size_t g_restore_len = 0;
+// What a second stop signal writes to put the terminal back (see StopSignals).
+struct EmergencyRestore {
+  termios shell{};
+  bool have_shell = false;
+  char bytes[128];
+  std::size_t size = 0;
 
-extern "C" void on_signal(int sig) {
-  if (g_signal != 0) {
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
-    if (g_restore_len > 0) {
-      const ssize_t ignored = write(STDOUT_FILENO, g_restore, g_restore_len);
-      (void)ignored;
-    }
-    _exit(128 + sig);
+  void append_cap(const char* name) {
+    char* cap = tigetstr(const_cast<char*>(name));
+    // tigetstr answers (char*)-1 for a name that is not a string capability.
+    const auto* not_a_string = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+    if (cap == nullptr || cap == not_a_string) return;
+    const std::size_t n = std::strlen(cap);
+    if (size + n > sizeof bytes) return;
+    std::copy_n(cap, n, bytes + size);
+    size += n;
   }
-  g_signal = sig;
-}
-
-void append_cap(const char* name) {
-  char* cap = tigetstr(const_cast<char*>(name));
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
-  const auto* not_a_string = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
-  if (cap == nullptr || cap == not_a_string) return;
-  const std::size_t n = std::strlen(cap);
-  if (g_restore_len + n > sizeof g_restore) return;
-  std::copy_n(cap, n, g_restore + g_restore_len);
-  g_restore_len += n;
-}
-
-void install_signal_handlers() {
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a key wait is to come back and see the flag
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
-}
-
-void restore_default_signals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
-}
+};
 
 ColourDepth choose_depth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::kNone;
@@ -118,16 +93,19 @@ bool Terminal::available(std::string& why) {
 }
 
 Terminal::Terminal() {
-  g_signal = 0;
-  g_have_termios = tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
+  EmergencyRestore restore;
+  restore.have_shell = tcgetattr(STDIN_FILENO, &restore.shell) == 0;
+  if (restore.have_shell) shell_termios_ = restore.shell;
   std::setlocale(LC_ALL, "");
   set_escdelay(kEscDelayMs);
   initscr();
-  g_restore_len = 0;
-  append_cap("sgr0");
-  append_cap("cnorm");
-  append_cap("rmcup");
-  install_signal_handlers();
+  restore.append_cap("sgr0");
+  restore.append_cap("cnorm");
+  restore.append_cap("rmcup");
+  StopSignals::set_terminal_restore(restore.have_shell ? &restore.shell : nullptr, restore.bytes,
+                                    restore.size);
+  // Ctrl-C and Ctrl-\ stay signals (cbreak keeps ISIG), so that they end the program even in
+  // the middle of a pass, when no key is read.
   cbreak();
   noecho();
   nonl();
@@ -142,13 +120,9 @@ Terminal::Terminal() {
 }
 
 Terminal::~Terminal() {
+  StopSignals::clear_terminal_restore();
   endwin();
-  restore_default_signals();
-  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
-}
-
-void Terminal::check_signals() {
-  if (g_signal != 0) throw Interrupted{g_signal};
+  if (shell_termios_) tcsetattr(STDIN_FILENO, TCSANOW, &*shell_termios_);
 }
 
 void Terminal::draw_too_small() {
@@ -221,13 +195,13 @@ void Terminal::collect_type_ahead() {
 KeyPress Terminal::read_key() {
   refresh_screen();
   while (typed_.empty()) {
-    check_signals();
+    StopSignals::check();
     wint_t value = 0;
     const int status = get_wch(&value);
     if (status == ERR) continue;  // the poll ran out or a signal came in
     take_key(status, value);
   }
-  check_signals();
+  StopSignals::check();
   const KeyPress key = typed_.front();
   typed_.pop_front();
   return key;
@@ -236,7 +210,7 @@ KeyPress Terminal::read_key() {
 void Terminal::ring() { beep(); }
 
 void Terminal::busy() {
-  check_signals();
+  StopSignals::check();
   if ((++busy_calls_ & 0x0F) != 0) return;
   if (steady_clock::now() - last_refresh_ < kBusyRefresh) return;
   collect_type_ahead();

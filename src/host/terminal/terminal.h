@@ -5,8 +5,10 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "host/launch/stop_signals.h"
 #include "host/terminal/terminal_style.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -14,12 +16,8 @@
 
 namespace eprom {
 
-// Thrown out of a key wait or long work when SIGINT, SIGTERM or SIGHUP arrived, so that the
-// program unwinds (the simulated socket is written back, the terminal restored) before it ends.
-struct Interrupted {
-  int signal;
-};
-
+// Needs a StopSignals object alive for as long as it is, so that Ctrl-C and the other stop
+// signals unwind the program instead of leaving the terminal raw.
 class Terminal final : public Keyboard, public Bell {
  public:
   // Gives false and the reason when this process has no terminal to run in.
@@ -46,8 +44,8 @@ class Terminal final : public Keyboard, public Bell {
   void draw_too_small();
   void take_key(int status, unsigned value);
   void collect_type_ahead();
-  static void check_signals();
 
+  std::optional<termios> shell_termios_;  // the terminal as it was found
   const VideoMemory* video_ = nullptr;
   ColourDepth depth_ = ColourDepth::kNone;
   Shadow shadow_{};

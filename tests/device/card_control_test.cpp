@@ -1,10 +1,13 @@
 // The card reset and the address output for each class of part.
 
+#include "device/card_control.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "device/card_control.h"
 #include "device/install_prompt.h"
 #include "sim_rig.h"
 
@@ -17,6 +20,9 @@ struct AddressCase {
   const char* lo;
   const char* hi;
 };
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << "type " << c.type << ", address " << std::hex << c.address;
+}
 
 class DmpAddr : public ::testing::TestWithParam<AddressCase> {};
 
@@ -47,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Types, DmpAddr,
                              AddressCase{'7', 0x4000, "OUT 314 00", "OUT 315 40"},
                              AddressCase{'7', 0x8000, "OUT 314 00", "OUT 315 80"},
                              AddressCase{'7', 0xBFFF, "OUT 314 FF", "OUT 315 BF"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "type%c_%04X", info.param.type,
+                                         info.param.address);
+                           return std::string(name);
+                         });
 
 TEST(InstallPrompt, ResetsTheCardNamesThePartAndWaitsForAKey) {
   struct Case {

@@ -1,0 +1,4 @@
+#include <vector>
+
+#include "common/program_state.h"
+#include "device/ports.h"

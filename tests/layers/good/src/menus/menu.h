@@ -1,0 +1,2 @@
+#include "device/passes.h"
+#include "files/load_save.h"

@@ -1,0 +1,2 @@
+#include "device/ports.h"
+#include "menus/main_menu.h"
