@@ -26,9 +26,10 @@ PortBus::Attachment::~Attachment() {
 
 void PortBus::remove_observer(PortObserver& observer) {
   std::erase(more_observers_, &observer);
-  if (read_observer_ == &observer) {
-    read_observer_ = nullptr;
-    latch_ = nullptr;
+  for (std::size_t i = read_observers_.size(); i-- > 0;) {
+    if (read_observers_[i] != &observer) continue;
+    read_observers_.erase(read_observers_.begin() + static_cast<std::ptrdiff_t>(i));
+    latches_.erase(latches_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
@@ -54,14 +55,14 @@ uint8_t PortBus::in(uint16_t port) {
   const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
   if (observer_ != nullptr) observer_->port_in(port, value);
   for (PortObserver* o : more_observers_) o->port_in(port, value);
-  if (read_observer_ != nullptr) read_observer_->port_in(port, value);
+  for (PortObserver* o : read_observers_) o->port_in(port, value);
   return value;
 }
 
 void PortBus::out(uint16_t port, uint8_t value) {
   if (observer_ != nullptr) observer_->port_out(port, value);
   for (PortObserver* o : more_observers_) o->port_out(port, value);
-  if (latch_ != nullptr) latch_->write(port, value);
+  for (PortLatch* latch : latches_) latch->write(port, value);
   if (PortDevice* device = find(port)) device->out(port, value);
 }
 

@@ -70,11 +70,10 @@ class PortBus {
   // every access in the order they were set and added.
   void set_observer(PortObserver* observer) { observer_ = observer; }
   void add_observer(PortObserver& observer) { more_observers_.push_back(&observer); }
-  // An observer that hears only reads; the writes go into its latch. The bus has room for one
-  // such observer: a later one takes the place of the earlier.
+  // An observer that hears only reads; the writes go into its latch.
   void add_observer(PortObserver& observer, PortLatch& latch) {
-    read_observer_ = &observer;
-    latch_ = &latch;
+    read_observers_.push_back(&observer);
+    latches_.push_back(&latch);
   }
   void remove_observer(PortObserver& observer);
 
@@ -92,8 +91,8 @@ class PortBus {
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
   std::vector<PortObserver*> more_observers_;
-  PortObserver* read_observer_ = nullptr;
-  PortLatch* latch_ = nullptr;
+  std::vector<PortObserver*> read_observers_;  // each with the latch at the same place
+  std::vector<PortLatch*> latches_;
 };
 
 }  // namespace eprom

@@ -333,5 +333,36 @@ TEST(JobRecord, EachOperationGetsItsKeyNameAndSequence) {
   }
 }
 
+TEST(JobRecord, TwoRecordersOnOneBusEachGetTheWholeRecord) {
+  RecordRig rig("2764,slow=0x20:0x800");
+  rig.insert(filled(0x2000, 0xFF));
+  JobRecorder::Setup setup;
+  setup.now = [] { return std::chrono::system_clock::time_point{}; };
+  JobRecorder second(rig.prog, setup);
+  second.attach(rig.bus, rig.clock);
+  // Both hear the dispatch: the rig's log passes it to the first, this to the second.
+  struct Both final : OperationObserver {
+    OperationObserver* a;
+    OperationObserver* b;
+    Both(OperationObserver* x, OperationObserver* y) : a(x), b(y) {}
+    void operation_begins(char key) override {
+      a->operation_begins(key);
+      b->operation_begins(key);
+    }
+    void operation_ends() override {
+      a->operation_ends();
+      b->operation_ends();
+    }
+  } both(rig.log.get(), &second);
+  rig.pc.operations = &both;
+  ASSERT_EQ(rig.run("p<Enter><Enter>q"), 0);
+  ASSERT_NE(second.last(), nullptr);
+  ASSERT_TRUE(second.last()->pulses);
+  EXPECT_EQ(second.last()->pulses->bytes[3], 1u);
+  EXPECT_EQ(
+      record_json(*second.last()).substr(record_json(*second.last()).find("\"key\"")),
+      record_json(rig.records.back()).substr(record_json(rig.records.back()).find("\"key\"")));
+}
+
 }  // namespace
 }  // namespace eprom::testing
