@@ -124,11 +124,12 @@ bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
   png_set_PLTE(w.png, w.info, palette.data(), kStates);
   png_write_info(w.png, w.info);
   for (uint32_t row = 0; row < rows; ++row) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const std::size_t cell = static_cast<std::size_t>(row) * kMapRowCells + x / scale;
-      const CellState state = cell < cells.size() ? cells[cell] : CellState::kUntouched;
-      const auto index = static_cast<unsigned>(state);
-      line[x] = static_cast<png_byte>(index < kStates ? index : 0);
+    for (uint32_t x = 0; x < kMapRowCells; ++x) {
+      const std::size_t cell = static_cast<std::size_t>(row) * kMapRowCells + x;
+      const auto index =
+          static_cast<unsigned>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
+      std::memset(line.data() + static_cast<std::size_t>(x) * scale,
+                  static_cast<int>(index < kStates ? index : 0), scale);
     }
     for (uint32_t repeat = 0; repeat < scale; ++repeat) png_write_row(w.png, line.data());
   }
