@@ -60,7 +60,7 @@ void RecordDecoder::reset() {
   failure_.reset();
   reads_.clear();
   mismatches_ = Mismatches{};
-  cells_.clear();
+  any_cell_ = false;
   wait_counts_ = 0;
   file_.reset();
   printer_.reset();
@@ -73,6 +73,11 @@ void RecordDecoder::begin(const OperationContext& context) {
   if (context_.part_size == 0 || !std::has_single_bit(context_.part_size) ||
       context_.part_size > kCardAddresses)
     context_.part_size = kCardAddresses;
+  // All the room a pass can need is taken now: nothing is allocated inside a program pulse,
+  // whose length a slow allocation would stretch on a real card.
+  cells_.assign(context_.part_size, CellState::kUntouched);
+  reads_.reserve(context_.range);
+  programmed_.reserve(context_.range);
   compare_ = context.key == 'v'   ? Compare::kBuffer
              : context.key == 'b' ? Compare::kBlank
                                   : Compare::kNone;
@@ -124,7 +129,7 @@ void RecordDecoder::read_back(uint8_t value) {
   const uint32_t n = std::clamp<uint32_t>(byte_.pulses, 1, 15);
   ++pulses_.bytes[n];
   programmed_.push_back({byte_.address, byte_.pulses});
-  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  any_cell_ = true;
   cells_[byte_.address & (context_.part_size - 1)] = static_cast<CellState>(n);
   byte_.open = false;
 }
@@ -135,17 +140,14 @@ void RecordDecoder::close_byte() {
   programmed_.push_back({byte_.address, byte_.pulses});
   if (!failure_)
     failure_ = ProgramFailure{byte_.address, byte_.wanted, byte_.read_back ? byte_.last : kBlank};
-  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  any_cell_ = true;
   cells_[byte_.address & (context_.part_size - 1)] = CellState::kFailed;
   byte_.open = false;
 }
 
 void RecordDecoder::read_cycle(uint8_t value) {
   const uint32_t address = card_address();
-  if (cells_.empty()) {
-    cells_.assign(context_.part_size, CellState::kUntouched);
-    reads_.reserve(context_.range);
-  }
+  any_cell_ = true;
   reads_.push_back({static_cast<uint16_t>(address), value});
   CellState state = CellState::kRead;
   if (compare_ != Compare::kNone) {
@@ -224,7 +226,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   else if ((reads_part(context_.key) || programs_part(context_.key)) && !touched_)
     r.outcome = Outcome::kAbandoned;
 
-  if (!cells_.empty()) {
+  if (any_cell_) {
     r.cells = cells_;
     if (any_pulse_)
       r.pass = "programming";

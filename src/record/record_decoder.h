@@ -116,6 +116,7 @@ class RecordDecoder final : public PortObserver {
   Mismatches mismatches_;
 
   std::vector<CellState> cells_;
+  bool any_cell_ = false;  // the operation reached a cell of the part
   uint64_t wait_counts_ = 0;
   std::optional<FileFault> file_;
   std::optional<PrinterFault> printer_;
