@@ -20,9 +20,7 @@ constexpr uint16_t kDataIn = 0x318;
 constexpr uint8_t kDeselect = 0x01;
 constexpr uint8_t kOutputsOff = 0x02;
 constexpr uint8_t kSupply = 0x04;
-constexpr uint8_t kSocketBits = kDeselect | kOutputsOff | kSupply;
 constexpr uint8_t kProgramPin = 0x40;
-constexpr uint8_t kIdle = 0x03;
 constexpr uint8_t kBlank = 0xFF;
 constexpr uint32_t kCardAddresses = 0x10000;
 

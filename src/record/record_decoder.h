@@ -53,9 +53,9 @@ class RecordDecoder final : public PortObserver {
     if (!active_) return;
     wait_counts_ += counts;
     touched_ = true;
-    constexpr uint8_t kSelectedPulse = 0x06;  // supply on, outputs off, selected
-    if ((port(0x317) & 0x07) == kSelectedPulse && writes(0x317) != pulsed_at_control_write_) {
-      pulsed_at_control_write_ = writes(0x317);
+    if ((port(kControlPort) & kSocketBits) == kPulseState &&
+        writes(kControlPort) != pulsed_at_control_write_) {
+      pulsed_at_control_write_ = writes(kControlPort);
       pulse(counts);
     }
   }
@@ -67,6 +67,9 @@ class RecordDecoder final : public PortObserver {
   JobRecord end(uint32_t range_after);
 
  private:
+  static constexpr uint16_t kControlPort = 0x317;
+  static constexpr uint8_t kSocketBits = 0x07;  // chip select, output enable, supply
+  static constexpr uint8_t kPulseState = 0x06;  // supply on, outputs off, selected
   enum class Compare { kNone, kBuffer, kBlank };
   struct Byte {
     bool open = false;
