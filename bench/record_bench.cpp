@@ -1,6 +1,7 @@
 // What the job record costs: a 64 KB Intelligent programming pass and a 64 KB verify of a 27512
-// in virtual time, without the record (/0) and with it, its log line and its map written at
-// the end of each pass (/1); and real-clock pulses with the recorder watching every wait.
+// in virtual time, without the record (/0), with it and its log line and map written at the
+// end of each pass (/1), and with the record alone, no files (/2); and real-clock pulses with
+// the recorder watching every wait, to set beside the Pulse benchmark's figures.
 //
 //   build/eprom_bench --benchmark_filter='Record'
 
