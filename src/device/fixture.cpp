@@ -11,6 +11,15 @@ namespace {
 
 constexpr uint8_t kStrobeAndA11 = kFixtureStrobeBit | kFixtureA11Bit;
 
+// One whole key press. Through DOS an arrow would be two characters, its 0 and its scan code,
+// and so pass two of these screens: the second one switches the fixture's supply on, which the
+// operator must not have confirmed by accident. The half of an earlier key that DOS still holds
+// is dropped for the same reason.
+void wait_for_one_key(Pc& pc) {
+  pc.dos_pending_scan.reset();
+  pc.keyboard.read_key();
+}
+
 }  // namespace
 
 void DMP_TO_RAM(Program& prog) {
@@ -45,12 +54,12 @@ void program_mc68701(Program& prog) {
   LOCATE(pc, position(0, 0));
   pc.ports.out(CONTROL_PORT, kControlFixture);
   dos_write_text(pc, MSG17);
-  dos_read_char(pc);
+  wait_for_one_key(pc);
   dos_write_text(pc, MSG18);
-  dos_read_char(pc);
+  wait_for_one_key(pc);
   pc.ports.out(CONTROL_PORT, kControlFixtureProgram);
   dos_write_text(pc, MSG19);
-  dos_read_char(pc);
+  wait_for_one_key(pc);
 }
 
 }  // namespace eprom

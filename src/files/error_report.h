@@ -17,6 +17,9 @@ inline constexpr std::string_view ERR5 = "Access denied$";
 inline constexpr std::string_view ERR6 = "Invalid handle$";
 // A save whose write, close or final rename failed: the file of that name is as it was.
 inline constexpr std::string_view ERR7 = "Write error - file not saved$";
+// A save that had to write over the old file in place, failed, and could not put the old
+// contents back either: the file of that name holds neither image.
+inline constexpr std::string_view kErrFileDamaged = "Write error - file damaged$";
 // A load whose read failed: BUFFER and BUFSIZE are as they were.
 inline constexpr std::string_view ERR8 = "Read error - memory not changed$";
 

@@ -28,12 +28,14 @@ struct TempName {
 
 }  // namespace
 
-void LOAD(Program& prog) {
+void LOAD(Program& prog) { load_buffer(prog); }
+
+bool load_buffer(Program& prog) {
   DosFiles& dos = prog.pc.files;
   const DosResult opened = dos.open(record_name(prog.P.FILENM), 0);
   if (!opened.ok()) {
     ERROR(prog, opened.error);
-    return;
+    return false;
   }
   const auto handle = static_cast<uint16_t>(opened.value);
   // Read beside the buffer, so that a failed read leaves BUFFER and BUFSIZE as they were.
@@ -42,12 +44,13 @@ void LOAD(Program& prog) {
   dos.close(handle);
   if (!got.ok() || got.value > scratch.size()) {
     SHOW_FAULT(prog, ERR8);
-    return;
+    return false;
   }
   // An empty file would set the count to 0, which stands for 65,536: it loads nothing.
-  if (got.value == 0) return;
+  if (got.value == 0) return false;
   std::copy_n(scratch.begin(), got.value, prog.BUFFER.begin());
   prog.P.BUFSIZE = static_cast<uint16_t>(got.value);  // 65,536 is held as 0
+  return true;
 }
 
 void SAVE(Program& prog) {
@@ -78,12 +81,21 @@ void SAVE(Program& prog) {
   const uint32_t count = byte_count(prog.P.BUFSIZE);
   const DosResult written = dos.write(handle, prog.BUFFER.data(), count);
   const DosResult closed = dos.close(handle);
-  if (written.ok() && written.value == count && closed.ok() &&
-      dos.rename(temp.path.data(), name).ok()) {
+  if (!written.ok() || written.value != count || !closed.ok()) {
+    dos.delete_file(temp.path.data());
+    SHOW_FAULT(prog, ERR7);
     return;
   }
+  const DosResult renamed = dos.rename(temp.path.data(), name);
+  if (renamed.ok()) return;
   dos.delete_file(temp.path.data());
-  SHOW_FAULT(prog, ERR7);
+  // A name that may not be made or changed is refused as a create would refuse it; a write
+  // fault means the old file could not be kept either.
+  if (renamed.error == kDosAccessDenied) {
+    ERROR(prog, kDosAccessDenied);
+  } else {
+    SHOW_FAULT(prog, renamed.error == kDosWriteFault ? kErrFileDamaged : ERR7);
+  }
 }
 
 }  // namespace eprom

@@ -1,7 +1,8 @@
 #include "menus/operations.h"
 
 // The operations of the main menu's dispatch table. Each runs its routines in a fixed order;
-// the routines give no result, so each step runs whatever the step before it did.
+// the routines give no result, so each step runs whatever the step before it did (but for
+// Copy DISK to EPROM, below).
 
 #include "device/passes.h"
 #include "device/programming.h"
@@ -28,9 +29,11 @@ void BURN_BUF_EPROM(Program& prog) { BURN_EPROM(prog); }
 
 void STORE(Program& prog) { SAVE(prog); }
 
+// Unlike the other sequences this one looks at its step's outcome: after a load that failed or
+// read nothing, programming would burn the old buffer into a part that then needs UV erasing.
 void DISK_TO_EPROM(Program& prog) {
   F_FILE(prog);
-  LOAD(prog);
+  if (!load_buffer(prog)) return;
   BURN_EPROM(prog);
 }
 

@@ -28,6 +28,7 @@ inline constexpr uint16_t kDosAccessDenied = 5;
 inline constexpr uint16_t kDosInvalidHandle = 6;
 inline constexpr uint16_t kDosInvalidAccessCode = 12;
 inline constexpr uint16_t kDosNoMoreFiles = 18;
+inline constexpr uint16_t kDosWriteFault = 29;
 inline constexpr uint16_t kDosGeneralFailure = 31;
 inline constexpr uint16_t kDosDiskFull = 39;
 inline constexpr uint16_t kDosFileExists = 80;
@@ -93,7 +94,8 @@ class DosFiles {
   // 56h: gives a file a new name, which may be in another directory of the same drive. Where
   // a file of the new name exists it is replaced in the same step (DOS itself refuses with 5),
   // so that the name always stands for either the old file or the new one; a read-only file
-  // or a directory of the new name is not replaced (5).
+  // or a directory of the new name is not replaced (5). Where the replacement could not be
+  // made in one step and failed half-way, leaving neither, it fails with 29 (write fault).
   virtual DosResult rename(const char* /*old_name*/, const char* /*new_name*/) {
     return DosResult::failure(kDosInvalidFunction);
   }

@@ -72,7 +72,12 @@ bool parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellR
     error = "--chip: \"" + std::string(s) + "\" is not an address or ADDR-ADDR";
     return false;
   }
-  if (*first > *last || *last >= chip.size) {
+  if (*first > *last) {
+    error = "--chip: " + std::string(s) +
+            " is reversed (write the lower address first: " + hex(*last) + "-" + hex(*first) + ")";
+    return false;
+  }
+  if (*last >= chip.size) {
     error = "--chip: " + std::string(s) + " is outside the " + chip.name + " (0x0000-" +
             hex(chip.size - 1) + ")";
     return false;

@@ -124,5 +124,29 @@ TEST(Fixture, FromTheMenuTheCardStaysAt1CUntilTheNextOperationResetsIt) {
   EXPECT_EQ(rig.text(2, 23, 7), "MC68701") << "the menu after the fixture names the type";
 }
 
+// Each wait takes one whole key: an arrow or a function key passes one screen, never two, so
+// the supply (0x1C) goes on only after the operator has answered the second screen.
+TEST(Fixture, EachWaitTakesOneWholeKeyAnExtendedOneToo) {
+  struct Case {
+    const char* keys;
+    bool pending_scan;  // DOS still holds the scan code of an earlier extended key
+    int screens_passed;
+  };
+  for (const Case& c :
+       {Case{"<Down>", false, 1}, Case{"<F1><Up>", false, 2}, Case{"<Down><Left><Right>", false, 3},
+        Case{"x<Home>", false, 2}, Case{"", true, 0}, Case{"<Down>", true, 1}}) {
+    FixtureRig rig;
+    if (c.pending_scan) rig.pc.dos_pending_scan = 0x48;
+    const bool returned = rig.call(BURN_EPROM, c.keys);
+    EXPECT_EQ(returned, c.screens_passed == 3) << c.keys;
+    EXPECT_EQ(rig.keyboard.remaining(), 0u) << c.keys;
+    const std::string last = rig.card_trace(0).back();
+    EXPECT_EQ(last, c.screens_passed >= 2 ? "OUT 317 1C" : "OUT 317 18") << c.keys;
+    const bool second_shown = rig.text(3, 0, 34) == "Install MC68701 into 40 pin socket";
+    EXPECT_EQ(second_shown, c.screens_passed >= 1) << c.keys;
+    EXPECT_FALSE(rig.pc.dos_pending_scan.has_value()) << c.keys << ": no half key left over";
+  }
+}
+
 }  // namespace
 }  // namespace eprom::testing

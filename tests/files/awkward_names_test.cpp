@@ -1,6 +1,6 @@
 // Names a user may type that DOS never saw: blanks, bytes above 0x7F, "." and "..", a
-// directory's name. Each either works as a name or is refused with its DOS message, and no
-// other file is touched.
+// directory's name, characters DOS refuses. Each either works as a name or is refused with its
+// DOS message, and no other file is touched.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,23 @@ const NameCase kNames[] = {
     {"a directory", "adir", "", "Access denied"},
     {"a directory written the DOS way", "ADIR\\", "", "Path not found"},
     {"a missing directory", "nodir\\x.bin", "", "Path not found"},
+    // Characters DOS never takes in a name: refused as its create refuses them.
+    {"a star", "*.bin", "", "Path not found"},
+    {"a question mark", "a?.bin", "", "Path not found"},
+    {"a wildcard in a directory", "a*\\x.bin", "", "Path not found"},
+    {"a bar", "a|b.bin", "", "Path not found"},
+    {"angle brackets", "<lt>a>.bin", "", "Path not found"},
+    {"a quote", "a\"b.bin", "", "Path not found"},
+    {"a plus", "a+b.bin", "", "Path not found"},
+    {"an equals sign", "a=b.bin", "", "Path not found"},
+    {"a semicolon", "a;b.bin", "", "Path not found"},
+    {"a comma", "a,b.bin", "", "Path not found"},
+    {"square brackets", "[a].bin", "", "Path not found"},
+    {"a colon past the drive", "c:a:b.bin", "", "Path not found"},
+    {"a control byte",
+     "a\x01"
+     "b.bin",
+     "", "Path not found"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardNames, ::testing::ValuesIn(kNames),

@@ -275,6 +275,7 @@ TEST_F(LoadSave, TooManyOpenFilesIsReportedForTheLoadAndTheSave) {
 struct FaultCase {
   const char* what;
   void (*arm)(FaultyFiles&);
+  const char* says = "Write error - file not saved";
 };
 
 TEST_F(LoadSave, ASaveThatFailsAfterTheCreateKeepsTheOldFileAndSaysSo) {
@@ -282,7 +283,13 @@ TEST_F(LoadSave, ASaveThatFailsAfterTheCreateKeepsTheOldFileAndSaysSo) {
       {"a short write (disk full)", [](FaultyFiles& f) { f.write_limit = 1000; }},
       {"a write error", [](FaultyFiles& f) { f.write_error = 31; }},
       {"a close error", [](FaultyFiles& f) { f.close_error = 31; }},
-      {"a refused rename", [](FaultyFiles& f) { f.rename_error = 5; }},
+      {"a failed rename", [](FaultyFiles& f) { f.rename_error = 31; }},
+      {"a disk full at the rename", [](FaultyFiles& f) { f.rename_error = kDosDiskFull; }},
+      // A new name in a directory that may not be written: what a create there would say.
+      {"a refused rename", [](FaultyFiles& f) { f.rename_error = 5; }, "Access denied"},
+      // Written in place, failed, and the old contents could not be put back: said so.
+      {"a write fault", [](FaultyFiles& f) { f.rename_error = kDosWriteFault; },
+       "Write error - file damaged"},
   };
   const auto old_contents = pattern_bytes(3000, 9);
   for (const FaultCase& c : cases) {
@@ -295,7 +302,7 @@ TEST_F(LoadSave, ASaveThatFailsAfterTheCreateKeepsTheOldFileAndSaysSo) {
       r.files = &faulty;
       fill_buffer(r.prog, 1);
       r.run(std::string("j") + name + "<Enter>");
-      EXPECT_EQ(message(r), "Write error - file not saved") << c.what << ", " << name;
+      EXPECT_EQ(message(r), c.says) << c.what << ", " << name;
       EXPECT_EQ(r.attr(5, 0), 0x04);
       EXPECT_EQ(r.pc.video.cursor_row, 5) << "waiting for a key";
       EXPECT_EQ(read_file("old.bin"), old_contents) << c.what;

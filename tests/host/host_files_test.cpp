@@ -377,5 +377,33 @@ TEST_F(HostFilesTest, AttributesTellFilesFromDirectoriesAndMissingNames) {
   EXPECT_EQ(files.get_attributes("").error, kDosPathNotFound);
 }
 
+TEST_F(HostFilesTest, NamesWithCharactersDosRefusesReachNoFileButTheirAliasesDo) {
+  put("a|b.bin", "bar");
+  for (const char* name : {"a|b.bin", "*.bin", "a?.bin", "x\x01y", "sub*\\x.bin"}) {
+    EXPECT_EQ(open_code(name), kDosPathNotFound) << name;
+    EXPECT_EQ(files.create(name, 0).error, kDosPathNotFound) << name;
+    EXPECT_EQ(files.get_attributes(name).error, kDosPathNotFound) << name;
+    EXPECT_EQ(files.delete_file(name).error, kDosPathNotFound) << name;
+  }
+  char temp[64] = "a*\\";
+  EXPECT_EQ(files.create_temp(temp, 0).error, kDosPathNotFound);
+  EXPECT_EQ(find_all("*.*"), (std::vector<std::string>{"A_B~1.BIN"}));
+  EXPECT_EQ(read_all("A_B~1.BIN"), "bar") << "the alias leads to the file";
+  EXPECT_EQ(names_in("."), (std::set<std::string>{"a|b.bin"})) << "nothing was made";
+}
+
+TEST_F(HostFilesTest, ATemporaryNameThatIsGivenUpLeavesNothingOnTheDisk) {
+  char path[64] = "";
+  const DosResult made = files.create_temp(path, 0);
+  ASSERT_TRUE(made.ok());
+  const auto h = static_cast<uint16_t>(made.value);
+  EXPECT_EQ(files.write(h, reinterpret_cast<const uint8_t*>("abc"), 3).value, 3u);
+  EXPECT_TRUE(names_in(".").empty()) << "the data waits in the binding until its rename";
+  EXPECT_TRUE(files.close(h).ok());
+  EXPECT_TRUE(files.delete_file(path).ok());
+  EXPECT_EQ(files.rename(path, "x.bin").error, kDosFileNotFound);
+  EXPECT_TRUE(names_in(".").empty());
+}
+
 }  // namespace
 }  // namespace eprom::testing

@@ -1,6 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "golden.h"
 #include "host/binary.h"
@@ -42,6 +51,81 @@ TEST(Launcher, BadOptionsAndScriptsGiveOneLineAndStatusTwo) {
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   }
   EXPECT_NE(run_binary("--keys bad-keys", dir.path()).out.find("<Nope>"), std::string::npos);
+}
+
+// An output file that cannot be written is refused when the run starts, not found out at its
+// end after the part was programmed.
+TEST(Launcher, OutputFilesThatCannotBeWrittenAreRefusedBeforeTheCardIsDriven) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "s5p<Enter> q");
+  std::system(("mkfifo '" + dir.file("fifo") + "'").c_str());
+  std::system(("mkdir '" + dir.file("adir") + "'").c_str());
+  write_file(dir.file("ro.bin"), std::string(0x800, '\xFF'));
+  std::system(("chmod 444 '" + dir.file("ro.bin") + "'").c_str());
+  struct Case {
+    const char* option;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"--screen nodir/screen", "cannot write the screen file \"nodir/screen\""},
+        Case{"--screen adir", "cannot write the screen file \"adir\""},
+        Case{"--trace nodir/trace", "cannot write the trace file \"nodir/trace\""},
+        Case{"--fixture nodir/f.bin", "the fixture file \"nodir/f.bin\" cannot be made"},
+        Case{"--fixture fifo", "the fixture file \"fifo\" is a FIFO"},
+        Case{"--fixture ro.bin", "the fixture file \"ro.bin\" is read-only"}}) {
+    std::system(("rm -f '" + dir.file("chip.bin") + "'").c_str());
+    const BinaryRun run = run_binary(
+        std::string("--chip 27256 --socket chip.bin --keys keys ") + c.option, dir.path());
+    EXPECT_EQ(run.status, 2) << c.option << ": " << run.out;
+    EXPECT_EQ(run.out.rfind(std::string("eprom: ") + c.says, 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+    const std::string part = read_file(dir.file("chip.bin"));
+    EXPECT_TRUE(part.empty() || part == std::string(0x8000, '\xFF')) << c.option << ": programmed";
+  }
+}
+
+TEST(Launcher, ASecondRunOnTheSameSocketFileIsRefusedWithOneLine) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "");
+  ASSERT_EQ(mkfifo(dir.file("hold").c_str(), 0600), 0);
+  // The first run waits for its keys on a FIFO that nobody writes until the second has run.
+  const pid_t first = fork();
+  if (first == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(1);
+    freopen("/dev/null", "w", stderr);
+    execl(EPROM_BINARY, EPROM_BINARY, "--socket", "chip.bin", "--keys", "hold", nullptr);
+    _exit(1);
+  }
+  bool held = false;  // the first run has the socket file locked
+  for (int tries = 0; tries < 500 && !held; ++tries) {
+    const int fd = open(dir.file("chip.bin").c_str(), O_RDONLY);
+    if (fd >= 0) {
+      held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+      close(fd);
+    }
+    if (!held) usleep(10000);
+  }
+  const BinaryRun second = run_binary("--socket chip.bin --keys keys", dir.path());
+  // Let the first run go: its keys end the program.
+  int fifo = -1;
+  for (int tries = 0; tries < 500 && fifo < 0; ++tries) {
+    fifo = open(dir.file("hold").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fifo < 0) usleep(10000);
+  }
+  if (fifo >= 0) {
+    EXPECT_EQ(::write(fifo, "q", 1), 1);
+    close(fifo);
+  } else {
+    kill(first, SIGKILL);
+  }
+  int status = 0;
+  waitpid(first, &status, 0);
+  ASSERT_TRUE(held) << "the first run never locked the socket file";
+  EXPECT_EQ(second.status, 2) << second.out;
+  EXPECT_EQ(second.out, "eprom: the socket file \"chip.bin\" is in use by another run of eprom\n");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run ends with q";
+  EXPECT_EQ(run_binary("--socket chip.bin --keys keys", dir.path()).status, 3)
+      << "free again once the first run has ended";
 }
 
 TEST(Launcher, WithoutATerminalOrKeysItSaysSo) {

@@ -1,6 +1,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "common/console.h"
@@ -53,6 +54,38 @@ TEST(KeyScript, RefusesUnknownNamesNamingThem) {
   std::string error;
   parse_key_script("ab<Foo>", keys, error);
   EXPECT_NE(error.find("<Foo>"), std::string::npos) << error;
+}
+
+TEST(KeyScript, ShowsABadNameWithItsControlBytesEscapedAndItsLine) {
+  struct Case {
+    std::string script;
+    std::string says;
+  };
+  for (const Case& c :
+       {Case{"ab\n<Do\x1B[2Jwn>", "line 2: unknown key name <Do\\x1B[2Jwn>"},
+        Case{"<\x07\x9B\\>", "line 1: unknown key name <\\x07\\x9B\\x5C>"},
+        Case{"x\n\ny<Down\n>", "line 3: \"<\" without a closing \">\""},
+        Case{"<" + std::string(100, 'a') + ">", "<" + std::string(40, 'a') + "...>"}}) {
+    std::vector<KeyPress> keys;
+    std::string error;
+    EXPECT_FALSE(parse_key_script(c.script, keys, error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_TRUE(std::none_of(error.begin(), error.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E;
+    })) << "nothing a terminal would act on";
+  }
+}
+
+// The parse looks at each byte once: a line of 400,000 named keys takes as long per key as a
+// short one (bench/script_bench.cpp measures it).
+TEST(KeyScript, ALongLineOfNamedKeysIsTakenWhole) {
+  std::string script;
+  for (int i = 0; i < 400000; ++i) script += "<Down>";
+  script += "q";
+  const std::vector<KeyPress> keys = parse(script);
+  ASSERT_EQ(keys.size(), 400001u);
+  EXPECT_EQ(keys[399999], kKeyDown);
+  EXPECT_EQ(keys.back(), key_for_char('q'));
 }
 
 TEST(ScreenDump, WritesCharactersAttributesAndTheCursor) {

@@ -72,6 +72,10 @@ bool is_dos_char(unsigned char ch) {
   return ch != 0 && std::strchr("!#$%&'()-@^_`{}~", ch) != nullptr;
 }
 
+bool is_refused_char(unsigned char ch) {
+  return ch < 0x20 || std::strchr("\"*+,:;<=>?[]|", ch) != nullptr;
+}
+
 bool fits_8_3(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);

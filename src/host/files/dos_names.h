@@ -15,6 +15,9 @@ using Template = std::array<char, 11>;
 
 // A character DOS accepts in a file name.
 bool is_dos_char(unsigned char ch);
+// A character DOS never takes in a name, not even through the handle calls that allow a blank
+// or a byte above 0x7F: a control byte, a wildcard, or one of " + , : ; < = > [ ] |.
+bool is_refused_char(unsigned char ch);
 // True when the name is a DOS name as it stands: 1 to 8 characters, then optionally a dot
 // and 1 to 3 more, every one of them a DOS character. Case does not matter.
 bool fits_8_3(std::string_view name);

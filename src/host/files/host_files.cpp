@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/files/dos_errors.h"
+#include "host/files/file_replace.h"
 #include "host/files/host_paths.h"
 
 namespace eprom {
@@ -28,6 +29,9 @@ uint16_t refuse(const std::string& path, const struct stat& info, bool changes_i
   return 0;
 }
 
+// The most a temporary file of 5Ah takes: far more than any image.
+constexpr std::size_t kLargestTemp = std::size_t{16} << 20;
+
 }  // namespace
 
 HostFiles::HostFiles() : temp_names_(std::random_device{}() ^ static_cast<unsigned>(getpid())) {}
@@ -39,13 +43,13 @@ HostFiles::~HostFiles() {
 }
 
 bool HostFiles::handle_free() const {
-  return std::any_of(open_.begin(), open_.end(), [](const Open& o) { return o.fd < 0; });
+  return std::any_of(open_.begin(), open_.end(), [](const Open& o) { return !o.used(); });
 }
 
-uint16_t HostFiles::take_handle(int fd) {
+uint16_t HostFiles::take_handle(int fd, std::string temp) {
   for (std::size_t i = 0; i < open_.size(); ++i) {
-    if (open_[i].fd < 0) {
-      open_[i] = Open{fd, false};
+    if (!open_[i].used()) {
+      open_[i] = Open{fd, false, std::move(temp)};
       return static_cast<uint16_t>(kFirstHandle + i);
     }
   }
@@ -55,7 +59,7 @@ uint16_t HostFiles::take_handle(int fd) {
 HostFiles::Open* HostFiles::handle(uint16_t h) {
   if (h < kFirstHandle || h >= kFirstHandle + kHandles) return nullptr;
   Open& o = open_[h - kFirstHandle];
-  return o.fd >= 0 ? &o : nullptr;
+  return o.used() ? &o : nullptr;
 }
 
 DosResult HostFiles::open(const char* name, uint8_t access) {
@@ -99,6 +103,7 @@ DosResult HostFiles::create(const char* name, uint16_t attribute) {
 DosResult HostFiles::read(uint16_t h, uint8_t* data, uint32_t count) {
   Open* o = handle(h);
   if (o == nullptr) return DosResult::failure(kDosInvalidHandle);
+  if (!o->temp.empty()) return DosResult::failure(kDosAccessDenied);  // made for writing
   uint32_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(o->fd, data + done, count - done);
@@ -114,6 +119,16 @@ DosResult HostFiles::write(uint16_t h, const uint8_t* data, uint32_t count) {
   Open* o = handle(h);
   if (o == nullptr) return DosResult::failure(kDosInvalidHandle);
   o->written = true;
+  if (!o->temp.empty()) {
+    const auto temp = temps_.find(o->temp);
+    if (temp == temps_.end()) return DosResult::failure(kDosInvalidHandle);  // renamed away
+    std::vector<uint8_t>& held = temp->second.data;
+    const uint32_t taken =
+        static_cast<uint32_t>(std::min<std::size_t>(count, kLargestTemp - held.size()));
+    if (taken == 0 && count > 0) return DosResult::failure(kDosDiskFull);
+    held.insert(held.end(), data, data + taken);
+    return DosResult::success(taken);
+  }
   uint32_t done = 0;
   while (done < count) {
     const ssize_t n = ::write(o->fd, data + done, count - done);
@@ -133,6 +148,7 @@ DosResult HostFiles::close(uint16_t h) {
   if (o == nullptr) return DosResult::failure(kDosInvalidHandle);
   const Open closing = *o;
   *o = Open{};
+  if (!closing.temp.empty()) return DosResult::success();  // the data waits for the rename
   // The data of a written file must be on the disk before the program counts on it.
   int error = 0;
   if (closing.written && fsync(closing.fd) != 0 && errno != EINVAL) error = errno;
@@ -144,6 +160,7 @@ DosResult HostFiles::close(uint16_t h) {
 DosResult HostFiles::get_attributes(const char* name) {
   const hostpath::Resolved r = hostpath::resolve_file(name);
   if (r.error != 0) return DosResult::failure(r.error);
+  if (!r.exists && temps_.count(r.path) != 0) return DosResult::success(kAttrArchive | kAttrHidden);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
   if (stat(r.path.c_str(), &info) != 0) return host_failure();
@@ -165,20 +182,20 @@ DosResult HostFiles::create_temp(char* path, uint16_t attribute) {
   const std::size_t length = std::strlen(path);
   const bool needs_separator =
       length > 0 && !is_separator(path[length - 1]) && !(length == 2 && path[1] == ':');
-  const mode_t mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // ".epr" and seven hex digits: with a separator and the zero, kTempNameRoom bytes.
     char name[16];
     std::snprintf(name, sizeof name, ".epr%07x", static_cast<unsigned>(temp_names_() & 0xFFFFFFF));
-    const std::string host =
-        (dir.path.empty() ? std::string() : dir.path + (dir.path.back() == '/' ? "" : "/")) + name;
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return host_failure();
-    char* end = path + length;
-    if (needs_separator) *end++ = '\\';
-    std::memcpy(end, name, std::strlen(name) + 1);
-    return DosResult::success(take_handle(fd));
+    std::string dos_name(path, length);
+    if (needs_separator) dos_name += '\\';
+    dos_name += name;
+    // A name that no file and no other temporary name has, as O_EXCL would give.
+    const hostpath::Resolved r = hostpath::resolve_file(dos_name);
+    if (r.error != 0) return DosResult::failure(r.error);
+    if (r.exists || temps_.count(r.path) != 0) continue;
+    temps_[r.path].mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
+    std::memcpy(path, dos_name.c_str(), dos_name.size() + 1);
+    return DosResult::success(take_handle(-1, r.path));
   }
   return DosResult::failure(kDosFileExists);
 }
@@ -186,15 +203,26 @@ DosResult HostFiles::create_temp(char* path, uint16_t attribute) {
 DosResult HostFiles::rename(const char* old_name, const char* new_name) {
   const hostpath::Resolved from = hostpath::resolve_file(old_name);
   if (from.error != 0) return DosResult::failure(from.error);
-  if (!from.exists) return DosResult::failure(kDosFileNotFound);
+  const auto temp = from.exists ? temps_.end() : temps_.find(from.path);
+  if (!from.exists && temp == temps_.end()) return DosResult::failure(kDosFileNotFound);
   const hostpath::Resolved to = hostpath::resolve_file(new_name);
   if (to.error != 0) return DosResult::failure(to.error);
   struct stat info {};
-  if (to.exists && stat(to.path.c_str(), &info) == 0) {
+  const bool target_there = to.exists && stat(to.path.c_str(), &info) == 0;
+  if (target_there) {
     if (const uint16_t refused = refuse(to.path, info, true)) return DosResult::failure(refused);
-    // The file keeps the permissions it had, as it would through a create over it.
-    chmod(from.path.c_str(), info.st_mode & 0777);
   }
+  if (temp != temps_.end()) {
+    ReplaceOptions options;
+    options.new_mode = temp->second.mode;
+    const ReplaceResult put = replace_file(to.path, temp->second.data, options);
+    if (put.status == ReplaceStatus::kDamaged) return DosResult::failure(kDosWriteFault);
+    if (!put.ok()) return DosResult::failure(dos_error_of(put.error));
+    temps_.erase(temp);
+    return DosResult::success();
+  }
+  // The file keeps the permissions it had, as it would through a create over it.
+  if (target_there) chmod(from.path.c_str(), info.st_mode & 0777);
   if (::rename(from.path.c_str(), to.path.c_str()) != 0) return host_failure();
   return DosResult::success();
 }
@@ -202,6 +230,7 @@ DosResult HostFiles::rename(const char* old_name, const char* new_name) {
 DosResult HostFiles::delete_file(const char* name) {
   const hostpath::Resolved r = hostpath::resolve_file(name);
   if (r.error != 0) return DosResult::failure(r.error);
+  if (!r.exists && temps_.erase(r.path) != 0) return DosResult::success();
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
   if (stat(r.path.c_str(), &info) != 0) return host_failure();

@@ -11,12 +11,22 @@
 //   fit 8+3). Attribute 0 gives regular files (read-only ones too) whose name does not begin
 //   with "."; bit 0x02 adds those, bit 0x10 directories. Devices and pipes are never listed.
 //   The host's one tree is drive C: in the find record.
-// - 5Ah makes a file whose name begins with "." (so no search of attribute 0 lists it);
-//   56h replaces its target in one step (rename(2)), handing it the target's permissions.
+// - 5Ah gives a name that begins with "." and a handle whose data the binding holds; no file
+//   is made. 56h from that name puts the data under the new name with replace_file
+//   (host/file_replace.h): the name holds the old contents or the new, its links, owner, group
+//   and mode are kept, and a write that fails in place says so (29, write fault, when the old
+//   contents could not be put back). A temporary name the program gives up (41h) or a run that
+//   ends leaves nothing on the disk.
+// - A name with a character DOS never allows in one ("*", "?", "|", "<", a control byte ...)
+//   is refused with 3, as DOS refuses it, and reaches no file; a host file of such a name is
+//   reached by its alias. A directory on the way that may not be searched gives 5.
 // - Close of a handle that was written to flushes the data to the disk before it reports.
+
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +63,13 @@ class HostFiles final : public DosFiles {
   struct Open {
     int fd = -1;
     bool written = false;
+    std::string temp;  // a handle of 5Ah: the host path its name stands for
+    bool used() const { return fd >= 0 || !temp.empty(); }
+  };
+  // Data written under a name of 5Ah, waiting for the rename that puts it in place.
+  struct Temp {
+    std::vector<uint8_t> data;
+    mode_t mode = 0666;  // of the file it makes where the new name has none
   };
   struct Found {
     std::string listed_name;
@@ -63,7 +80,7 @@ class HostFiles final : public DosFiles {
 
   bool handle_free() const;
   // The first free handle, now standing for `fd`; call only when handle_free().
-  uint16_t take_handle(int fd);
+  uint16_t take_handle(int fd, std::string temp = {});
   Open* handle(uint16_t h);
   void fill_dta(const Found& found);
 
@@ -75,6 +92,7 @@ class HostFiles final : public DosFiles {
   std::array<char, 11> template_{};
   uint8_t drive_ = 3;
   std::minstd_rand temp_names_;
+  std::map<std::string, Temp> temps_;  // by host path
 };
 
 }  // namespace eprom

@@ -39,9 +39,19 @@ std::string join(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-bool is_directory(const std::string& path) {
+// 0 when `path` is a directory; else 5 where the way to it may not be searched, 3 otherwise.
+uint16_t directory_error(const std::string& path) {
   struct stat info {};
-  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path.empty() ? "." : path.c_str(), &info) != 0) {
+    return errno == EACCES ? kDosAccessDenied : kDosPathNotFound;
+  }
+  return S_ISDIR(info.st_mode) ? 0 : kDosPathNotFound;
+}
+
+bool has_refused_char(std::string_view part) {
+  return std::any_of(part.begin(), part.end(), [](char c) {
+    return dosname::is_refused_char(static_cast<unsigned char>(c));
+  });
 }
 
 struct Split {
@@ -78,8 +88,13 @@ uint16_t lookup(const std::string& dir, std::string_view part, std::string& foun
   if (!read_directory(dir, entries)) {
     if (errno != EACCES) return kDosPathNotFound;
     // A directory that may be searched but not listed: only the name as written is found.
+    // One that may not be searched either refuses every name in it.
     struct stat info {};
-    if (lstat(join(dir, part).c_str(), &info) == 0) found = std::string(part);
+    if (lstat(join(dir, part).c_str(), &info) == 0) {
+      found = std::string(part);
+    } else if (errno == EACCES) {
+      return kDosAccessDenied;
+    }
     return 0;
   }
   if (const Entry* e = find_entry(entries, part)) {
@@ -96,6 +111,11 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
     r.error = kDosPathNotFound;
     return r;
   }
+  // DOS refuses such a name before it looks at the disk.
+  if (std::any_of(s.parts.begin(), s.parts.end(), has_refused_char)) {
+    r.error = kDosPathNotFound;
+    return r;
+  }
   std::string path = s.absolute ? "/" : "";
   const std::size_t dirs = want_directory ? s.parts.size() : s.parts.size() - 1;
   for (std::size_t i = 0; i < s.parts.size(); ++i) {
@@ -105,8 +125,12 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
       return r;
     }
     if (i < dirs) {
-      if (found.empty() || !is_directory(join(path, found))) {
+      if (found.empty()) {
         r.error = kDosPathNotFound;
+        return r;
+      }
+      if (const uint16_t error = directory_error(join(path, found))) {
+        r.error = error;
         return r;
       }
       path = join(path, found);
@@ -117,8 +141,8 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
     path = join(path, r.exists ? found : std::string(s.parts[i]));
   }
   if (want_directory) {
-    if (!is_directory(path)) {
-      r.error = kDosPathNotFound;
+    if (const uint16_t error = directory_error(path)) {
+      r.error = error;
       return r;
     }
     r.exists = true;

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -55,14 +57,20 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr open_for_writing(const std::string& path, const char* what) {
   FilePtr f(std::fopen(path.c_str(), "w"));
-  if (!f) throw StartError(std::string("cannot write the ") + what + " file \"" + path + "\"");
+  if (!f) {
+    throw StartError(std::string("cannot write the ") + what + " file \"" + path +
+                     "\": " + std::strerror(errno));
+  }
   return f;
 }
 
-void write_screen(const std::string& path, const VideoMemory& video) {
-  FilePtr f = open_for_writing(path, "screen");
+// The file was opened at start, so that a name that cannot be written is refused before the
+// card is driven, not found out when the run is over.
+void write_screen(FilePtr file, const std::string& path, const VideoMemory& video) {
   const std::string text = dump_screen(video);
-  std::fwrite(text.data(), 1, text.size(), f.get());
+  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  if (std::fclose(file.release()) != 0 || !written)
+    std::fprintf(stderr, "eprom: cannot write the screen file \"%s\"\n", path.c_str());
 }
 
 // On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
@@ -221,6 +229,8 @@ int run_program(const Options& options) {
   Printer& pc_printer = recording ? recording->printer() : *printer;
   DosFiles& pc_files = recording ? recording->files() : *files;
 
+  FilePtr screen_file;
+  if (options.screen) screen_file = open_for_writing(*options.screen, "screen");
   FilePtr trace_file;
   std::unique_ptr<TraceWriter> trace;
   if (options.trace) {
@@ -244,7 +254,7 @@ int run_program(const Options& options) {
     auto prog = std::make_unique<Program>(pc);
     if (recording) recording->start(*prog, bus, program_clock);
     const int status = run_main(*prog);
-    if (options.screen) write_screen(*options.screen, pc.video);
+    if (screen_file) write_screen(std::move(screen_file), *options.screen, pc.video);
     return status;
   }
 

@@ -1,5 +1,5 @@
 // The simulated card as the launcher binds it: the model on the bus, the part's contents kept
-// in --socket FILE and the fixture's memory given to --fixture FILE.
+// in --socket FILE (locked for the run) and the fixture's memory given to --fixture FILE.
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/files/image_files.h"
 #include "host/launch/bindings.h"
-#include "sim/image_file.h"
 #include "sim/sim_card.h"
 
 namespace eprom {
@@ -28,19 +28,11 @@ ChipOptions chip_from(const Options& options) {
 }
 
 // The part's contents from the socket file, which is made erased when it is missing.
-std::vector<uint8_t> socket_contents(const std::string& path, const ChipOptions& chip) {
-  std::vector<uint8_t> data;
-  std::string error;
-  switch (read_image(path, data, error)) {
-    case ImageRead::kOk: break;
-    case ImageRead::kMissing:
-      data.assign(chip.size, 0xFF);
-      if (!write_image(path, data.data(), data.size(), error))
-        throw StartError("cannot create the socket file " + quoted(path) + ": " + error);
-      return data;
-    case ImageRead::kFailed:
-      throw StartError("cannot read the socket file " + quoted(path) + ": " + error);
-  }
+std::vector<uint8_t> socket_contents(SocketFile& socket, const std::string& path,
+                                     const ChipOptions& chip) {
+  const std::string refused = socket.open(path, chip.size);
+  if (!refused.empty()) throw StartError(refused);
+  const std::vector<uint8_t>& data = socket.contents();
   if (data.size() != chip.size) {
     char sizes[128];
     const std::size_t held = std::min(data.size(), kLongestImage);
@@ -52,11 +44,19 @@ std::vector<uint8_t> socket_contents(const std::string& path, const ChipOptions&
   return data;
 }
 
+// The fixture file is written only after a transfer: whether it can be is known at start.
+void check_fixture_file(const std::optional<std::string>& path) {
+  if (!path) return;
+  const std::string problem = output_file_problem(*path);
+  if (!problem.empty()) throw StartError("the fixture file " + quoted(*path) + " " + problem);
+}
+
 class SimCardBinding final : public CardBinding {
  public:
   SimCardBinding(const Options& options, PortBus& bus, Clock& clock)
       : card_(chip_from(options), clock), socket_(options.socket), fixture_(options.fixture) {
-    if (socket_) card_.insert(socket_contents(*socket_, card_.chip()));
+    check_fixture_file(fixture_);
+    if (socket_) card_.insert(socket_contents(socket_file_, *socket_, card_.chip()));
     card_.take_changed();
     card_.on_idle = [this] { save_socket(); };
     card_.on_fixture_filled = [this] { save_fixture(); };
@@ -80,13 +80,13 @@ class SimCardBinding final : public CardBinding {
     if (!socket_ || !(card_.take_changed() || !socket_error_.empty())) return;
     const auto& data = card_.contents();
     socket_error_.clear();
-    write_image(*socket_, data.data(), data.size(), socket_error_);
+    socket_file_.write(data, socket_error_);
   }
 
   void save_fixture() {
     if (!fixture_) return;
     fixture_error_.clear();
-    write_image(*fixture_, card_.fixture().data(), card_.fixture().size(), fixture_error_);
+    write_image(*fixture_, card_.fixture(), fixture_error_);
   }
 
   static void report(const std::optional<std::string>& path, const std::string& error,
@@ -97,6 +97,7 @@ class SimCardBinding final : public CardBinding {
   }
 
   SimCard card_;
+  SocketFile socket_file_;
   std::optional<std::string> socket_;
   std::optional<std::string> fixture_;
   std::string socket_error_;

@@ -1,8 +1,40 @@
 #include "host/script/script_keyboard.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "host/script/pc_keys.h"
 
 namespace eprom {
+
+namespace {
+
+constexpr std::size_t kLongestNameShown = 40;
+
+// A name as it can be shown on a terminal: control bytes and bytes above 0x7E as \xNN, and no
+// more than kLongestNameShown characters of it.
+std::string shown(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i == kLongestNameShown) return out + "...";
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte > 0x7E || byte == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
+std::string line_of(std::string_view text, std::size_t at) {
+  return "line " + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+}  // namespace
 
 bool parse_key_script(std::string_view text, std::vector<KeyPress>& keys, std::string& error) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -10,16 +42,18 @@ bool parse_key_script(std::string_view text, std::vector<KeyPress>& keys, std::s
     if (c == '\n') continue;
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF line ends
     if (c == '<') {
-      const std::size_t close = text.find('>', i + 1);
-      const std::size_t line_end = text.find('\n', i + 1);
-      if (close == std::string_view::npos || close > line_end) {
-        error = "key script: \"<\" without a closing \">\" (write <lt> for the \"<\" key)";
+      // The name ends at the next ">" of the same line; each byte is looked at once.
+      std::size_t close = i + 1;
+      while (close < text.size() && text[close] != '>' && text[close] != '\n') ++close;
+      if (close == text.size() || text[close] != '>') {
+        error = "key script, " + line_of(text, i) +
+                ": \"<\" without a closing \">\" (write <lt> for the \"<\" key)";
         return false;
       }
       const std::string_view name = text.substr(i + 1, close - i - 1);
       const auto key = named_key(name);
       if (!key) {
-        error = "key script: unknown key name <" + std::string(name) + ">";
+        error = "key script, " + line_of(text, i) + ": unknown key name <" + shown(name) + ">";
         return false;
       }
       keys.push_back(*key);

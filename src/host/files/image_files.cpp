@@ -1,0 +1,144 @@
+#include "host/files/image_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/files/file_replace.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr int kOpenAttempts = 5;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "something else";
+}
+
+// No write permission at all counts as read-only even for root, as it does for DOS names.
+bool read_only(const struct stat& info, const std::string& path) {
+  return (info.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+std::string replace_failure(const ReplaceResult& r) {
+  std::string reason = std::strerror(r.error);
+  if (r.status == ReplaceStatus::kDamaged) reason += "; its old contents could not be put back";
+  return reason;
+}
+
+bool read_held(int fd, std::vector<uint8_t>& data) {
+  data.assign(kLongestImage + 1, 0);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  data.resize(done);
+  return true;
+}
+
+}  // namespace
+
+std::string SocketFile::open(const std::string& path, std::size_t size) {
+  path_ = path;
+  const std::string name = "the socket file " + quoted(path);
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    // Not blocking: the name of a FIFO must not hang the start.
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd && errno == ENOENT) {
+      const std::vector<uint8_t> erased(size, 0xFF);
+      ReplaceOptions options;
+      options.only_new = true;
+      options.lock = true;
+      ReplaceResult made = replace_file(path, erased, options);
+      if (made.error == EEXIST) continue;  // another run made it just now: look again
+      if (!made.ok()) return "cannot create " + name + ": " + replace_failure(made);
+      held_ = std::move(made.file);
+      contents_ = erased;
+      return {};
+    }
+    if (!fd) {
+      const int e = errno;
+      struct stat info {};
+      if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return name + " is " + kind_of(info.st_mode) + ", not a regular file";
+      if (e == EACCES || e == EROFS) {
+        const UniqueFd readable(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (readable) return name + " is read-only; the part is written back to it";
+      }
+      return "cannot read " + name + ": " + std::strerror(e);
+    }
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) return "cannot read " + name + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+      return name + " is " + kind_of(info.st_mode) + ", not a regular file";
+    if (read_only(info, path)) return name + " is read-only; the part is written back to it";
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return name + " is in use by another run of eprom";
+      return "cannot lock " + name + ": " + std::strerror(errno);
+    }
+    // The lock holds only if the file is still the one under the name: a run that wrote back
+    // meanwhile has put a new one there (locked, as this run will find).
+    struct stat now {};
+    if (stat(path.c_str(), &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino)
+      continue;
+    if (!read_held(fd.get(), contents_)) return "cannot read " + name + ": " + std::strerror(errno);
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    held_ = std::move(fd);
+    return {};
+  }
+  return "cannot lock " + name + ": it keeps changing";
+}
+
+bool SocketFile::write(std::span<const uint8_t> data, std::string& error) {
+  ReplaceOptions options;
+  options.lock = true;
+  ReplaceResult r = replace_file(path_, data, options);
+  // The old file's lock goes with it; the new one was locked before its name appeared.
+  if (r.file) held_ = std::move(r.file);
+  if (r.ok()) return true;
+  error = replace_failure(r);
+  return false;
+}
+
+std::string output_file_problem(const std::string& path) {
+  std::string target;
+  if (!follow_links(path, target)) return std::string("cannot be reached: ") + std::strerror(errno);
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode))
+      return std::string("is ") + kind_of(info.st_mode) + ", not a regular file";
+    if (read_only(info, target)) return "is read-only";
+    return {};
+  }
+  if (errno != ENOENT) return std::string("cannot be reached: ") + std::strerror(errno);
+  const std::size_t slash = target.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return std::string("cannot be made: ") + std::strerror(errno);
+  return {};
+}
+
+bool write_image(const std::string& path, std::span<const uint8_t> data, std::string& error) {
+  const ReplaceResult r = replace_file(path, data);
+  if (r.ok()) return true;
+  error = replace_failure(r);
+  return false;
+}
+
+}  // namespace eprom
