@@ -26,11 +26,7 @@ PortBus::Attachment::~Attachment() {
 
 void PortBus::remove_observer(PortObserver& observer) {
   std::erase(more_observers_, &observer);
-  for (std::size_t i = read_observers_.size(); i-- > 0;) {
-    if (read_observers_[i] != &observer) continue;
-    read_observers_.erase(read_observers_.begin() + static_cast<std::ptrdiff_t>(i));
-    latches_.erase(latches_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
+  std::erase(read_observers_, &observer);
 }
 
 int PortBus::add(uint16_t first, uint16_t last, PortDevice& device) {
@@ -62,7 +58,7 @@ uint8_t PortBus::in(uint16_t port) {
 void PortBus::out(uint16_t port, uint8_t value) {
   if (observer_ != nullptr) observer_->port_out(port, value);
   for (PortObserver* o : more_observers_) o->port_out(port, value);
-  for (PortLatch* latch : latches_) latch->write(port, value);
+  if (latch_kept_) latch_.write(port, value);
   if (PortDevice* device = find(port)) device->out(port, value);
 }
 

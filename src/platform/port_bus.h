@@ -70,10 +70,14 @@ class PortBus {
   // every access in the order they were set and added.
   void set_observer(PortObserver* observer) { observer_ = observer; }
   void add_observer(PortObserver& observer) { more_observers_.push_back(&observer); }
-  // An observer that hears only reads; the writes go into its latch.
-  void add_observer(PortObserver& observer, PortLatch& latch) {
-    read_observers_.push_back(&observer);
-    latches_.push_back(&latch);
+  // An observer that hears only reads, and looks at the writes in the bus's latch.
+  void add_read_observer(PortObserver& observer) { read_observers_.push_back(&observer); }
+  // Has the bus keep a latch of the eight ports from `first` on, from now on. There is one
+  // latch; later calls give the same one (and must name the same ports).
+  const PortLatch& keep_latch(uint16_t first) {
+    if (!latch_kept_) latch_ = PortLatch(first);
+    latch_kept_ = true;
+    return latch_;
   }
   void remove_observer(PortObserver& observer);
 
@@ -91,8 +95,9 @@ class PortBus {
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
   std::vector<PortObserver*> more_observers_;
-  std::vector<PortObserver*> read_observers_;  // each with the latch at the same place
-  std::vector<PortLatch*> latches_;
+  std::vector<PortObserver*> read_observers_;
+  PortLatch latch_{0};
+  bool latch_kept_ = false;
 };
 
 }  // namespace eprom

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "common/eprom_types.h"
+#include "device/ports.h"
 #include "record/job_record.h"
 #include "record/record_decoder.h"
 
@@ -31,7 +32,8 @@ void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
   bus_ = &bus;
   // The decoder hears the reads itself and the bus keeps the writes in its latch. The clock
   // keeps its observers, so once the recorder has gone its waits go nowhere.
-  bus.add_observer(*decoder_, decoder_->latch());
+  bus.add_read_observer(*decoder_);
+  decoder_->listen_to(bus.keep_latch(kCardFirstPort));
   clock.add_observer([self = self_, decoder = decoder_.get()](uint32_t counts) {
     if (*self != nullptr) decoder->wait(counts);
   });

@@ -41,13 +41,18 @@ struct OperationContext {
 // Attached to the bus itself, so that each access costs one call.
 class RecordDecoder final : public PortObserver {
  public:
+  RecordDecoder() = default;
+  RecordDecoder(const RecordDecoder&) = delete;  // it may look at its own latch
+  RecordDecoder& operator=(const RecordDecoder&) = delete;
+
   void begin(const OperationContext& context);
   bool active() const { return active_; }
 
+  // Writes go into the decoder's own latch, unless it reads the bus's (listen_to).
   void port_out(uint16_t port, uint8_t value) override { latch_.write(port, value); }
   void port_in(uint16_t port, uint8_t value) override;
-  // For PortBus::add_observer(decoder, decoder.latch()).
-  PortLatch& latch() { return latch_; }
+  // Live on a bus: add_read_observer(decoder), listen_to(bus.keep_latch(0x314)).
+  void listen_to(const PortLatch& latch) { source_ = &latch; }
   // Inline: it runs at every counted wait of the program.
   void wait(uint32_t counts) {
     if (!active_) return;
@@ -97,10 +102,11 @@ class RecordDecoder final : public PortObserver {
   OperationContext context_;
   Compare compare_ = Compare::kNone;
 
-  uint8_t port(uint16_t number) const { return latch_.value[number - latch_.first]; }
-  uint32_t writes(uint16_t number) const { return latch_.writes[number - latch_.first]; }
+  uint8_t port(uint16_t number) const { return source_->value[number - source_->first]; }
+  uint32_t writes(uint16_t number) const { return source_->writes[number - source_->first]; }
 
   PortLatch latch_{0x314};
+  const PortLatch* source_ = &latch_;
   uint32_t pulsed_at_control_write_ = 0;
   bool touched_ = false;  // the part was driven beyond a reset: a wait or a read
 
