@@ -1,7 +1,8 @@
 // What the job record costs: a 64 KB Intelligent programming pass and a 64 KB verify of a 27512
 // in virtual time, without the record (/0), with it and its log line and map written at the
-// end of each pass (/1), and with the record alone, no files (/2); and real-clock pulses with
-// the recorder watching every wait, to set beside the Pulse benchmark's figures.
+// end of each pass (/1), with the record alone, no files (/2), and with its log but no map (/3);
+// and real-clock pulses with the recorder watching every wait, to set beside the Pulse
+// benchmark's figures.
 //
 //   build/eprom_bench --benchmark_filter='Record'
 
@@ -47,7 +48,8 @@ struct Scratch {
 // A 27512 in the socket and selected, a buffer that differs at every address, and, when asked,
 // the recorder with its log and map as the launcher sets them up.
 struct Bench {
-  // record: 0 none, 1 the record with its log and map, 2 the record alone (no files).
+  // record: 0 none, 1 the record with its log and map, 2 the record alone (no files), 3 the
+  // record with its log only.
   explicit Bench(int64_t record) {
     prog.P.ROM_TYPE = '7';
     prog.P.ROM_SIZE = kSize27512;
@@ -106,7 +108,12 @@ void Record_ProgramIntelligent27512(benchmark::State& state) {
     state.SkipWithError("the record missed pulses");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
 }
-BENCHMARK(Record_ProgramIntelligent27512)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Record_ProgramIntelligent27512)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 void Record_Verify27512(benchmark::State& state) {
   Bench b(state.range(0));
@@ -119,7 +126,7 @@ void Record_Verify27512(benchmark::State& state) {
     state.SkipWithError("the verify failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
 }
-BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Real-clock pulses of 0x144 and 0x10 counts as a programming pass gives them, with the
 // recorder in the middle of an operation watching each wait; the counters are ns beyond the
