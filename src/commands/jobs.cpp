@@ -185,6 +185,8 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image)
     const JobRecord read = read_part(ctx, type, 0, total);
     result.records.push_back(read);
     if (report_other(result, "verify " + name_of(type) + ": ", read)) return result;
+    result.report.push_back(what_was_done("read", type, read, true) +
+                            ": ok (the cells the image leaves out)");
     for (uint32_t a = 0; a < end; ++a)
       if (!image.present[a]) expected[a] = ctx.prog.BUFFER[a];
   }
@@ -286,6 +288,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   const JobRecord read = read_part(ctx, type, 0, type.size);
   result.records.push_back(read);
   if (report_other(result, head, read)) return result;
+  result.report.push_back(what_was_done("read", type, read, true) + ": ok (what the part holds)");
   const std::vector<uint8_t> part(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
   const ProgramPlan plan = plan_programming(image, part, choices.all);
   if (plan.needs_erasing != 0) {
@@ -335,8 +338,10 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   std::snprintf(pulse_time, sizeof pulse_time, "pulse time %llu counts",
                 static_cast<unsigned long long>(pulses.counts));
   result.report.push_back(
-      head + std::to_string(plan.pulsed_bytes) + " of " + std::to_string(image.cells()) +
-      " image bytes pulsed in " + std::to_string(plan.runs.size()) +
+      head + "image " + range_text(image.first(), end - image.first()) +
+      (image.cells() != end - image.first() ? " (" + std::to_string(image.cells()) + " with data)"
+                                            : std::string()) +
+      ", " + std::to_string(plan.pulsed_bytes) + " pulsed in " + std::to_string(plan.runs.size()) +
       (plan.runs.size() == 1 ? " run" : " runs") + ", " +
       (prog.P.ALG_TYPE == 0 ? "Intelligent" : "Standard") + ", " + pulse_text(pulses) + ", " +
       pulse_time + ", " + duration(seconds) + ": ok");

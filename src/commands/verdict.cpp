@@ -1,6 +1,8 @@
 #include "commands/verdict.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace eprom {
 
@@ -51,26 +53,38 @@ std::string pulse_text(const PulseSummary& pulses) {
   return text.empty() ? "no bytes pulsed" : "bytes " + text;
 }
 
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::string> diagnosis_text(const JobRecord& record) {
   std::vector<std::string> out;
+  out.reserve(record.diagnoses.size());
   for (const Diagnosis& d : record.diagnoses) {
     const std::string cells = std::to_string(d.count) + (d.count == 1 ? " cell" : " cells");
-    const std::string held = d.held_at ? " held at " + std::to_string(*d.held_at) : std::string();
+    const std::string held = d.held_at ? " held at " + std::to_string(*d.held_at) : "";
     switch (d.kind) {
       case DiagnosisKind::kNeedsErasing:
-        out.push_back("needs erasing: " + cells + " need a bit turned from 0 to 1");
+        out.push_back(joined({"needs erasing: ", cells, " need a bit turned from 0 to 1"}));
         break;
       case DiagnosisKind::kDataLine:
-        out.push_back("all in data bit " + d.line + held + " (" + cells + "): check that contact");
+        out.push_back(
+            joined({"all in data bit ", d.line, held, " (", cells, "): check that contact"}));
         break;
       case DiagnosisKind::kAddressLine:
-        out.push_back("the part reads as the image would with address line " + d.line + held +
-                      " (" + cells + "): check that line and its contact");
+        out.push_back(joined({"the part reads as the image would with address line ", d.line, held,
+                              " (", cells, "): check that line and its contact"}));
         break;
-      case DiagnosisKind::kBlank: out.push_back("the part reads all 0xFF: blank"); break;
+      case DiagnosisKind::kBlank: out.emplace_back("the part reads all 0xFF: blank"); break;
       case DiagnosisKind::kHalvesEqual:
-        out.push_back("the contents repeat across " + d.line +
-                      ": a smaller part, or that address line");
+        out.push_back(joined(
+            {"the contents repeat across ", d.line, ": a smaller part, or that address line"}));
         break;
     }
   }

@@ -24,6 +24,11 @@ PortBus::Attachment::~Attachment() {
   if (bus_ != nullptr) bus_->remove(id_);
 }
 
+void PortBus::remove_observer(PortObserver& observer) {
+  std::erase(more_observers_, &observer);
+  std::erase(read_observers_, &observer);
+}
+
 int PortBus::add(uint16_t first, uint16_t last, PortDevice& device) {
   const int id = next_id_++;
   ranges_.push_back(Range{id, first, last, &device});
@@ -46,12 +51,14 @@ uint8_t PortBus::in(uint16_t port) {
   const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
   if (observer_ != nullptr) observer_->port_in(port, value);
   for (PortObserver* o : more_observers_) o->port_in(port, value);
+  for (PortObserver* o : read_observers_) o->port_in(port, value);
   return value;
 }
 
 void PortBus::out(uint16_t port, uint8_t value) {
   if (observer_ != nullptr) observer_->port_out(port, value);
   for (PortObserver* o : more_observers_) o->port_out(port, value);
+  if (latch_kept_) latch_.write(port, value);
   if (PortDevice* device = find(port)) device->out(port, value);
 }
 

@@ -2,6 +2,7 @@
 // The PC's I/O port bus: byte-wide IN and OUT by port number. Devices (the programmer card, the
 // speaker) attach to port ranges; a port nobody answers reads 0xFF, as an open bus does.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,24 @@ class PortObserver {
   virtual ~PortObserver() = default;
   virtual void port_out(uint16_t port, uint8_t value) = 0;
   virtual void port_in(uint16_t port, uint8_t value) = 0;
+};
+
+// The last value written to each of a few neighbouring ports, and how many writes each has
+// had. The bus keeps it up to date itself, so that an observer that needs the ports' state only
+// at reads and waits pays nothing for every write it would otherwise have to hear of.
+struct PortLatch {
+  static constexpr std::size_t kPorts = 8;
+  explicit PortLatch(uint16_t first_port) : first(first_port) {}
+  void write(uint16_t port, uint8_t v) {
+    const auto i = static_cast<uint16_t>(port - first);
+    if (i < kPorts) {
+      value[i] = v;
+      ++writes[i];
+    }
+  }
+  uint16_t first;
+  std::array<uint8_t, kPorts> value{};
+  std::array<uint32_t, kPorts> writes{};
 };
 
 class PortBus {
@@ -51,7 +70,16 @@ class PortBus {
   // every access in the order they were set and added.
   void set_observer(PortObserver* observer) { observer_ = observer; }
   void add_observer(PortObserver& observer) { more_observers_.push_back(&observer); }
-  void remove_observer(PortObserver& observer) { std::erase(more_observers_, &observer); }
+  // An observer that hears only reads, and looks at the writes in the bus's latch.
+  void add_read_observer(PortObserver& observer) { read_observers_.push_back(&observer); }
+  // Has the bus keep a latch of the eight ports from `first` on, from now on. There is one
+  // latch; later calls give the same one (and must name the same ports).
+  const PortLatch& keep_latch(uint16_t first) {
+    if (!latch_kept_) latch_ = PortLatch(first);
+    latch_kept_ = true;
+    return latch_;
+  }
+  void remove_observer(PortObserver& observer);
 
  private:
   struct Range {
@@ -67,6 +95,9 @@ class PortBus {
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
   std::vector<PortObserver*> more_observers_;
+  std::vector<PortObserver*> read_observers_;
+  PortLatch latch_{0};
+  bool latch_kept_ = false;
 };
 
 }  // namespace eprom

@@ -166,6 +166,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
 
   void attach(PortBus& bus, ObservedClock& clock);
 
+  // For a recorder fed by hand rather than attached (a replay): one access or wait each.
   void port_out(uint16_t port, uint8_t value) override;
   void port_in(uint16_t port, uint8_t value) override;
   void wait(uint32_t counts);

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "common/eprom_types.h"
+#include "device/ports.h"
 #include "record/job_record.h"
 #include "record/record_decoder.h"
 
@@ -23,16 +24,18 @@ JobRecorder::JobRecorder(const Program& prog, Setup setup)
     : prog_(prog), setup_(std::move(setup)), decoder_(std::make_unique<RecordDecoder>()) {}
 
 JobRecorder::~JobRecorder() {
-  if (bus_ != nullptr) bus_->remove_observer(*this);
+  if (bus_ != nullptr) bus_->remove_observer(*decoder_);
   *self_ = nullptr;
 }
 
 void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
   bus_ = &bus;
-  bus.add_observer(*this);
-  // The clock keeps its observers: once the recorder has gone, its waits go nowhere.
-  clock.add_observer([self = self_](uint32_t counts) {
-    if (*self != nullptr) (*self)->wait(counts);
+  // The decoder hears the reads itself and the bus keeps the writes in its latch. The clock
+  // keeps its observers, so once the recorder has gone its waits go nowhere.
+  bus.add_read_observer(*decoder_);
+  decoder_->listen_to(bus.keep_latch(kCardFirstPort));
+  clock.add_observer([self = self_, decoder = decoder_.get()](uint32_t counts) {
+    if (*self != nullptr) decoder->wait(counts);
   });
 }
 

@@ -20,9 +20,7 @@ constexpr uint16_t kDataIn = 0x318;
 constexpr uint8_t kDeselect = 0x01;
 constexpr uint8_t kOutputsOff = 0x02;
 constexpr uint8_t kSupply = 0x04;
-constexpr uint8_t kSocketBits = kDeselect | kOutputsOff | kSupply;
 constexpr uint8_t kProgramPin = 0x40;
-constexpr uint8_t kIdle = 0x03;
 constexpr uint8_t kBlank = 0xFF;
 constexpr uint32_t kCardAddresses = 0x10000;
 
@@ -48,63 +46,56 @@ uint16_t sum16_of(std::span<const uint8_t> bytes) {
   return static_cast<uint16_t>(sum);
 }
 
+void RecordDecoder::reset() {
+  // The latch stays: the card keeps its ports from one operation to the next.
+  pulsed_at_control_write_ = writes(kControl);
+  touched_ = false;
+  byte_ = Byte{};
+  programmed_.clear();
+  first_pulsed_.reset();
+  pulses_ = PulseSummary{};
+  any_pulse_ = false;
+  failure_.reset();
+  reads_.clear();
+  mismatches_ = Mismatches{};
+  any_cell_ = false;
+  wait_counts_ = 0;
+  file_.reset();
+  printer_.reset();
+}
+
 void RecordDecoder::begin(const OperationContext& context) {
-  *this = RecordDecoder{};
+  reset();
   active_ = true;
   context_ = context;
   if (context_.part_size == 0 || !std::has_single_bit(context_.part_size) ||
       context_.part_size > kCardAddresses)
     context_.part_size = kCardAddresses;
+  // All the room a pass can need is taken now: nothing is allocated inside a program pulse,
+  // whose length a slow allocation would stretch on a real card.
+  cells_.assign(context_.part_size, CellState::kUntouched);
+  reads_.reserve(context_.range);
+  programmed_.reserve(context_.range);
   compare_ = context.key == 'v'   ? Compare::kBuffer
              : context.key == 'b' ? Compare::kBlank
                                   : Compare::kNone;
 }
 
 uint32_t RecordDecoder::card_address() const {
-  uint32_t high = addr_hi_;
+  uint32_t high = port(kAddrHi);
   if (!context_.pin27_is_a14) high &= ~static_cast<uint32_t>(kProgramPin);
-  return (high << 8) | addr_lo_;
+  return (high << 8) | port(kAddrLo);
 }
 
-void RecordDecoder::port_out(uint16_t port, uint8_t value) {
-  if (!active_) return;
-  switch (port) {
-    case kAddrLo: addr_lo_ = value; break;
-    case kAddrHi: addr_hi_ = value; break;
-    case kDataOut:
-      // The next byte goes on the data lines: the one before is done with.
-      if ((control_ & kSupply) != 0) close_byte();
-      data_out_ = value;
-      break;
-    case kControl:
-      control_ = value;
-      if (value == kIdle) {
-        close_byte();
-      } else {
-        touched_ = true;
-      }
-      pulse_armed_ = (value & kSocketBits) == (kSupply | kOutputsOff);
-      break;
-    default: break;
-  }
-}
-
-void RecordDecoder::port_in(uint16_t port, uint8_t value) {
-  if (!active_ || port != kDataIn) return;
-  if ((control_ & (kDeselect | kOutputsOff)) != 0) return;  // the bus floats
-  if ((control_ & kSupply) != 0)
+void RecordDecoder::port_in(uint16_t number, uint8_t value) {
+  if (!active_ || number != kDataIn) return;
+  const uint8_t control = port(kControl);
+  if ((control & (kDeselect | kOutputsOff)) != 0) return;  // the bus floats
+  touched_ = true;
+  if ((control & kSupply) != 0)
     read_back(value);
   else
     read_cycle(value);
-}
-
-void RecordDecoder::wait(uint32_t counts) {
-  if (!active_) return;
-  wait_counts_ += counts;
-  if (pulse_armed_) {
-    pulse_armed_ = false;
-    pulse(counts);
-  }
 }
 
 void RecordDecoder::file_fault(FileFault fault) {
@@ -117,9 +108,10 @@ void RecordDecoder::printer_fault(PrinterFault fault) {
 
 void RecordDecoder::pulse(uint32_t counts) {
   const uint32_t address = card_address();
-  if (byte_.open && byte_.address != address) close_byte();
+  if (byte_.open && (byte_.address != address || byte_.data_writes != writes(kDataOut)))
+    close_byte();
   if (!byte_.open) {
-    byte_ = Byte{true, address, data_out_, 0, false, 0};
+    byte_ = Byte{true, address, writes(kDataOut), port(kDataOut), 0, false, 0};
     if (!first_pulsed_) first_pulsed_ = address;
   }
   ++byte_.pulses;
@@ -135,7 +127,7 @@ void RecordDecoder::read_back(uint8_t value) {
   const uint32_t n = std::clamp<uint32_t>(byte_.pulses, 1, 15);
   ++pulses_.bytes[n];
   programmed_.push_back({byte_.address, byte_.pulses});
-  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  any_cell_ = true;
   cells_[byte_.address & (context_.part_size - 1)] = static_cast<CellState>(n);
   byte_.open = false;
 }
@@ -146,22 +138,15 @@ void RecordDecoder::close_byte() {
   programmed_.push_back({byte_.address, byte_.pulses});
   if (!failure_)
     failure_ = ProgramFailure{byte_.address, byte_.wanted, byte_.read_back ? byte_.last : kBlank};
-  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
+  any_cell_ = true;
   cells_[byte_.address & (context_.part_size - 1)] = CellState::kFailed;
   byte_.open = false;
 }
 
 void RecordDecoder::read_cycle(uint8_t value) {
   const uint32_t address = card_address();
-  if (read_seen_.empty()) {
-    read_value_.assign(kCardAddresses, 0);
-    read_seen_.assign(kCardAddresses, false);
-    read_order_.reserve(context_.range);
-  }
-  if (cells_.empty()) cells_.assign(context_.part_size, CellState::kUntouched);
-  read_value_[address] = value;
-  read_seen_[address] = true;
-  read_order_.push_back(value);
+  any_cell_ = true;
+  reads_.push_back({static_cast<uint16_t>(address), value});
   CellState state = CellState::kRead;
   if (compare_ != Compare::kNone) {
     const uint8_t wanted = compare_ == Compare::kBlank        ? kBlank
@@ -193,9 +178,12 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     return buffer.first(std::min<std::size_t>(count, buffer.size()));
   };
   std::span<const uint8_t> image;
+  std::vector<uint8_t> read_bytes;
   if ((context_.key == 'm' || context_.key == 'g' || context_.key == 'b' || context_.key == 'h') &&
-      !read_order_.empty()) {
-    image = read_order_;
+      !reads_.empty()) {
+    read_bytes.reserve(reads_.size());
+    for (const Read& read : reads_) read_bytes.push_back(read.value);
+    image = read_bytes;
   } else {
     image = buffer_range(range_after);
     if (first_pulsed_) r.start = *first_pulsed_;
@@ -204,8 +192,8 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   r.crc32 = crc32_of(image);
   r.sum16 = sum16_of(image);
 
-  if (compare_ != Compare::kNone && !read_order_.empty()) {
-    mismatches_.went_on = read_order_.size() >= context_.range;
+  if (compare_ != Compare::kNone && !reads_.empty()) {
+    mismatches_.went_on = reads_.size() >= context_.range;
     r.mismatch = mismatches_;
   }
   if (any_pulse_) {
@@ -236,7 +224,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   else if ((reads_part(context_.key) || programs_part(context_.key)) && !touched_)
     r.outcome = Outcome::kAbandoned;
 
-  if (!cells_.empty()) {
+  if (any_cell_) {
     r.cells = cells_;
     if (any_pulse_)
       r.pass = "programming";
@@ -258,7 +246,7 @@ void RecordDecoder::diagnose(JobRecord& record) const {
   if (failure_ && (failure_->wanted & ~failure_->read_back) != 0)
     record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, 1});
   if (compare_ != Compare::kNone && mismatches_.count > 0) diagnose_mismatches(record);
-  if (compare_ == Compare::kNone && !read_order_.empty() && !any_pulse_) diagnose_read(record);
+  if (compare_ == Compare::kNone && !reads_.empty() && !any_pulse_) diagnose_read(record);
 }
 
 void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
@@ -271,10 +259,9 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
   uint32_t lacking_ones = 0;
   bool all_blank = true;
   uint8_t ones_seen = 0, zeros_seen = 0;  // bits the part gave as 1, and as 0, anywhere
-  for (uint32_t a = 0; a < kCardAddresses; ++a) {
-    if (!read_seen_[a]) continue;
-    const uint8_t part = read_value_[a];
-    const uint8_t wanted = wanted_at(a);
+  for (const Read& read : reads_) {
+    const uint8_t part = read.value;
+    const uint8_t wanted = wanted_at(read.address);
     differing_bits |= static_cast<uint8_t>(part ^ wanted);
     if ((wanted & ~part) != 0) ++lacking_ones;
     if (part != kBlank) all_blank = false;
@@ -296,10 +283,10 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
       for (const int level : {0, 1}) {
         const uint32_t mask = 1u << bit;
         bool holds = true;
-        for (uint32_t a = 0; a < kCardAddresses && holds; ++a) {
-          if (!read_seen_[a]) continue;
+        for (std::size_t i = 0; i < reads_.size() && holds; ++i) {
+          const uint32_t a = reads_[i].address;
           const uint32_t seen_at = level != 0 ? (a | mask) : (a & ~mask);
-          holds = seen_at < context_.range && read_value_[a] == wanted_at(seen_at);
+          holds = seen_at < context_.range && reads_[i].value == wanted_at(seen_at);
         }
         if (holds) {
           record.diagnoses.push_back(
@@ -310,33 +297,35 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
     }
     if (all_blank)
       record.diagnoses.push_back(
-          {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(read_order_.size())});
+          {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(reads_.size())});
   }
   if (!explained && !all_blank && lacking_ones > 0)
     record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, lacking_ones});
 }
 
 void RecordDecoder::diagnose_read(JobRecord& record) const {
-  const std::size_t n = read_order_.size();
-  const auto reads = static_cast<uint32_t>(n);
-  const bool blank =
-      std::all_of(read_order_.begin(), read_order_.end(), [](uint8_t b) { return b == kBlank; });
+  const std::size_t n = reads_.size();
+  const auto count = static_cast<uint32_t>(n);
+  const auto value = [&](std::size_t i) { return reads_[i].value; };
+  bool blank = true, uniform = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    blank = blank && value(i) == kBlank;
+    uniform = uniform && value(i) == value(0);
+  }
   if (blank) {
-    record.diagnoses.push_back({DiagnosisKind::kBlank, "", std::nullopt, reads});
+    record.diagnoses.push_back({DiagnosisKind::kBlank, "", std::nullopt, count});
     return;
   }
-  const bool uniform = std::all_of(read_order_.begin(), read_order_.end(),
-                                   [&](uint8_t b) { return b == read_order_.front(); });
   if (uniform || n < 2 || !std::has_single_bit(n)) return;
   // The passes read from address 0 upwards, so the i-th byte is the one at address i.
   for (int bit = std::countr_zero(n) - 1; bit >= 0; --bit) {
     const std::size_t mask = std::size_t{1} << bit;
     bool same = true;
     for (std::size_t a = 0; a < n && same; ++a)
-      if ((a & mask) == 0) same = read_order_[a] == read_order_[a | mask];
+      if ((a & mask) == 0) same = value(a) == value(a | mask);
     if (same)
       record.diagnoses.push_back(
-          {DiagnosisKind::kHalvesEqual, line_name('A', bit), std::nullopt, reads});
+          {DiagnosisKind::kHalvesEqual, line_name('A', bit), std::nullopt, count});
   }
 }
 

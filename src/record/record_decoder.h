@@ -11,7 +11,11 @@
 //     selected" (the waits after it, up to the read-back, are settling);
 //   - a read-back is a read of DATA_IN_PORT with the supply on and the outputs on; it ends the
 //     byte when it gives the byte on DATA_OUT_PORT. A byte whose last read-back differs when
-//     the next byte is put on DATA_OUT_PORT, or the card is reset, was given up.
+//     the next byte is pulsed (a new write to DATA_OUT_PORT, or another address), or when the
+//     operation ends, was given up.
+//
+// Only reads and waits need deciding on; the writes are kept in a latch of the card's ports,
+// which the bus can fill itself (latch()) so that a write costs the decoder nothing.
 
 #include <cstdint>
 #include <span>
@@ -34,14 +38,32 @@ struct OperationContext {
   std::span<const uint8_t> buffer;
 };
 
-class RecordDecoder {
+// Attached to the bus itself, so that each access costs one call.
+class RecordDecoder final : public PortObserver {
  public:
+  RecordDecoder() = default;
+  RecordDecoder(const RecordDecoder&) = delete;  // it may look at its own latch
+  RecordDecoder& operator=(const RecordDecoder&) = delete;
+
   void begin(const OperationContext& context);
   bool active() const { return active_; }
 
-  void port_out(uint16_t port, uint8_t value);
-  void port_in(uint16_t port, uint8_t value);
-  void wait(uint32_t counts);
+  // Writes go into the decoder's own latch, unless it reads the bus's (listen_to).
+  void port_out(uint16_t port, uint8_t value) override { latch_.write(port, value); }
+  void port_in(uint16_t port, uint8_t value) override;
+  // Live on a bus: add_read_observer(decoder), listen_to(bus.keep_latch(0x314)).
+  void listen_to(const PortLatch& latch) { source_ = &latch; }
+  // Inline: it runs at every counted wait of the program.
+  void wait(uint32_t counts) {
+    if (!active_) return;
+    wait_counts_ += counts;
+    touched_ = true;
+    if ((port(kControlPort) & kSocketBits) == kPulseState &&
+        writes(kControlPort) != pulsed_at_control_write_) {
+      pulsed_at_control_write_ = writes(kControlPort);
+      pulse(counts);
+    }
+  }
   void file_fault(FileFault fault);
   void printer_fault(PrinterFault fault);
 
@@ -50,10 +72,14 @@ class RecordDecoder {
   JobRecord end(uint32_t range_after);
 
  private:
+  static constexpr uint16_t kControlPort = 0x317;
+  static constexpr uint8_t kSocketBits = 0x07;  // chip select, output enable, supply
+  static constexpr uint8_t kPulseState = 0x06;  // supply on, outputs off, selected
   enum class Compare { kNone, kBuffer, kBlank };
   struct Byte {
     bool open = false;
     uint32_t address = 0;
+    uint32_t data_writes = 0;  // the write to DATA_OUT_PORT that put the byte there
     uint8_t wanted = 0;
     uint32_t pulses = 0;
     bool read_back = false;
@@ -69,13 +95,20 @@ class RecordDecoder {
   void diagnose_mismatches(JobRecord& record) const;
   void diagnose_read(JobRecord& record) const;
 
+  // Clears what the last operation left, keeping the room it took.
+  void reset();
+
   bool active_ = false;
   OperationContext context_;
   Compare compare_ = Compare::kNone;
 
-  uint8_t addr_lo_ = 0, addr_hi_ = 0, data_out_ = 0, control_ = 0x03;
-  bool pulse_armed_ = false;
-  bool touched_ = false;  // the part was driven beyond a reset
+  uint8_t port(uint16_t number) const { return source_->value[number - source_->first]; }
+  uint32_t writes(uint16_t number) const { return source_->writes[number - source_->first]; }
+
+  PortLatch latch_{0x314};
+  const PortLatch* source_ = &latch_;
+  uint32_t pulsed_at_control_write_ = 0;
+  bool touched_ = false;  // the part was driven beyond a reset: a wait or a read
 
   Byte byte_;
   std::vector<AddressPulses> programmed_;  // every byte pulsed, in order
@@ -84,13 +117,15 @@ class RecordDecoder {
   bool any_pulse_ = false;
   std::optional<ProgramFailure> failure_;
 
-  // Read cycles, by the address on the card (16 bits).
-  std::vector<uint8_t> read_value_;
-  std::vector<bool> read_seen_;
-  std::vector<uint8_t> read_order_;  // the bytes in the order they came
+  struct Read {
+    uint16_t address;  // on the card
+    uint8_t value;
+  };
+  std::vector<Read> reads_;  // every read cycle, in order
   Mismatches mismatches_;
 
   std::vector<CellState> cells_;
+  bool any_cell_ = false;  // the operation reached a cell of the part
   uint64_t wait_counts_ = 0;
   std::optional<FileFault> file_;
   std::optional<PrinterFault> printer_;

@@ -157,16 +157,15 @@ std::string json_string(std::string_view text) {
       out += "\\r";
     } else if (b == '\t') {
       out += "\\t";
-    } else if (b < 0x20 || b == 0x7F) {
-      add_escape(out, b);
-    } else if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else if (const std::size_t n = utf8_length(text, i); n > 0) {
+    } else if (const std::size_t n = b >= 0x80 ? utf8_length(text, i) : 0; n > 0) {
       out.append(text.substr(i, n));
       i += n;
       continue;
-    } else {
+    } else if (b < 0x20 || b >= 0x7F) {
+      // Control characters, and bytes that are no UTF-8, taken as Latin-1.
       add_escape(out, b);
+    } else {
+      out += static_cast<char>(b);
     }
     ++i;
   }

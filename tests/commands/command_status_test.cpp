@@ -59,6 +59,8 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
       {"output cannot be written", "", "read -t 2764 no/such/dir/out.bin", "", 2, "cannot write"},
       {"HEX past 4 GB", "", "read -t 2764 --offset 0xFFFFF000 out.hex", "", 2, "past 0xFFFFFFFF"},
       {"flag with a value", "", "blank -t 2764 --realtime=no", "", 2, "takes no value"},
+      {"MC68701 without a terminal", "", "program -t MC68701 image.bin", code, 2,
+       "standard input must be a terminal"},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +126,38 @@ TEST(CommandStatus, ForeignFilesProgramAndReadBackByteForByte) {
     EXPECT_EQ(read_file(dir.file("back.hex")).rfind(":10000000", 0), 0u);
     EXPECT_EQ(read_file(dir.file("back.s19")).rfind("S0", 0), 0u);
   }
+}
+
+// A raw image shorter than the part goes to --start; the cells around it stay as they were.
+TEST(CommandStatus, AShortRawImageIsProgrammedFromItsStartAddress) {
+  ScratchDir dir;
+  const std::string code = some_code(0x100, 5);
+  write_file(dir.file("code.bin"), code);
+  const BinaryRun run =
+      run_binary("program -t 2764 --start 0x1F00 code.bin --socket socket.bin", dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("image 0x1F00-0x1FFF, 256 bytes"), std::string::npos) << run.out;
+  const std::string part = read_file(dir.file("socket.bin"));
+  EXPECT_EQ(part.substr(0x1F00), code);
+  EXPECT_EQ(part.substr(0, 0x1F00), std::string(0x1F00, '\xFF'));
+  EXPECT_EQ(run_binary("program -t 2764 --start 0x1F01 code.bin", dir.path()).status, 2)
+      << "one byte too many for the part";
+}
+
+// An image of a ROM at 0xE000 of its board: read writes the board's addresses, verify takes
+// them back with the same offset, and without it the data lies outside the part.
+TEST(CommandStatus, OffsetMovesTheFilesAddresses) {
+  ScratchDir dir;
+  write_file(dir.file("socket.bin"), some_code(0x2000, 3));
+  const std::string card = " -t 2764 --socket socket.bin";
+  EXPECT_EQ(run_binary("read --offset 0xE000 board.hex" + card, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir.file("board.hex")).rfind(":10E00000", 0), 0u);
+  EXPECT_EQ(run_binary("verify --offset 0xE000 board.hex" + card, dir.path()).status, 0);
+  const BinaryRun outside = run_binary("verify board.hex" + card, dir.path());
+  EXPECT_EQ(outside.status, 2);
+  EXPECT_NE(outside.out.find("board.hex:1: data at 0xE000 lies outside the 2764"),
+            std::string::npos)
+      << outside.out;
 }
 
 TEST(CommandStatus, ASignalEndsTheCommandWithTheCardIdle) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ std::vector<TraceCase> trace_cases() {
   std::vector<uint8_t> image128 = part128;
   image128[0x100] ^= 0x10;
   image128[0x2345] ^= 0x10;
+  // Two bytes at 0x0800 in a HEX file: the verify compares the cells before them with what
+  // the part holds, as the menu's v does after m and a load of the part's own bytes up to them.
+  const std::vector<uint8_t> part64 = pattern_bytes(0x2000, 6);
+  const uint8_t b0 = part64[0x800], b1 = part64[0x801];
+  char gap_hex[64];
+  std::snprintf(gap_hex, sizeof gap_hex, ":02080000%02X%02X%02X\n:00000001FF\n", b0, b1,
+                static_cast<uint8_t>(-(2 + 8 + b0 + b1)));
   return {
       {"read",
        "27256",
@@ -68,6 +76,14 @@ std::vector<TraceCase> trace_cases() {
        "",
        "s3dPimg.bin<Enter><Enter>v   q",
        1},
+      {"verify a HEX file with a gap",
+       "2764",
+       bytes_of(part64),
+       {{"gap.hex", gap_hex}, {"upto.bin", bytes_of({part64.begin(), part64.begin() + 0x802})}},
+       "verify -t 2764 gap.hex",
+       "",
+       "s1m s1dPupto.bin<Enter><Enter>v q",
+       0},
       {"program every byte",
        "27256",
        bytes_of(erased256),
@@ -129,6 +145,24 @@ TEST(CommandTrace, EachCommandDrivesTheCardAsTheMenuDoes) {
       EXPECT_TRUE(read_file(command_dir.file("out.txt")) == read_file(menu_dir.file("out.txt")));
     }
   }
+}
+
+// checksum needs no card, and its 2 KB checksum is the byte the menu's c shows for the same
+// image in the buffer.
+TEST(CommandTrace, ChecksumTouchesNoCardAndShowsTheMenusByte) {
+  ScratchDir dir;
+  write_file(dir.file("img.bin"), bytes_of(pattern_bytes(3000, 9)));
+  write_file(dir.file("keys"), "dPimg.bin<Enter><Enter>c");
+  const BinaryRun menu = run_binary("--keys keys --screen screen", dir.path());
+  EXPECT_EQ(menu.status, 3) << menu.out;
+  const std::string shown = read_file(dir.file("screen")).substr(0, 11);
+  ASSERT_EQ(shown.rfind("Checksum:", 0), 0u) << shown;
+  const BinaryRun command = run_binary("checksum img.bin --trace trace", dir.path());
+  EXPECT_EQ(command.status, 0) << command.out;
+  EXPECT_NE(command.out.find("img.bin: 3000 bytes, 2 KB checksum " + shown.substr(9, 2)),
+            std::string::npos)
+      << command.out;
+  EXPECT_EQ(read_file(dir.file("trace")), "");
 }
 
 }  // namespace

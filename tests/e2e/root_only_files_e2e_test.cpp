@@ -62,6 +62,12 @@ const Case kCases[] = {
      "screen"},
     {"save over it", "--keys open/k.keys --screen open/screen", "jlocked/secret.bin<Enter>", 3, "",
      "screen"},
+    {"command's image read", "checksum locked/secret.bin", "", 2, "cannot read the image", ""},
+    {"command verifies against it", "verify -t 2764 locked/secret.bin", "", 2,
+     "cannot read the image", ""},
+    {"command reads over it", "read -t 2764 locked/secret.bin", "", 2, "cannot write", ""},
+    {"command reads beside it", "read -t 2764 locked/new.hex", "", 2, "cannot write", ""},
+    {"command's log", "blank -t 2764 --log locked/secret.bin", "", 2, "log", ""},
 };
 
 bool have(const char* command) {

@@ -76,6 +76,7 @@ TEST(ImageFormats, FaultsNameTheFileAndLine) {
       {"S1060010010203E4\nS9030000FC\n", "f:1: checksum error"},
       {"S1060010010203E3\nS5030002FA\n",
        "f:2: the count record says 2 data records, the file has 1"},
+      {"S1060010010203E3\n", "f:2: no count record (S5, S6) or termination record"},
       {"S4060010010203E3\nS9030000FC\n", "f:1: unknown S-record type S4"},
       {"S1060010010203\nS9030000FC\n", "f:1: the record's count byte"},
       {"", "f: the image holds no data"},
@@ -141,6 +142,53 @@ TEST(ImageFormats, WrittenFilesReadBackWithTheirOffsets) {
       EXPECT_EQ(image.cells(), 0x10000u);
       EXPECT_TRUE(image.bytes == bytes) << static_cast<int>(format) << " at " << offset;
     }
+  }
+}
+
+// Whatever a file holds, the reader gives an image or a message: damaged copies of good files
+// (a byte changed, dropped or doubled, a line cut) never crash it or place data outside the part.
+TEST(ImageFormats, DamagedFilesGiveAnImageOrAMessage) {
+  const std::vector<uint8_t> bytes = some_bytes(0x400);
+  uint32_t seed = 1;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  int refused = 0;
+  for (ImageFormat format : {ImageFormat::kIntel, ImageFormat::kMotorola}) {
+    const std::string good = format_image(bytes, format, 0);
+    for (int round = 0; round < 3000; ++round) {
+      std::string text = good;
+      const std::size_t at = next() % text.size();
+      switch (next() % 4) {
+        case 0: text[at] = static_cast<char>(next()); break;
+        case 1: text.erase(at, 1); break;
+        case 2: text.insert(at, 1, text[at]); break;
+        default: text.resize(at); break;
+      }
+      try {
+        const Image image = parse_image(text, "f", part(0x400));
+        EXPECT_EQ(image.bytes.size(), 0x400u);
+      } catch (const ImageError& e) {
+        ++refused;
+        EXPECT_EQ(std::string(e.what()).rfind("f", 0), 0u) << e.what();
+      }
+    }
+  }
+  EXPECT_GT(refused, 3000) << "most damage is noticed";
+}
+
+TEST(ImageFormats, ADirectoryAnEmptyOrAHugeFileIsNoImage) {
+  ScratchDir dir;
+  EXPECT_THROW(read_image_file(dir.path(), part(0x10)), ImageError);
+  write_file(dir.file("empty"), "");
+  EXPECT_THROW(read_image_file(dir.file("empty"), part(0x10)), ImageError);
+  EXPECT_THROW(read_image_file(dir.file("missing"), part(0x10)), ImageError);
+  write_file(dir.file("huge"), std::string((16u << 20) + 1, 'x'));
+  ImageReadRules cut = part(0x10);
+  cut.truncate = true;
+  try {
+    read_image_file(dir.file("huge"), cut);
+    ADD_FAILURE() << "a 16 MB file taken for an image";
+  } catch (const ImageError& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
   }
 }
 

@@ -190,7 +190,7 @@ TEST(Launcher, HelpAndVersion) {
   const BinaryRun help = run_binary("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--keys", "--screen", "--trace", "--realtime", "--card", "--chip",
-                             "--socket", "--fixture", "--printer"})
+                             "--socket", "--fixture", "--printer", "--log", "--map", "stuck="})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(run_binary("--version").status, 0);
 }

@@ -140,6 +140,21 @@ TEST(RecordFiles, FileAndPrinterFaultsCarryTheHostsReason) {
   EXPECT_EQ(lines[1]["printer"]["reason"], "nodir/printer.txt: No such file or directory");
 }
 
+TEST(RecordFiles, APrinterCommandThatFailsAtItsEndIsInTheListingsRecord) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "h<Enter>cnq");
+  const BinaryRun run =
+      run_binary("--keys keys --printer '|cat >/dev/null; exit 3' --log log.jsonl", dir.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["outcome"], "printer-not-on-line");
+  EXPECT_EQ(lines[0]["printer"]["exit_status"], 3);
+  EXPECT_NE(lines[0]["printer"]["reason"].get<std::string>().find("exited with status 3"),
+            std::string::npos);
+  EXPECT_EQ(lines[1]["outcome"], "ok") << "the next operation has nothing of it";
+}
+
 TEST(RecordFiles, LinesAreAppendedRunAfterRun) {
   ScratchDir dir;
   write_file(dir.file("keys"), "cnq");

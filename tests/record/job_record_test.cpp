@@ -4,14 +4,18 @@
 #include "record/job_record.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "host/record/map_image.h"
 #include "record/record_decoder.h"
 #include "record/record_json.h"
 #include "sim_rig.h"
@@ -117,6 +121,54 @@ uint32_t count_if_cells(const std::vector<uint8_t>& a, const std::function<bool(
   uint32_t n = 0;
   for (uint32_t i = 0; i < a.size(); ++i) n += f(i) ? 1 : 0;
   return n;
+}
+
+// The record's line and map as the files hold them: the JSON parsed back agrees with the
+// record, and every cell of the PNG read back has its state's colour.
+void check_line_and_map(const JobRecord& r) {
+  const nlohmann::json line = nlohmann::json::parse(record_json(r));
+  EXPECT_EQ(line["outcome"], std::string(outcome_name(r.outcome)));
+  EXPECT_EQ(line["count"], r.count);
+  if (r.mismatch) {
+    EXPECT_EQ(line["mismatch"]["count"], r.mismatch->count);
+    EXPECT_EQ(line["mismatch"]["first"].size(), r.mismatch->first.size());
+  }
+  if (r.pulses) {
+    ASSERT_EQ(line["pulses"]["bytes"].size(), 15u);
+    for (std::size_t n = 1; n <= 15; ++n)
+      EXPECT_EQ(line["pulses"]["bytes"][n - 1], r.pulses->bytes[n]);
+  }
+  ASSERT_EQ(line["diagnoses"].size(), r.diagnoses.size());
+  for (std::size_t i = 0; i < r.diagnoses.size(); ++i)
+    EXPECT_EQ(line["diagnoses"][i]["kind"], std::string(diagnosis_name(r.diagnoses[i].kind)));
+  if (r.cells.empty()) return;
+
+  char path[] = "/tmp/eprom-map-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string error;
+  ASSERT_TRUE(write_map_png(path, r.cells, error)) << error;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, path), 0);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  unlink(path);
+  const uint32_t scale = map_scale(r.cells.size());
+  ASSERT_EQ(image.width, 256 * scale);
+  ASSERT_EQ(image.height, static_cast<uint32_t>(r.cells.size() / 256) * scale);
+  ASSERT_GE(image.height, 256u);
+  std::size_t wrong = 0;
+  for (std::size_t cell = 0; cell < r.cells.size(); ++cell) {
+    // The middle pixel of the cell's square.
+    const std::size_t x = (cell % 256) * scale + scale / 2, y = (cell / 256) * scale + scale / 2;
+    const std::size_t at = (y * image.width + x) * 3;
+    const Rgb seen{rgb[at], rgb[at + 1], rgb[at + 2]};
+    if (!(seen == cell_colour(r.cells[cell]))) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u) << "cells drawn in another state's colour";
 }
 
 struct Case {
@@ -297,6 +349,7 @@ TEST(JobRecord, OperationsOnTheSimulatedCardAndTheirReplay) {
     ASSERT_FALSE(rig.records.empty());
     const JobRecord& live = rig.records.back();
     c.check(live);
+    check_line_and_map(live);
 
     // The record is a function of the traffic: the same events give the same lines.
     const std::vector<JobRecord> replayed = rig.log->replay();
@@ -331,6 +384,37 @@ TEST(JobRecord, EachOperationGetsItsKeyNameAndSequence) {
     EXPECT_EQ(r.outcome, Outcome::kOk);
     EXPECT_EQ(r.wait_counts, 0u);
   }
+}
+
+TEST(JobRecord, TwoRecordersOnOneBusEachGetTheWholeRecord) {
+  RecordRig rig("2764,slow=0x20:0x800");
+  rig.insert(filled(0x2000, 0xFF));
+  JobRecorder::Setup setup;
+  setup.now = [] { return std::chrono::system_clock::time_point{}; };
+  JobRecorder second(rig.prog, setup);
+  second.attach(rig.bus, rig.clock);
+  // Both hear the dispatch: the rig's log passes it to the first, this to the second.
+  struct Both final : OperationObserver {
+    OperationObserver* a;
+    OperationObserver* b;
+    Both(OperationObserver* x, OperationObserver* y) : a(x), b(y) {}
+    void operation_begins(char key) override {
+      a->operation_begins(key);
+      b->operation_begins(key);
+    }
+    void operation_ends() override {
+      a->operation_ends();
+      b->operation_ends();
+    }
+  } both(rig.log.get(), &second);
+  rig.pc.operations = &both;
+  ASSERT_EQ(rig.run("p<Enter><Enter>q"), 0);
+  ASSERT_NE(second.last(), nullptr);
+  ASSERT_TRUE(second.last()->pulses);
+  EXPECT_EQ(second.last()->pulses->bytes[3], 1u);
+  EXPECT_EQ(
+      record_json(*second.last()).substr(record_json(*second.last()).find("\"key\"")),
+      record_json(rig.records.back()).substr(record_json(rig.records.back()).find("\"key\"")));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace eprom {
 
@@ -137,12 +137,17 @@ void parse_intel(const std::string& text, Placer& placer, const std::string& nam
                      ": no end-of-file record (a file cut short?)");
 }
 
-// The termination record (S7-S9) is optional: srec_cat leaves it out when there is no start
-// address. A count record (S5, S6), where there is one, must match the data records read.
-void parse_motorola(const std::string& text, Placer& placer) {
+// srec_cat ends a file with a count record (S5, S6) and no termination record when there is no
+// start address; objcopy ends it with a termination record (S7-S9). One of the two must be
+// there, so that a file cut short at a line's end is not taken for a smaller image; a count
+// must match the data records before it.
+void parse_motorola(const std::string& text, Placer& placer, const std::string& name) {
   bool ended = false;
+  bool counted = false;
   uint32_t data_records = 0;
+  std::size_t last_line = 0;
   for (const auto& [number, line] : text_lines(text)) {
+    last_line = number;
     if (line.empty() || ended) continue;
     if (line.size() < 4 || line[0] != 'S' || !std::isdigit(static_cast<unsigned char>(line[1])))
       placer.fail(number, "not an S-record (no \"S0\"-\"S9\")");
@@ -177,12 +182,19 @@ void parse_motorola(const std::string& text, Placer& placer) {
       for (std::size_t i = 1 + address_bytes; i + 1 < b.size(); ++i)
         placer.put(number, address + (i - 1 - address_bytes), b[i]);
     }
-    if ((type == 5 || type == 6) && address != data_records)
-      placer.fail(number, "the count record says " + std::to_string(address) +
-                              " data records, the file has " + std::to_string(data_records) +
-                              " before it");
+    if (type == 5 || type == 6) {
+      if (address != data_records)
+        placer.fail(number, "the count record says " + std::to_string(address) +
+                                " data records, the file has " + std::to_string(data_records) +
+                                " before it");
+      counted = true;
+    }
     if (type >= 7) ended = true;
   }
+  if (!ended && !counted)
+    throw ImageError(name + ":" + std::to_string(last_line) +
+                     ": no count record (S5, S6) or termination record (S7-S9): a file cut "
+                     "short?");
 }
 
 void parse_raw(const std::string& text, Image& image, const std::string& name,
@@ -238,19 +250,29 @@ Image parse_image(const std::string& text, const std::string& name, const ImageR
     if (format == ImageFormat::kIntel)
       parse_intel(text, placer, name);
     else
-      parse_motorola(text, placer);
+      parse_motorola(text, placer, name);
   }
   if (image.cells() == 0) throw ImageError(name + ": the image holds no data");
   return image;
 }
 
 Image read_image_file(const std::string& path, const ImageReadRules& rules) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw ImageError("cannot read the image \"" + path + "\": it is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ImageError("cannot read the image \"" + path + "\": " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Even with comments and long records no image of a 64 KB part comes near this; a larger
+  // file is something else, and is not read into memory whole.
+  constexpr std::size_t kLargestImageFile = 16u << 20;
+  std::string text;
+  char chunk[1 << 16];
+  while (text.size() <= kLargestImageFile && in.read(chunk, sizeof chunk).gcount() > 0)
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw ImageError("cannot read the image \"" + path + "\"");
-  return parse_image(text.str(), path, rules);
+  if (text.size() > kLargestImageFile)
+    throw ImageError(path + ": larger than 16 MB, too large for an image of a part");
+  return parse_image(text, path, rules);
 }
 
 bool fits_addresses(uint32_t offset, std::size_t size) {

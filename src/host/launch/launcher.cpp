@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -134,15 +135,21 @@ const char* card_name(CardKind card) {
 
 // The job record of a run that asked for one (--log, --map): the bindings it listens to, and
 // the recorder once the program it reads exists.
-class Recording {
+class Recording final : public OperationObserver {
  public:
-  Recording(const Options& options, bool real_time, Printer& printer, DosFiles& files)
+  Recording(const Options& options, bool real_time, JobPrinter& printer, DosFiles& files)
       : options_(options),
         real_time_(real_time),
+        host_printer_(printer),
         printer_(printer, options.printer.value_or(kDefaultPrinterFile)),
         files_(files) {
     std::string error;
     if (!outputs_.open(options.log, options.map, error)) throw StartError(error);
+    // A command's exit status is known only once its job has ended, which an operation's end
+    // brings about; a failure told at any other time belongs to no operation.
+    printer.add_failure_after_job_listener([this](const std::string& message) {
+      if (ending_ && recorder_) recorder_->printer_fault({message, exit_status_in(message)});
+    });
   }
 
   Printer& printer() { return printer_; }
@@ -158,16 +165,39 @@ class Recording {
     recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
     printer_.tell(*recorder_);
     files_.tell(*recorder_);
-    prog.pc.operations = recorder_.get();
+    prog.pc.operations = this;
+  }
+
+  void operation_begins(char key) override { recorder_->operation_begins(key); }
+  // The printer's job ends here rather than at the menu's key wait that follows at once, so
+  // that the record has the whole of it.
+  void operation_ends() override {
+    ending_ = true;
+    host_printer_.key_wait();
+    ending_ = false;
+    recorder_->operation_ends();
   }
 
  private:
+  static std::optional<int> exit_status_in(const std::string& message) {
+    static constexpr std::string_view kExited = "exited with status ";
+    const std::size_t at = message.find(kExited);
+    if (at == std::string::npos) return std::nullopt;
+    int status = 0;
+    for (std::size_t i = at + kExited.size();
+         i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])) != 0; ++i)
+      status = status * 10 + (message[i] - '0');
+    return status;
+  }
+
   const Options& options_;
   bool real_time_;
+  JobPrinter& host_printer_;
   RecordOutputs outputs_;
   RecordingPrinter printer_;
   RecordingFiles files_;
   std::unique_ptr<JobRecorder> recorder_;
+  bool ending_ = false;
 };
 
 }  // namespace
@@ -197,18 +227,18 @@ int run_program(const Options& options) {
   std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock, ids);
 
   // A printer command must not inherit the card: no port grant, no /dev/port.
-  std::unique_ptr<JobPrinter> host_printer =
+  std::unique_ptr<JobPrinter> printer =
       make_printer(options, [&card] { card->release_in_child(); });
-  host_printer->set_stop_check(&StopSignals::check);
-  host_printer->add_failure_after_job_listener(
+  printer->set_stop_check(&StopSignals::check);
+  printer->add_failure_after_job_listener(
       [&end_report](const std::string& message) { end_report.add(message); });
-  std::unique_ptr<DosFiles> host_files = make_files(options);
+  std::unique_ptr<DosFiles> files = make_files(options);
   // The record's files are opened before anything runs, so that one that cannot be written
   // is refused at once; what fails later is told when the run ends, after the terminal.
   std::optional<Recording> recording;
-  if (options.log || options.map) recording.emplace(options, real_time, *host_printer, *host_files);
-  Printer* printer = recording ? &recording->printer() : host_printer.get();
-  DosFiles* files = recording ? &recording->files() : host_files.get();
+  if (options.log || options.map) recording.emplace(options, real_time, *printer, *files);
+  Printer& pc_printer = recording ? recording->printer() : *printer;
+  DosFiles& pc_files = recording ? recording->files() : *files;
 
   FilePtr screen_file;
   if (options.screen) screen_file = open_for_writing(*options.screen, "screen");
@@ -231,7 +261,7 @@ int run_program(const Options& options) {
     KeyWaitKeyboard keyboard(checked, *printer);
     SilentBell bell;
     const auto speaker = speaker_for(options, bus, bell);
-    Pc pc(keyboard, bus, program_clock, *printer, *files, bell);
+    Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, bell);
     auto prog = std::make_unique<Program>(pc);
     if (recording) recording->start(*prog, bus, program_clock);
     const int status = run_main(*prog);
@@ -249,7 +279,7 @@ int run_program(const Options& options) {
     if (counts <= kSettleWaitCounts) terminal.busy();
   });
   KeyWaitKeyboard keyboard(terminal, *printer);
-  Pc pc(keyboard, bus, program_clock, *printer, *files, terminal);
+  Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, terminal);
   terminal.show(pc.video);
   auto prog = std::make_unique<Program>(pc);
   if (recording) recording->start(*prog, bus, program_clock);

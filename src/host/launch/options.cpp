@@ -160,7 +160,7 @@ struct CommandRule {
 };
 
 const std::vector<CommandRule>& command_rules() {
-  static const std::vector<CommandRule> rules = {
+  static const std::vector<CommandRule> kRules = {
       {"read", true, 1, {kFormat, kOffset}},
       {"program", true, 1, {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify}},
       {"verify", true, 1, {kStart, kFormat, kOffset, kTruncate}},
@@ -168,7 +168,7 @@ const std::vector<CommandRule>& command_rules() {
       {"list", true, 0, {kPrinter}},
       {"checksum", false, 1, {kFormat, kOffset, kTruncate}},
   };
-  return rules;
+  return kRules;
 }
 
 // Options every command takes, and the menu's own.
@@ -234,15 +234,6 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
 
 }  // namespace
 
-const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> n;
-    for (const CommandRule& r : command_rules()) n.emplace_back(r.name);
-    return n;
-  }();
-  return names;
-}
-
 bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
   // getopt_long wants a writable argv of its own; it permutes the words so that the command
   // and the file may stand anywhere among the options.
@@ -251,6 +242,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
   words.emplace_back("eprom");
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());

@@ -51,9 +51,6 @@ struct Options {
 // Gives false and a one-line message for a bad option or value.
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
 
-// The command words, in the order --help lists them.
-const std::vector<std::string>& command_names();
-
 std::string usage_text();
 std::string version_text();
 

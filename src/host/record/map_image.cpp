@@ -1,6 +1,7 @@
 #include "host/record/map_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -104,22 +105,31 @@ bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
     error = "out of memory";
     return false;
   }
-  std::vector<png_byte> line(static_cast<std::size_t>(width) * 3);
+  // One palette entry for each state a cell can be in: a pixel is one byte, and a row of
+  // cells in one state is one run of one byte, which packs at next to no cost.
+  constexpr int kStates = static_cast<int>(CellState::kRead) + 1;
+  std::array<png_color, kStates> palette{};
+  for (int i = 0; i < kStates; ++i) {
+    const Rgb c = cell_colour(static_cast<CellState>(i));
+    palette[static_cast<std::size_t>(i)] = png_color{c.r, c.g, c.b};
+  }
+  std::vector<png_byte> line(width);
   if (setjmp(png_jmpbuf(w.png)) != 0) return false;
   png_init_io(w.png, file.get());
-  // The picture is large flat areas: the fastest level packs it nearly as well.
   png_set_compression_level(w.png, 1);
-  png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_compression_strategy(w.png, Z_RLE);
+  png_set_filter(w.png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(w.png, w.info, palette.data(), kStates);
   png_write_info(w.png, w.info);
   for (uint32_t row = 0; row < rows; ++row) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const std::size_t cell = static_cast<std::size_t>(row) * kMapRowCells + x / scale;
-      const Rgb c =
-          cell < cells.size() ? cell_colour(cells[cell]) : cell_colour(CellState::kUntouched);
-      line[x * 3] = c.r;
-      line[x * 3 + 1] = c.g;
-      line[x * 3 + 2] = c.b;
+    for (uint32_t x = 0; x < kMapRowCells; ++x) {
+      const std::size_t cell = static_cast<std::size_t>(row) * kMapRowCells + x;
+      const auto index =
+          static_cast<unsigned>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
+      std::memset(line.data() + static_cast<std::size_t>(x) * scale,
+                  static_cast<int>(index < kStates ? index : 0), scale);
     }
     for (uint32_t repeat = 0; repeat < scale; ++repeat) png_write_row(w.png, line.data());
   }

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,14 +9,16 @@
 #include <string>
 
 #include "commands/jobs.h"
+#include "host/files/image_files.h"
 #include "host/images/image_formats.h"
 #include "host/launch/bindings.h"
 #include "host/launch/printable.h"
+#include "host/launch/stop_signals.h"
+#include "host/ports/privileges.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/recording_bindings.h"
 #include "host/script/trace_writer.h"
-#include "host/shell/command_signals.h"
-#include "host/shell/output_file.h"
+#include "host/shell/fixture_prompts.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
 #include "host/terminal/key_wait_keyboard.h"
@@ -48,40 +48,6 @@ std::string type_list() {
   return names;
 }
 
-// The fixture's instructions on standard output, each followed by a wait for Enter: the
-// screen's new rows are printed at every key wait the program makes.
-class FixturePrompts {
- public:
-  explicit FixturePrompts(const VideoMemory& video) : video_(video) {}
-  KeyPress operator()() {
-    int last = kScreenRows - 1;
-    while (last >= printed_ && row_text(last).empty()) --last;
-    for (int r = printed_; r <= last; ++r) std::printf("%s\n", row_text(r).c_str());
-    printed_ = last + 1;
-    std::printf("[press Enter to go on] ");
-    std::fflush(stdout);
-    for (;;) {
-      char ch = 0;
-      const ssize_t n = read(STDIN_FILENO, &ch, 1);
-      CommandSignals::check();
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Interrupted{SIGHUP};  // the terminal went away
-      if (ch == '\n') break;
-    }
-    return KeyPress{0x0D, 0x1C};
-  }
-
- private:
-  std::string row_text(int r) const {
-    std::string text;
-    for (int c = 0; c < kScreenCols; ++c) text += static_cast<char>(video_.char_at(r, c));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-  const VideoMemory& video_;
-  int printed_ = 0;
-};
-
 }  // namespace
 
 int run_command(const Options& given) {
@@ -105,6 +71,25 @@ int run_command(const Options& given) {
   // Without --chip the simulated socket holds a part of the type the command names.
   if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
     options.chip = type_name(*type);
+  // The same bindings as the menu's, the card first: with it root goes for good (at once for
+  // the simulated card, right after the grant for a real one), so that the image, the output
+  // and the record's files are opened with the user's own rights. Nothing reaches the card's
+  // ports until the job runs, so what is refused below is refused before the card is touched.
+  const StopSignals stop_signals;
+  const bool real_time = options.realtime || options.card != CardKind::kSim;
+  std::unique_ptr<Clock> time_base = make_clock(real_time);
+  ObservedClock clock(*time_base);
+  clock.add_observer([](uint32_t) { StopSignals::check(); });
+  PortBus bus;
+  SystemIdCalls ids;
+  Options card_options = options;
+  if (is_checksum) {  // no card is needed: an unused simulated one gives up root all the same
+    card_options.card = CardKind::kSim;
+    card_options.socket.reset();
+    card_options.fixture.reset();
+  }
+  std::unique_ptr<CardBinding> card = make_card(card_options, bus, clock, ids);
+
   std::optional<Image> image;
   if (job.command == "program" || job.command == "verify" || is_checksum) {
     ImageReadRules rules;
@@ -120,7 +105,6 @@ int run_command(const Options& given) {
       return refuse(e.what());
     }
   }
-  std::unique_ptr<PendingOutput> output;
   if (job.command == "read") {
     ImageFormat format = job.format;
     if (format == ImageFormat::kByContent) format = format_by_name(job.operands.at(0));
@@ -130,28 +114,17 @@ int run_command(const Options& given) {
       return refuse(std::string("--offset ") + offset + " puts the end of the " + type_name(*type) +
                     " past 0xFFFFFFFF, beyond what HEX and S-records address");
     }
-    try {
-      output = std::make_unique<PendingOutput>(job.operands.at(0));
-    } catch (const std::runtime_error& e) {
-      return refuse(e.what());
-    }
+    if (const std::string problem = output_file_problem(job.operands.at(0)); !problem.empty())
+      return refuse("cannot write \"" + job.operands[0] + "\": " + problem);
   }
-
-  // The same bindings as the menu's, the card first (a real-port grant drops privileges).
-  RecordOutputs outputs;  // --log and --map are opened, or refused, first
+  RecordOutputs outputs;  // --log and --map are opened, or refused, now
   if (std::string error; !outputs.open(options.log, options.map, error)) return refuse(error);
-  CommandSignals signals;
-  const bool real_time = options.realtime || options.card != CardKind::kSim;
-  std::unique_ptr<Clock> time_base = make_clock(real_time);
-  ObservedClock clock(*time_base);
-  clock.add_observer([](uint32_t) { CommandSignals::check(); });
-  PortBus bus;
-  SystemIdCalls ids;
-  std::unique_ptr<CardBinding> card = is_checksum ? nullptr : make_card(options, bus, clock, ids);
-  // A printer command must not inherit the card: no port grant, no /dev/port.
-  std::unique_ptr<Printer> host_printer = make_printer(options, [&card] {
-    if (card) card->release_in_child();
-  });
+  std::vector<std::string> late_failures;  // a printer command that failed after its job
+  std::unique_ptr<JobPrinter> host_printer =
+      make_printer(options, [&card] { card->release_in_child(); });
+  host_printer->set_stop_check(&StopSignals::check);
+  host_printer->add_failure_after_job_listener(
+      [&late_failures](const std::string& message) { late_failures.push_back(message); });
   RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
   std::unique_ptr<DosFiles> files = make_files(options);
   FilePtr trace_file;
@@ -211,8 +184,10 @@ int run_command(const Options& given) {
   if (job.command == "read" && status == kStatusGood) {
     ImageFormat format = job.format;
     if (format == ImageFormat::kByContent) format = format_by_name(job.operands[0]);
+    const std::string text = format_image(result.part, format, job.offset);
     std::string why;
-    if (!output->commit(format_image(result.part, format, job.offset), why)) {
+    if (!write_image(job.operands[0], {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                     why)) {
       result.errors.push_back("the part was read, but \"" + job.operands[0] +
                               "\" could not be written: " + why);
       status = kStatusBadUsage;
@@ -225,6 +200,10 @@ int run_command(const Options& given) {
   }
   for (const std::string& line : result.errors)
     std::fprintf(stderr, "eprom: %s\n", printable(line).c_str());
+  for (const std::string& line : late_failures) {
+    std::fprintf(stderr, "eprom: %s\n", printable(line).c_str());
+    if (status == kStatusGood) status = kStatusPartFailed;
+  }
   std::fflush(stdout);
   return status;
 }

@@ -1,6 +1,7 @@
 #include "host/shell/progress_bar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace eprom {
@@ -36,11 +37,11 @@ std::string ProgressBar::line(Clock::time_point now) const {
   const double seconds = std::chrono::duration<double>(now - began_).count();
   const double rate = seconds > 0 ? bytes / seconds : 0;
   std::string bar(kBarWidth, ' ');
-  std::fill_n(bar.begin(), static_cast<int>(fraction * kBarWidth + 0.5), '#');
+  std::fill_n(bar.begin(), std::lround(fraction * kBarWidth), '#');
   char text[160];
   char left[32] = "";
   if (rate > 0) {
-    const auto remaining = static_cast<long>((step_.total - bytes) / rate + 0.5);
+    const long remaining = std::lround((step_.total - bytes) / rate);
     std::snprintf(left, sizeof left, "%ld:%02ld left", remaining / 60, remaining % 60);
   }
   std::snprintf(text, sizeof text, "%-12s 0x%04X [%s] %3d%% %7.0f B/s %s", step_.what,

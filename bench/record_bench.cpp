@@ -1,0 +1,187 @@
+// What the job record costs: a 64 KB Intelligent programming pass and a 64 KB verify of a 27512
+// in virtual time, without the record (/0), with it and its log line and map written at the
+// end of each pass (/1), with the record alone, no files (/2), and with its log but no map (/3);
+// and real-clock pulses with the recorder watching every wait, to set beside the Pulse
+// benchmark's figures.
+//
+//   build/eprom_bench --benchmark_filter='Record'
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/eprom_types.h"
+#include "device/passes.h"
+#include "device/programming.h"
+#include "host/clock/real_clock.h"
+#include "host/record/record_outputs.h"
+#include "host/script/script_keyboard.h"
+#include "record/job_record.h"
+#include "sim/chip_options.h"
+#include "sim/sim_card.h"
+
+namespace eprom {
+namespace {
+
+ChipOptions part_27512() {
+  ChipOptions chip;
+  std::string error;
+  if (!parse_chip_options("27512", chip, error)) std::abort();
+  return chip;
+}
+
+// A scratch directory for the log and the maps, removed at the end.
+struct Scratch {
+  Scratch() {
+    char tmpl[] = "/tmp/eprom-bench-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string path;
+};
+
+// A 27512 in the socket and selected, a buffer that differs at every address, and, when asked,
+// the recorder with its log and map as the launcher sets them up.
+struct Bench {
+  // record: 0 none, 1 the record with its log and map, 2 the record alone (no files), 3 the
+  // record with its log only.
+  explicit Bench(int64_t record) {
+    prog.P.ROM_TYPE = '7';
+    prog.P.ROM_SIZE = kSize27512;
+    prog.P.BUFSIZE = 0;
+    for (std::size_t i = 0; i < prog.BUFFER.size(); ++i)
+      prog.BUFFER[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
+    if (record == 0) return;
+    std::string error;
+    if (record == 1 && !outputs.open(scratch.path + "/log.jsonl", scratch.path + "/maps", error))
+      std::abort();
+    recorder = std::make_unique<JobRecorder>(prog, JobRecorder::Setup{});
+    recorder->attach(bus, clock);
+    recorder->add_sink([this](const JobRecord& r) { outputs.write(r); });
+    pc.operations = recorder.get();
+  }
+  void keys(const char* script) {
+    std::vector<KeyPress> parsed;
+    std::string error;
+    if (!parse_key_script(script, parsed, error)) std::abort();
+    keyboard.append(parsed);
+  }
+  // One operation as the dispatch runs it.
+  void run(char key, void (*routine)(Program&)) {
+    if (pc.operations != nullptr) pc.operations->operation_begins(key);
+    routine(prog);
+    if (pc.operations != nullptr) pc.operations->operation_ends();
+  }
+
+  Scratch scratch;
+  VirtualClock time_base;
+  ObservedClock clock{time_base};
+  PortBus bus;
+  ScriptKeyboard keyboard;
+  NoPrinter printer;
+  NoDisk disk;
+  SilentBell bell;
+  SimCard card{part_27512(), time_base};
+  PortBus::Attachment attachment = bus.attach(0x314, 0x318, card);
+  Pc pc{keyboard, bus, clock, printer, disk, bell};
+  Program prog{pc};
+  RecordOutputs outputs;
+  std::unique_ptr<JobRecorder> recorder;
+};
+
+void Record_ProgramIntelligent27512(benchmark::State& state) {
+  Bench b(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.card.erase();
+    state.ResumeTiming();
+    b.keys("<Enter> ");
+    b.run('p', BURN_EPROM);
+  }
+  if (b.card.contents() != b.prog.BUFFER) state.SkipWithError("the part does not hold the buffer");
+  if (b.recorder && b.recorder->last()->pulses->bytes[1] != 0x10000)
+    state.SkipWithError("the record missed pulses");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
+}
+BENCHMARK(Record_ProgramIntelligent27512)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
+
+void Record_Verify27512(benchmark::State& state) {
+  Bench b(state.range(0));
+  b.card.insert(b.prog.BUFFER);
+  for (auto _ : state) {
+    b.keys(" ");
+    b.run('v', VER_EPROM_BUF);
+  }
+  if (b.recorder && b.recorder->last()->outcome != Outcome::kOk)
+    state.SkipWithError("the verify failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
+}
+BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Real-clock pulses of 0x144 and 0x10 counts as a programming pass gives them, with the
+// recorder in the middle of an operation watching each wait; the counters are ns beyond the
+// exact length, as the Pulse benchmark gives them without it.
+void Record_Pulse(benchmark::State& state) {
+  const auto counts = static_cast<uint32_t>(state.range(0));
+  const double nominal =
+      static_cast<double>(counts) * static_cast<double>(kNanosPer50ms) / kCountsPer50ms;
+  RealClock real;
+  ObservedClock clock(real);
+  PortBus bus;
+  ScriptKeyboard keyboard;
+  NoPrinter printer;
+  NoDisk disk;
+  SilentBell bell;
+  Pc pc(keyboard, bus, clock, printer, disk, bell);
+  auto prog = std::make_unique<Program>(pc);
+  JobRecorder recorder(*prog, JobRecorder::Setup{});
+  recorder.attach(bus, clock);
+  recorder.operation_begins('p');
+  std::vector<double> over;
+  over.reserve(static_cast<std::size_t>(state.max_iterations));
+  for (auto _ : state) {
+    bus.out(0x317, 0x06);  // a pulse is armed: the decoder counts the wait as one
+    const auto t0 = std::chrono::steady_clock::now();
+    clock.wait(counts);
+    const auto t1 = std::chrono::steady_clock::now();
+    bus.out(0x317, 0x04);
+    bus.in(0x318);
+    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
+    state.SetIterationTime(ns * 1e-9);
+    over.push_back(ns - nominal);
+  }
+  recorder.operation_ends();
+  std::sort(over.begin(), over.end());
+  const auto at = [&over](double q) {
+    return over[std::min(over.size() - 1, static_cast<std::size_t>(q * over.size()))];
+  };
+  state.counters["min"] = over.front();
+  state.counters["median"] = at(0.5);
+  state.counters["p99"] = at(0.99);
+  state.counters["max"] = over.back();
+  state.counters["short"] = static_cast<double>(
+      std::count_if(over.begin(), over.end(), [](double ns) { return ns < 0; }));
+}
+BENCHMARK(Record_Pulse)
+    ->Arg(0x10)
+    ->Iterations(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Record_Pulse)
+    ->Arg(0x144)
+    ->Iterations(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace eprom
