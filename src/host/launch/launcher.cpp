@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/launch/bindings.h"
+#include "host/launch/printable.h"
 #include "host/launch/stop_signals.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/record_outputs.h"
@@ -71,7 +72,7 @@ void write_screen(FilePtr file, const std::string& path, const VideoMemory& vide
   const std::string text = dump_screen(video);
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   if (std::fclose(file.release()) != 0 || !written)
-    std::fprintf(stderr, "eprom: cannot write the screen file \"%s\"\n", path.c_str());
+    std::fprintf(stderr, "eprom: cannot write the screen file \"%s\"\n", printable(path).c_str());
 }
 
 // On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
@@ -91,7 +92,7 @@ class EndReport {
   EndReport& operator=(const EndReport&) = delete;
   ~EndReport() {
     for (const std::string& message : messages_)
-      std::fprintf(stderr, "eprom: %s\n", message.c_str());
+      std::fprintf(stderr, "eprom: %s\n", printable(message).c_str());
   }
   void add(const std::string& message) { messages_.push_back(message); }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/launch/printable.h"
 #include "host/record/map_image.h"
 #include "record/record_json.h"
 
@@ -55,8 +56,9 @@ RecordOutputs::~RecordOutputs() {
 std::string RecordOutputs::failures() const {
   std::string out;
   if (!log_error_.empty())
-    out += "eprom: cannot write the log file " + quoted(log_path_) + ": " + log_error_ + "\n";
-  if (!map_error_.empty()) out += "eprom: " + map_error_ + "\n";
+    out += "eprom: cannot write the log file " + printable(quoted(log_path_)) + ": " + log_error_ +
+           "\n";
+  if (!map_error_.empty()) out += "eprom: " + printable(map_error_) + "\n";
   return out;
 }
 
