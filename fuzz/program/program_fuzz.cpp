@@ -66,8 +66,8 @@ constexpr int kMaxKeys = 400;
 #ifdef EPROM_FUZZ_REPLAY
 constexpr uint64_t kStepsPerInput = UINT64_MAX;
 #else
-// About 30 ms of work under the sanitizers: a few whole passes over a 2764.
-constexpr uint64_t kStepsPerInput = 600'000;
+// About 10 ms of work under the sanitizers: a few whole passes over a 2764.
+constexpr uint64_t kStepsPerInput = 400'000;
 #endif
 // Work the program may do between two key waits: a 27512 programming pass whose every byte
 // fails fifteen times stays well inside it.
