@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,9 +39,19 @@ std::string replace_failure(const ReplaceResult& r) {
 }
 
 bool read_held(int fd, std::vector<uint8_t>& data) {
-  data.assign(kLongestImage + 1, 0);
+  // Room for what the file holds and a byte more, so that a file longer than it said shows;
+  // the room grows as far as kLongestImage + 1 when the file keeps going.
+  struct stat info {};
+  const std::size_t said = fstat(fd, &info) == 0 && info.st_size > 0
+                               ? std::min(static_cast<std::size_t>(info.st_size), kLongestImage)
+                               : 0;
+  data.assign(said + 1, 0);
   std::size_t done = 0;
-  while (done < data.size()) {
+  for (;;) {
+    if (done == data.size()) {
+      if (data.size() > kLongestImage) break;
+      data.resize(std::min(data.size() * 2, kLongestImage + 1));
+    }
     const ssize_t n = pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
