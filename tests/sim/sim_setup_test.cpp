@@ -120,6 +120,7 @@ TEST_F(Files, WithoutASocketFileThePartIsErasedAndNothingIsWritten) {
 TEST_F(Files, RefusesAtStartWhatItCannotUse) {
   write(path("short.bin"), std::vector<uint8_t>(100, 0xFF));
   write(path("64k.bin"), std::vector<uint8_t>(0x10000, 0xFF));
+  write(path("huge.bin"), std::vector<uint8_t>(0x100000 + 0x4000, 0xFF));
   fs::create_directories(path("folder"));
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
   write(path("ro.bin"), std::vector<uint8_t>(0x2000, 0xFF));
@@ -136,6 +137,7 @@ TEST_F(Files, RefusesAtStartWhatItCannotUse) {
              "the socket file \"" + path("short.bin") +
                  "\" holds 100 bytes, but a 2764 holds 8192 (0x2000)"},
         Case{"27256", path("64k.bin"), "holds 65536 bytes, but a 27256 holds 32768 (0x8000)"},
+        Case{"27512", path("huge.bin"), "holds more than 1048576 bytes, but a 27512 holds 65536"},
         Case{"2764", path("folder"),
              "the socket file \"" + path("folder") + "\" is a directory, not a regular file"},
         Case{"2764", path("no/such/dir/part.bin"), "cannot create the socket file"},
