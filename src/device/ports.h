@@ -21,6 +21,9 @@ inline constexpr uint8_t kFixtureA11Bit = 0x08;
 
 // CONTROL_PORT: bit 0 chip select (0 selects), bit 1 output enable (0 enables), bit 2 the
 // programming supply, bits 3 and 4 the MC68701 fixture.
+inline constexpr uint8_t kControlDeselectBit = 0x01;
+inline constexpr uint8_t kControlOutputsOffBit = 0x02;
+inline constexpr uint8_t kControlSupplyBit = 0x04;
 inline constexpr uint8_t kControlIdle = 0x03;
 inline constexpr uint8_t kControlRead = 0x00;
 inline constexpr uint8_t kControlOutputsOff = 0x02;

@@ -5,22 +5,13 @@
 #include <algorithm>
 #include <bit>
 
+#include "device/ports.h"
 #include "record/operation_names.h"
 
 namespace eprom {
 
 namespace {
 
-constexpr uint16_t kAddrLo = 0x314;
-constexpr uint16_t kAddrHi = 0x315;
-constexpr uint16_t kDataOut = 0x316;
-constexpr uint16_t kControl = 0x317;
-constexpr uint16_t kDataIn = 0x318;
-
-constexpr uint8_t kDeselect = 0x01;
-constexpr uint8_t kOutputsOff = 0x02;
-constexpr uint8_t kSupply = 0x04;
-constexpr uint8_t kProgramPin = 0x40;
 constexpr uint8_t kBlank = 0xFF;
 constexpr uint32_t kCardAddresses = 0x10000;
 
@@ -48,7 +39,7 @@ uint16_t sum16_of(std::span<const uint8_t> bytes) {
 
 void RecordDecoder::reset() {
   // The latch stays: the card keeps its ports from one operation to the next.
-  pulsed_at_control_write_ = writes(kControl);
+  pulsed_at_control_write_ = writes(CONTROL_PORT);
   touched_ = false;
   byte_ = Byte{};
   programmed_.clear();
@@ -82,17 +73,17 @@ void RecordDecoder::begin(const OperationContext& context) {
 }
 
 uint32_t RecordDecoder::card_address() const {
-  uint32_t high = port(kAddrHi);
-  if (!context_.pin27_is_a14) high &= ~static_cast<uint32_t>(kProgramPin);
-  return (high << 8) | port(kAddrLo);
+  uint32_t high = port(ADDR_HI_PORT);
+  if (!context_.pin27_is_a14) high &= ~static_cast<uint32_t>(kProgramPinBit);
+  return (high << 8) | port(ADDR_LO_PORT);
 }
 
 void RecordDecoder::port_in(uint16_t number, uint8_t value) {
-  if (!active_ || number != kDataIn) return;
-  const uint8_t control = port(kControl);
-  if ((control & (kDeselect | kOutputsOff)) != 0) return;  // the bus floats
+  if (!active_ || number != DATA_IN_PORT) return;
+  const uint8_t control = port(CONTROL_PORT);
+  if ((control & (kControlDeselectBit | kControlOutputsOffBit)) != 0) return;  // the bus floats
   touched_ = true;
-  if ((control & kSupply) != 0)
+  if ((control & kControlSupplyBit) != 0)
     read_back(value);
   else
     read_cycle(value);
@@ -108,10 +99,10 @@ void RecordDecoder::printer_fault(PrinterFault fault) {
 
 void RecordDecoder::pulse(uint32_t counts) {
   const uint32_t address = card_address();
-  if (byte_.open && (byte_.address != address || byte_.data_writes != writes(kDataOut)))
+  if (byte_.open && (byte_.address != address || byte_.data_writes != writes(DATA_OUT_PORT)))
     close_byte();
   if (!byte_.open) {
-    byte_ = Byte{true, address, writes(kDataOut), port(kDataOut), 0, false, 0};
+    byte_ = Byte{true, address, writes(DATA_OUT_PORT), port(DATA_OUT_PORT), 0, false, 0};
     if (!first_pulsed_) first_pulsed_ = address;
   }
   ++byte_.pulses;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "device/ports.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -51,16 +52,16 @@ class RecordDecoder final : public PortObserver {
   // Writes go into the decoder's own latch, unless it reads the bus's (listen_to).
   void port_out(uint16_t port, uint8_t value) override { latch_.write(port, value); }
   void port_in(uint16_t port, uint8_t value) override;
-  // Live on a bus: add_read_observer(decoder), listen_to(bus.keep_latch(0x314)).
+  // Live on a bus: add_read_observer(decoder), listen_to(bus.keep_latch(kCardFirstPort)).
   void listen_to(const PortLatch& latch) { source_ = &latch; }
   // Inline: it runs at every counted wait of the program.
   void wait(uint32_t counts) {
     if (!active_) return;
     wait_counts_ += counts;
     touched_ = true;
-    if ((port(kControlPort) & kSocketBits) == kPulseState &&
-        writes(kControlPort) != pulsed_at_control_write_) {
-      pulsed_at_control_write_ = writes(kControlPort);
+    if ((port(CONTROL_PORT) & kSocketBits) == kPulseState &&
+        writes(CONTROL_PORT) != pulsed_at_control_write_) {
+      pulsed_at_control_write_ = writes(CONTROL_PORT);
       pulse(counts);
     }
   }
@@ -72,9 +73,8 @@ class RecordDecoder final : public PortObserver {
   JobRecord end(uint32_t range_after);
 
  private:
-  static constexpr uint16_t kControlPort = 0x317;
   static constexpr uint8_t kSocketBits = 0x07;  // chip select, output enable, supply
-  static constexpr uint8_t kPulseState = 0x06;  // supply on, outputs off, selected
+  static constexpr uint8_t kPulseState = kControlProgramPulse;  // supply on, outputs off, selected
   enum class Compare { kNone, kBuffer, kBlank };
   struct Byte {
     bool open = false;
@@ -105,7 +105,7 @@ class RecordDecoder final : public PortObserver {
   uint8_t port(uint16_t number) const { return source_->value[number - source_->first]; }
   uint32_t writes(uint16_t number) const { return source_->writes[number - source_->first]; }
 
-  PortLatch latch_{0x314};
+  PortLatch latch_{kCardFirstPort};
   const PortLatch* source_ = &latch_;
   uint32_t pulsed_at_control_write_ = 0;
   bool touched_ = false;  // the part was driven beyond a reset: a wait or a read

@@ -20,6 +20,7 @@
 #include "host/launch/stop_signals.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/record_outputs.h"
+#include "host/record/record_setup.h"
 #include "host/record/recording_bindings.h"
 #include "host/script/screen_dump.h"
 #include "host/script/script_keyboard.h"
@@ -123,17 +124,6 @@ int run_main(Program& prog) {
   }
 }
 
-constexpr double kRealSecondsPerCount = 0.050 / 0x5100;
-
-const char* card_name(CardKind card) {
-  switch (card) {
-    case CardKind::kSim: return "sim";
-    case CardKind::kPorts: return "ports";
-    case CardKind::kDevPort: return "devport";
-  }
-  return "sim";
-}
-
 // The job record of a run that asked for one (--log, --map): the bindings it listens to, and
 // the recorder once the program it reads exists.
 class Recording final : public OperationObserver {
@@ -158,10 +148,7 @@ class Recording final : public OperationObserver {
 
   // Starts recording the program's operations on this bus and clock.
   void start(Program& prog, PortBus& bus, ObservedClock& clock) {
-    JobRecorder::Setup setup;
-    setup.card = card_name(options_.card);
-    setup.seconds_per_count = real_time_ ? kRealSecondsPerCount : 0;
-    recorder_ = std::make_unique<JobRecorder>(prog, std::move(setup));
+    recorder_ = std::make_unique<JobRecorder>(prog, record_setup(options_, real_time_));
     recorder_->attach(bus, clock);
     recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
     printer_.tell(*recorder_);

@@ -1,0 +1,27 @@
+#include "host/record/record_setup.h"
+
+namespace eprom {
+
+namespace {
+
+constexpr double kRealSecondsPerCount = 0.050 / 0x5100;
+
+const char* card_name(CardKind card) {
+  switch (card) {
+    case CardKind::kSim: return "sim";
+    case CardKind::kPorts: return "ports";
+    case CardKind::kDevPort: return "devport";
+  }
+  return "sim";
+}
+
+}  // namespace
+
+JobRecorder::Setup record_setup(const Options& options, bool real_time) {
+  JobRecorder::Setup setup;
+  setup.card = card_name(options.card);
+  setup.seconds_per_count = real_time ? kRealSecondsPerCount : 0;
+  return setup;
+}
+
+}  // namespace eprom
