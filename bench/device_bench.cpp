@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "common/eprom_types.h"
 #include "device/passes.h"
 #include "device/programming.h"
@@ -16,13 +17,6 @@
 
 namespace eprom {
 namespace {
-
-ChipOptions part_27512() {
-  ChipOptions chip;
-  std::string error;
-  if (!parse_chip_options("27512", chip, error)) std::abort();
-  return chip;
-}
 
 // A PC with a 27512 in the socket, the 27512 selected and a buffer that differs at every
 // address of the part.
@@ -34,12 +28,7 @@ struct Bench {
     for (std::size_t i = 0; i < prog.BUFFER.size(); ++i)
       prog.BUFFER[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
   }
-  void keys(const char* script) {
-    std::vector<KeyPress> parsed;
-    std::string error;
-    if (!parse_key_script(script, parsed, error)) std::abort();
-    keyboard.append(parsed);
-  }
+  void keys(const char* script) { keyboard.append(bench::script_keys(script)); }
 
   VirtualClock clock;
   PortBus bus;
@@ -47,7 +36,7 @@ struct Bench {
   NoPrinter printer;
   NoDisk disk;
   SilentBell bell;
-  SimCard card{part_27512(), clock};
+  SimCard card{bench::part_27512(), clock};
   PortBus::Attachment attachment = bus.attach(0x314, 0x318, card);
   Pc pc{keyboard, bus, clock, printer, disk, bell};
   Program prog{pc};

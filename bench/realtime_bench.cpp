@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/program_state.h"
 #include "device/passes.h"
 #include "device/programming.h"
@@ -31,14 +32,9 @@ namespace {
 using std::chrono::duration;
 using std::chrono::steady_clock;
 
-double exact_ns(uint64_t counts) {
-  return static_cast<double>(counts) * static_cast<double>(kNanosPer50ms) /
-         static_cast<double>(kCountsPer50ms);
-}
-
 void Pulse(benchmark::State& state) {
   const auto counts = static_cast<uint32_t>(state.range(0));
-  const double nominal = exact_ns(counts);
+  const double nominal = bench::exact_ns(counts);
   RealClock clock;
   std::vector<double> over;
   over.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -50,27 +46,11 @@ void Pulse(benchmark::State& state) {
     state.SetIterationTime(ns * 1e-9);
     over.push_back(ns - nominal);
   }
-  std::sort(over.begin(), over.end());
-  const auto at = [&over](double q) {
-    return over[std::min(over.size() - 1, static_cast<std::size_t>(q * over.size()))];
-  };
-  state.counters["min"] = over.front();
-  state.counters["median"] = at(0.5);
-  state.counters["p99"] = at(0.99);
-  state.counters["max"] = over.back();
-  state.counters["short"] = static_cast<double>(
-      std::count_if(over.begin(), over.end(), [](double ns) { return ns < 0; }));
+  bench::report_overshoot(state, over);
 }
 BENCHMARK(Pulse)->Arg(0x10)->Iterations(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pulse)->Arg(0x144)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pulse)->Arg(0x5100)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-std::vector<KeyPress> keys(std::string_view script) {
-  std::vector<KeyPress> parsed;
-  std::string error;
-  parse_key_script(script, parsed, error);
-  return parsed;
-}
 
 // One pass as the launcher builds it for --realtime --keys: a real clock behind the program's
 // observed clock, the simulated card on that clock.
@@ -86,7 +66,7 @@ void pass_overhead(benchmark::State& state, void (*pass)(Program&), std::string_
     Options options;
     options.realtime = true;
     const auto card = make_sim_card(options, bus, clock);
-    ScriptKeyboard keyboard(keys(script));
+    ScriptKeyboard keyboard(bench::script_keys(script));
     NoPrinter printer;
     NoDisk disk;
     SilentBell bell;
@@ -98,7 +78,7 @@ void pass_overhead(benchmark::State& state, void (*pass)(Program&), std::string_
     const double ns = duration<double, std::nano>(steady_clock::now() - t0).count();
     state.SetIterationTime(ns * 1e-9);
     wall_ns += ns;
-    waited_ns += exact_ns(counts);
+    waited_ns += bench::exact_ns(counts);
   }
   state.counters["waits_ms"] = waited_ns / static_cast<double>(state.iterations()) / 1e6;
   state.counters["ratio"] = waited_ns > 0 ? wall_ns / waited_ns : 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/eprom_types.h"
 #include "device/passes.h"
 #include "device/programming.h"
@@ -27,13 +28,6 @@
 
 namespace eprom {
 namespace {
-
-ChipOptions part_27512() {
-  ChipOptions chip;
-  std::string error;
-  if (!parse_chip_options("27512", chip, error)) std::abort();
-  return chip;
-}
 
 // A scratch directory for the log and the maps, removed at the end.
 struct Scratch {
@@ -65,12 +59,7 @@ struct Bench {
     recorder->add_sink([this](const JobRecord& r) { outputs.write(r); });
     pc.operations = recorder.get();
   }
-  void keys(const char* script) {
-    std::vector<KeyPress> parsed;
-    std::string error;
-    if (!parse_key_script(script, parsed, error)) std::abort();
-    keyboard.append(parsed);
-  }
+  void keys(const char* script) { keyboard.append(bench::script_keys(script)); }
   // One operation as the dispatch runs it.
   void run(char key, void (*routine)(Program&)) {
     if (pc.operations != nullptr) pc.operations->operation_begins(key);
@@ -86,7 +75,7 @@ struct Bench {
   NoPrinter printer;
   NoDisk disk;
   SilentBell bell;
-  SimCard card{part_27512(), time_base};
+  SimCard card{bench::part_27512(), time_base};
   PortBus::Attachment attachment = bus.attach(0x314, 0x318, card);
   Pc pc{keyboard, bus, clock, printer, disk, bell};
   Program prog{pc};
@@ -133,8 +122,7 @@ BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::k
 // exact length, as the Pulse benchmark gives them without it.
 void Record_Pulse(benchmark::State& state) {
   const auto counts = static_cast<uint32_t>(state.range(0));
-  const double nominal =
-      static_cast<double>(counts) * static_cast<double>(kNanosPer50ms) / kCountsPer50ms;
+  const double nominal = bench::exact_ns(counts);
   RealClock real;
   ObservedClock clock(real);
   PortBus bus;
@@ -161,16 +149,7 @@ void Record_Pulse(benchmark::State& state) {
     over.push_back(ns - nominal);
   }
   recorder.operation_ends();
-  std::sort(over.begin(), over.end());
-  const auto at = [&over](double q) {
-    return over[std::min(over.size() - 1, static_cast<std::size_t>(q * over.size()))];
-  };
-  state.counters["min"] = over.front();
-  state.counters["median"] = at(0.5);
-  state.counters["p99"] = at(0.99);
-  state.counters["max"] = over.back();
-  state.counters["short"] = static_cast<double>(
-      std::count_if(over.begin(), over.end(), [](double ns) { return ns < 0; }));
+  bench::report_overshoot(state, over);
 }
 BENCHMARK(Record_Pulse)
     ->Arg(0x10)

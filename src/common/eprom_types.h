@@ -143,8 +143,6 @@ constexpr const EpromType& eprom_type(uint8_t digit) {
 }
 
 // ROM_SIZE of the sizes that need telling apart.
-inline constexpr uint8_t kSize2764 = eprom_type('1').rom_size;
-inline constexpr uint8_t kSize27128 = eprom_type('3').rom_size;
 inline constexpr uint8_t kSize27256 = eprom_type('5').rom_size;
 inline constexpr uint8_t kSize27512 = eprom_type('7').rom_size;
 inline constexpr uint8_t kSizeMc68701 = eprom_type('8').rom_size;

@@ -28,7 +28,6 @@ constexpr std::array<uint8_t, N> filled(uint8_t value) {
 // The record of DOS line input: its capacity, the count of characters typed, then the text,
 // ended by the CR that Enter stores. The file routines use it as a zero-ended name.
 using LineRecord = std::array<uint8_t, 41>;
-inline constexpr std::size_t kRecordCount = 1;
 inline constexpr std::size_t kRecordText = 2;
 
 constexpr LineRecord empty_line_record() {

@@ -92,8 +92,7 @@ class EndReport {
   EndReport(const EndReport&) = delete;
   EndReport& operator=(const EndReport&) = delete;
   ~EndReport() {
-    for (const std::string& message : messages_)
-      std::fprintf(stderr, "eprom: %s\n", printable(message).c_str());
+    for (const std::string& message : messages_) tell_error(message);
   }
   void add(const std::string& message) { messages_.push_back(message); }
 

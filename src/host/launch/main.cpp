@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
-    std::fprintf(stderr, "eprom: %s\n", printable(error).c_str());
+    tell_error(error);
     return 2;
   }
   if (options.help) {
@@ -32,12 +32,12 @@ int main(int argc, char** argv) {
   try {
     return options.job.command.empty() ? run_program(options) : run_command(options);
   } catch (const StartError& e) {
-    std::fprintf(stderr, "eprom: %s\n", printable(e.what()).c_str());
+    tell_error(e.what());
     return 2;
   } catch (const Interrupted& i) {
     return 128 + i.signal;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "eprom: %s\n", printable(e.what()).c_str());
+    tell_error(e.what());
     return 1;
   }
 }

@@ -33,4 +33,8 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+void tell_error(std::string_view message) {
+  std::fprintf(stderr, "eprom: %s\n", printable(message).c_str());
+}
+
 }  // namespace eprom

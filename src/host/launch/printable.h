@@ -13,4 +13,7 @@ namespace eprom {
 // everything else, UTF-8 included, as it is.
 std::string printable(std::string_view text);
 
+// One line on standard error, "eprom: " and the message made printable.
+void tell_error(std::string_view message);
+
 }  // namespace eprom

@@ -38,7 +38,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "eprom: %s\n", printable(message).c_str());
+  tell_error(message);
   return kStatusBadUsage;
 }
 
@@ -198,10 +198,9 @@ int run_command(const Options& given) {
   } else if (!job.quiet) {
     for (const std::string& line : result.report) std::printf("%s\n", printable(line).c_str());
   }
-  for (const std::string& line : result.errors)
-    std::fprintf(stderr, "eprom: %s\n", printable(line).c_str());
+  for (const std::string& line : result.errors) tell_error(line);
   for (const std::string& line : late_failures) {
-    std::fprintf(stderr, "eprom: %s\n", printable(line).c_str());
+    tell_error(line);
     if (status == kStatusGood) status = kStatusPartFailed;
   }
   std::fflush(stdout);
