@@ -115,6 +115,8 @@ CHIP = {
     "outside": chip(0, 1, "2764,dead=0x2000"),
     "stuck-data": chip(0x42, 0x144, "27256,stuck=D4:1,stuck=D0:0"),
     "stuck-address": chip(0x42, 0x144, "2764,stuck=A12:1,stuck=A1:0"),
+    "flaky": chip(0x0100, 0x144, "2764,flaky=0x00F0-0x010F:0x81,seed=5"),
+    "flaky-stuck": chip(0x0100, 0x144, "27256,flaky=0x0100,stuck=D7:0"),
     "bad-number": chip(0, 1, "27512,pulse=0x"),
     "unknown": chip(0, 1, "2716"),
 }

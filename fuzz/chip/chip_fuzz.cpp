@@ -2,7 +2,8 @@
 // line naming the fault. A part that parses is one of the seven types with its own size, its
 // cell rules and stuck lines lie inside it, and the cell the input picks programs on the card
 // exactly when the pulse time it is given reaches the time its rules say it needs, with the
-// stuck lines doing what they say.
+// stuck lines doing what they say; its flaky bits alone may read otherwise, and with a seed
+// they read the same on a second card.
 
 #include <array>
 #include <cctype>
@@ -45,6 +46,11 @@ void check_part(const ChipOptions& chip) {
     if (rule.first > rule.last || rule.last >= chip.size)
       fuzz::fail("a cell rule outside the part");
     if (rule.needed && *rule.needed == 0) fuzz::fail("a slow cell that needs no pulse time");
+  }
+  for (const auto& rule : chip.flaky) {
+    if (rule.first > rule.last || rule.last >= chip.size)
+      fuzz::fail("a flaky cell outside the part");
+    if (rule.bits == 0) fuzz::fail("a flaky cell with no flaky bit");
   }
 }
 
@@ -112,6 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t at_part = chip.data_high;  // 0x00 on the data port, as the socket passes it
   const uint8_t held = need && counts >= *need ? at_part : 0xFF;
   const auto expected = static_cast<uint8_t>((held & ~chip.data_low) | chip.data_high);
-  if (read != expected) fuzz::fail("the cell programmed against its pulse time");
+  // A flaky bit reads at random, unless the socket holds its line.
+  const auto steady =
+      static_cast<uint8_t>(~(chip.flaky_bits_at(cell) & ~(chip.data_low | chip.data_high)));
+  if (((read ^ expected) & steady) != 0) fuzz::fail("the cell programmed against its pulse time");
+  if (chip.seed) {
+    VirtualClock twin_clock;
+    SimCard again_card(chip, twin_clock);
+    if (pulse_and_read(again_card, twin_clock, driven, counts) != read)
+      fuzz::fail("the same seed gave another read");
+  }
   return 0;
 }

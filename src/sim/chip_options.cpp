@@ -128,6 +128,25 @@ bool parse_stuck(std::string_view s, ChipOptions& chip, std::string& error) {
   return true;
 }
 
+// ADDR[-ADDR], then ":BITS", a mask of 1 to 0xFF; all eight bits without it.
+bool parse_flaky(std::string_view s, ChipOptions& chip, std::string& error) {
+  const std::size_t colon = s.find(':');
+  ChipOptions::CellRule range;
+  if (!parse_range(s.substr(0, colon), chip, range, error)) return false;
+  ChipOptions::FlakyRule rule{range.first, range.last, 0xFF};
+  if (colon != std::string_view::npos) {
+    const auto bits = parse_number(s.substr(colon + 1));
+    if (!bits || *bits == 0 || *bits > 0xFF) {
+      error = "--chip: flaky takes ADDR[-ADDR][:BITS], BITS a mask from 0x01 to 0xFF, not \"" +
+              std::string(s) + "\"";
+      return false;
+    }
+    rule.bits = static_cast<uint8_t>(*bits);
+  }
+  chip.flaky.push_back(rule);
+  return true;
+}
+
 bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error) {
   const std::size_t eq = item.find('=');
   const std::string_view key = item.substr(0, eq);
@@ -154,8 +173,19 @@ bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error)
     return true;
   }
   if (key == "stuck" && !value.empty()) return parse_stuck(value, chip, error);
+  if (key == "flaky" && !value.empty()) return parse_flaky(value, chip, error);
+  if (key == "seed" && !value.empty()) {
+    chip.seed = parse_number(value);
+    if (!chip.seed) {
+      error =
+          "--chip: seed takes a number from 0 to 4294967295, not \"" + std::string(value) + "\"";
+      return false;
+    }
+    return true;
+  }
   error = "--chip: unknown setting \"" + std::string(item) +
-          "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR], stuck=LINE:LEVEL)";
+          "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR], stuck=LINE:LEVEL, " +
+          "flaky=ADDR[-ADDR][:BITS], seed=N)";
   return false;
 }
 
@@ -165,6 +195,14 @@ std::optional<uint32_t> ChipOptions::needed_at(uint32_t address) const {
   for (auto it = rules.rbegin(); it != rules.rend(); ++it)
     if (address >= it->first && address <= it->last) return it->needed;
   return pulse_needed;
+}
+
+uint8_t ChipOptions::flaky_bits_at(uint32_t address) const {
+  uint8_t bits = 0;
+  for (const FlakyRule& rule : flaky)
+    if (address >= rule.first && address <= rule.last)
+      bits = static_cast<uint8_t>(bits | rule.bits);
+  return bits;
 }
 
 bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error) {

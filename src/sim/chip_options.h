@@ -3,11 +3,15 @@
 // retries and failures, cells that need more pulse time than usual or never program.
 //
 //   --chip TYPE[,pulse=COUNTS][,slow=ADDR[-ADDR]:COUNTS]...[,dead=ADDR[-ADDR]]...
-//              [,stuck=LINE:LEVEL]...
+//              [,stuck=LINE:LEVEL]...[,flaky=ADDR[-ADDR][:BITS]]...[,seed=N]
 //
 // Numbers are decimal or 0x-prefixed hex. Later cell rules win over earlier ones. A stuck line
 // is a socket fault: data line D0-D7 or address line A0 up to the part's highest, held at 0 or
-// 1 whatever the card drives, for reads and program pulses alike.
+// 1 whatever the card drives, for reads and program pulses alike. Flaky cells are cells whose
+// charge sits at the sense threshold, as in an old part: the bits of BITS (a mask, by default
+// all eight) read at random at every read, 0 or 1 alike, while what the cell holds stays.
+// Flaky rules add up. The random reads follow a seed: seed=N makes them repeat from run to run,
+// without it each run draws a seed of its own.
 
 #include <cstdint>
 #include <optional>
@@ -34,12 +38,22 @@ struct ChipOptions {
   bool pin27_is_a14 = false;
   uint32_t pulse_needed = kDefaultPulseNeeded;
   std::vector<CellRule> rules;
+  // The cells first to last read `bits` at random.
+  struct FlakyRule {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    uint8_t bits = 0xFF;
+  };
+  std::vector<FlakyRule> flaky;
+  std::optional<uint32_t> seed;  // none: a seed of the run's own
   // Socket lines held at 0 and at 1, one bit per line.
   uint8_t data_low = 0, data_high = 0;
   uint32_t address_low = 0, address_high = 0;
 
   // Pulse time the cell needs; none when it never programs.
   std::optional<uint32_t> needed_at(uint32_t address) const;
+  // The bits of the cell that read at random; 0 for a sound cell.
+  uint8_t flaky_bits_at(uint32_t address) const;
 };
 
 // Gives false and a one-line message naming the fault.

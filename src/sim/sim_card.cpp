@@ -26,9 +26,22 @@ constexpr uint8_t kIdle = 0x03;
 constexpr uint8_t kFixtureWaiting = 0x18;
 constexpr uint8_t kFloatingBus = 0xFF;
 
+uint32_t seed_of(const ChipOptions& chip) {
+  if (chip.seed) return *chip.seed;
+  std::random_device device;
+  return device();
+}
+
 }  // namespace
 
-SimCard::SimCard(ChipOptions chip, const Clock& clock) : chip_(std::move(chip)), clock_(clock) {
+SimCard::SimCard(ChipOptions chip, const Clock& clock)
+    : chip_(std::move(chip)), clock_(clock), random_(seed_of(chip_)) {
+  if (!chip_.flaky.empty()) {
+    flaky_.assign(chip_.size, 0);
+    for (const ChipOptions::FlakyRule& rule : chip_.flaky)
+      for (uint32_t address = rule.first; address <= rule.last && address < chip_.size; ++address)
+        flaky_[address] = static_cast<uint8_t>(flaky_[address] | rule.bits);
+  }
   fixture_.fill(0xFF);
   erase();
   changed_ = false;
@@ -80,7 +93,13 @@ void SimCard::charge(uint32_t address, uint64_t counts) {
 uint8_t SimCard::in(uint16_t port) {
   if (port != kDataIn) return kFloatingBus;  // the other ports are write-only
   if ((control_ & (kChipDeselect | kOutputsOff)) != 0) return kFloatingBus;
-  return static_cast<uint8_t>((contents_[address()] & ~chip_.data_low) | chip_.data_high);
+  const uint32_t cell = address();
+  uint8_t value = contents_[cell];
+  if (!flaky_.empty() && flaky_[cell] != 0) {
+    const uint8_t bits = flaky_[cell];
+    value = static_cast<uint8_t>((value & ~bits) | (random_() & bits));
+  }
+  return static_cast<uint8_t>((value & ~chip_.data_low) | chip_.data_high);
 }
 
 void SimCard::out(uint16_t port, uint8_t value) {

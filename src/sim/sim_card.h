@@ -15,7 +15,9 @@
 // turns a 0 back into 1.
 //
 // A stuck socket line (--chip stuck=...) holds a data or address pin of the part at 0 or 1
-// for reads and pulses alike; the fixture's lines are not affected.
+// for reads and pulses alike; the fixture's lines are not affected. A flaky cell (--chip
+// flaky=...) gives its flaky bits from the card's random source at every read of the data
+// port; the source draws only there, so a seed and the same port traffic give the same reads.
 //
 // The fixture stores DATA_OUT_PORT on each rising edge of its write strobe (bit 4 of
 // ADDR_HI_PORT), at A0-A10 as they stood while the strobe was low. Bit 4 is A12 at the socket,
@@ -25,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "platform/clock.h"
@@ -68,6 +71,8 @@ class SimCard final : public PortDevice {
   ChipOptions chip_;
   const Clock& clock_;
   std::vector<uint8_t> contents_;
+  std::vector<uint8_t> flaky_;  // the flaky bits of each cell; empty: no cell is flaky
+  std::mt19937 random_;
   std::vector<uint32_t> charge_;  // pulse time each bit has had, 8 per cell; empty: none yet
   bool changed_ = false;
   std::array<uint8_t, kFixtureBytes> fixture_;

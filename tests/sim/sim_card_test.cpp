@@ -294,6 +294,65 @@ TEST(SimCard, AStuckSocketLineHoldsItsPinForReadsAndPulses) {
   EXPECT_EQ(card.contents()[0x0140], 0x40) << "the cell the card addressed is not reached";
 }
 
+TEST(ChipOptions, FlakyRulesAddUpTheirBitsAndTheSeedIsKept) {
+  ChipOptions chip;
+  std::string error;
+  ASSERT_TRUE(parse_chip_options("27256,flaky=0x10-0x1F:0x08,flaky=0x18:0x81,flaky=0x7FFF,seed=7",
+                                 chip, error))
+      << error;
+  struct Cell {
+    uint32_t address;
+    uint8_t bits;
+  };
+  for (const Cell& k : {Cell{0x0F, 0x00}, Cell{0x10, 0x08}, Cell{0x18, 0x89}, Cell{0x1F, 0x08},
+                        Cell{0x20, 0x00}, Cell{0x7FFF, 0xFF}})
+    EXPECT_EQ(chip.flaky_bits_at(k.address), k.bits) << std::hex << k.address;
+  EXPECT_EQ(chip.seed, 7u);
+  ASSERT_TRUE(parse_chip_options("2764", chip, error));
+  EXPECT_EQ(chip.seed, std::nullopt);
+  EXPECT_TRUE(chip.flaky.empty());
+}
+
+// Every read of a whole 2764, `reads` times over.
+std::vector<std::vector<uint8_t>> read_part(std::string_view text, int reads) {
+  Card c(text);
+  std::vector<uint8_t> image(0x2000);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+  c.card.insert(image);
+  std::vector<std::vector<uint8_t>> out;
+  for (int n = 0; n < reads; ++n) {
+    auto& read = out.emplace_back(0x2000);
+    for (uint32_t a = 0; a < 0x2000; ++a)
+      read[a] = c.read(static_cast<uint8_t>((a >> 8) | 0x40), static_cast<uint8_t>(a));
+  }
+  EXPECT_EQ(c.card.contents(), image) << "reads changed what the part holds";
+  return out;
+}
+
+TEST(SimCard, AFlakyCellReadsItsBitsAtRandomAndOnlyThose) {
+  const auto reads = read_part("2764,flaky=0x0100-0x0101:0x24,flaky=0x1FFF,stuck=D5:1,seed=3", 64);
+  for (uint32_t a = 0; a < 0x2000; ++a) {
+    uint8_t ones = 0xFF, zeros = 0xFF;  // bits always 1, always 0
+    for (const auto& read : reads) {
+      ones = static_cast<uint8_t>(ones & read[a]);
+      zeros = static_cast<uint8_t>(zeros & ~read[a]);
+    }
+    const uint8_t moved = static_cast<uint8_t>(~(ones | zeros));
+    // D5 is held at 1 by the socket, whatever the cell gives.
+    const uint8_t expected = a == 0x0100 || a == 0x0101 ? 0x04 : a == 0x1FFF ? 0xDF : 0x00;
+    EXPECT_EQ(moved, expected) << std::hex << "cell " << a;
+    const uint8_t stored = static_cast<uint8_t>(a * 7);
+    EXPECT_EQ(ones & ~expected, (stored | 0x20) & ~expected) << std::hex << "cell " << a;
+  }
+}
+
+TEST(SimCard, TheSeedMakesFlakyReadsRepeat) {
+  const auto first = read_part("2764,flaky=0x0000-0x00FF,seed=11", 2);
+  EXPECT_EQ(read_part("2764,flaky=0x0000-0x00FF,seed=11", 2), first);
+  EXPECT_NE(read_part("2764,flaky=0x0000-0x00FF,seed=12", 2), first);
+  EXPECT_NE(first[0], first[1]) << "a second read of the same part draws afresh";
+}
+
 TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
   struct Bad {
     const char* text;
@@ -325,7 +384,16 @@ TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
         Bad{"2764,stuck=X3:0", "stuck takes"},
         Bad{"2764,stuck=D:0", "stuck takes"},
         Bad{"2764,stuck=D-1:0", "stuck takes"},
-        Bad{"2764,stuck=D0003:0", "stuck takes"}}) {
+        Bad{"2764,stuck=D0003:0", "stuck takes"},
+        Bad{"2764,flaky=0x2000", "0x2000 is outside the 2764"},
+        Bad{"2764,flaky=9-3:1", "9-3 is reversed"},
+        Bad{"2764,flaky=5:0", "BITS a mask from 0x01 to 0xFF, not \"5:0\""},
+        Bad{"2764,flaky=5:0x100", "BITS a mask"},
+        Bad{"2764,flaky=5:", "BITS a mask"},
+        Bad{"2764,flaky=5:D3", "BITS a mask"},
+        Bad{"2764,seed=", "unknown setting"},
+        Bad{"2764,seed=-1", "seed takes a number from 0 to 4294967295, not \"-1\""},
+        Bad{"2764,seed=4294967296", "seed takes a number"}}) {
     ChipOptions chip;
     std::string error;
     EXPECT_FALSE(parse_chip_options(k.text, chip, error)) << k.text;

@@ -73,6 +73,9 @@ Card:
                         stuck=LINE:LEVEL         a socket fault: data line D0-D7 or
                                                  address line A0-A15 (as far as the part
                                                  has them) held at 0 or 1
+                        flaky=ADDR[-ADDR][:BITS] the bits of the mask BITS (default
+                                                 0xFF) read at random at every read
+                        seed=N                   the flaky reads repeat from run to run
                       e.g. --chip 27256,slow=0x0123:0x800,dead=0x7F00-0x7FFF
                            --chip 2764,stuck=D3:0
   --socket FILE       contents of the simulated part, kept between runs
