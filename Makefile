@@ -10,8 +10,10 @@ all: build
 deps:
 	@scripts/ensure-deps.sh
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors here and in CI (a plain cmake build has them as warnings only). The
+# build is configured again when this file changes.
+$(BUILD)/CMakeCache.txt: Makefile | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPROM_WERROR=ON >/dev/null
 
 # Everything: the program, its tests and benchmarks.
 build: deps $(BUILD)/CMakeCache.txt

@@ -22,8 +22,8 @@
 #include "device/passes.h"
 #include "device/programming.h"
 #include "host/clock/real_clock.h"
-#include "host/launch/bindings.h"
 #include "host/script/script_keyboard.h"
+#include "host/sim_card/sim_card_binding.h"
 #include "platform/pc.h"
 
 namespace eprom {

@@ -55,7 +55,7 @@ scripts/ensure-deps.sh clang libclang-rt-dev
 build=build-fuzz
 [ "$sanitize" = OFF ] && build=build-fuzz-plain
 CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPROM_FUZZ=ON \
-  -DEPROM_FUZZ_SANITIZE="$sanitize" -DEPROM_TESTS=OFF -DEPROM_BENCH=OFF >/dev/null
+  -DEPROM_FUZZ_SANITIZE="$sanitize" -DEPROM_TESTS=OFF -DEPROM_BENCH=OFF -DEPROM_WERROR=ON >/dev/null
 binaries=()
 for t in "${expanded[@]}"; do binaries+=("fuzz_${t%%=*}"); done
 cmake --build "$build" -j "$(nproc)" --target "${binaries[@]}" >/dev/null

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-deps.sh
 build=build-asan
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEPROM_SANITIZE=ON -DEPROM_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEPROM_SANITIZE=ON -DEPROM_BENCH=OFF -DEPROM_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"

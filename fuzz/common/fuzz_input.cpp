@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/launch/printable.h"
+#include "host/ground/printable.h"
 
 namespace eprom::fuzz {
 

@@ -30,7 +30,7 @@ const std::map<std::pair<uint8_t, uint8_t>, std::string>& script_texts() {
     std::map<std::pair<uint8_t, uint8_t>, std::string> t;
     for (const char* name : kNames) {
       const KeyPress key = *named_key(name);
-      t[{key.ascii, key.scan}] = "<" + std::string(name) + ">";
+      t[{key.ascii, key.scan}] = std::string("<") + name + ">";
     }
     for (int c = 255; c >= 0; --c) {
       if (c == '\n' || c == '\r' || c == '<') continue;

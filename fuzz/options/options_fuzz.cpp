@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/fuzz_input.h"
-#include "host/launch/bindings.h"
-#include "host/launch/launcher.h"
-#include "host/launch/options.h"
+#include "host/ground/start_error.h"
+#include "host/options/options.h"
+#include "host/wiring/card_choice.h"
 
 namespace {
 

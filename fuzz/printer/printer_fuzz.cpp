@@ -8,8 +8,9 @@
 #include <string>
 
 #include "common/fuzz_input.h"
-#include "host/launch/bindings.h"
-#include "host/launch/options.h"
+#include "host/ground/start_error.h"
+#include "host/options/options.h"
+#include "host/printer/printer_choice.h"
 
 namespace {
 

@@ -25,9 +25,10 @@
 #include <vector>
 
 #include "common/fuzz_input.h"
-#include "host/launch/bindings.h"
+#include "host/files/files_choice.h"
 #include "host/script/pc_keys.h"
 #include "host/script/script_keyboard.h"
+#include "host/sim_card/sim_card_binding.h"
 #include "host/terminal/speaker.h"
 #include "menus/main_menu.h"
 
@@ -228,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   clock.add_observer([&limit](uint32_t) { limit.step(); });
   try {
     auto card = make_sim_card(options, bus, clock);
-    auto files = make_files(options);
+    auto files = make_files();
     FuzzKeyboard keyboard(in, limit, printer);
     SilentBell bell;
     SpeakerBell speaker(bus, bell);

@@ -21,7 +21,8 @@
 
 #include "common/fuzz_input.h"
 #include "device/ports.h"
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
+#include "host/sim_card/sim_card_binding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The command line: the menu's options and the commands', parsed by getopt_long.
 
-#include "host/launch/options.h"
+#include "host/options/options.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,10 @@
 #include "common/console.h"
 #include "fake_system.h"
 #include "host/binary.h"
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
+#include "host/printer/printer_choice.h"
 #include "host/script/script_keyboard.h"
+#include "host/wiring/card_choice.h"
 
 namespace eprom::testing {
 namespace {

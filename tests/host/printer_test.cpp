@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
+#include "host/printer/printer_choice.h"
 #include "host/printer/printer_targets.h"
 
 namespace eprom {

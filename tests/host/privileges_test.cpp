@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
 
 namespace eprom::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/console.h"
 #include "harness.h"
-#include "host/launch/options.h"
+#include "host/options/options.h"
 #include "host/script/pc_keys.h"
 #include "host/script/script_keyboard.h"
 #include "host/terminal/terminal_keys.h"

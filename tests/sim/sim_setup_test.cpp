@@ -15,7 +15,8 @@
 
 #include "device/passes.h"
 #include "device/programming.h"
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
+#include "host/sim_card/sim_card_binding.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/launch/bindings.h"
+#include "host/clock/clock_choice.h"
 
 namespace eprom {
 

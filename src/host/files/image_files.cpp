@@ -10,14 +10,13 @@
 #include <cstring>
 
 #include "host/files/file_replace.h"
+#include "host/ground/printable.h"
 
 namespace eprom {
 
 namespace {
 
 constexpr int kOpenAttempts = 5;
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 const char* kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";

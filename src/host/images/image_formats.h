@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/image.h"
-#include "host/launch/options.h"
+#include "host/options/options.h"
 
 namespace eprom {
 

@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "host/launch/bindings.h"
-#include "host/launch/printable.h"
-#include "host/launch/stop_signals.h"
-#include "host/printer/printer_targets.h"
+#include "host/clock/clock_choice.h"
+#include "host/files/files_choice.h"
+#include "host/ground/file_ptr.h"
+#include "host/ground/printable.h"
+#include "host/ground/start_error.h"
+#include "host/ground/stop_signals.h"
+#include "host/printer/printer_choice.h"
 #include "host/record/record_outputs.h"
 #include "host/record/record_setup.h"
 #include "host/record/recording_bindings.h"
@@ -28,9 +31,9 @@
 #include "host/terminal/key_wait_keyboard.h"
 #include "host/terminal/speaker.h"
 #include "host/terminal/terminal.h"
+#include "host/wiring/card_choice.h"
 #include "menus/main_menu.h"
 #include "record/job_record.h"
-#include "sim/chip_options.h"
 
 namespace eprom {
 
@@ -50,13 +53,6 @@ std::string read_script(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr open_for_writing(const std::string& path, const char* what) {
   FilePtr f(std::fopen(path.c_str(), "w"));
@@ -189,15 +185,6 @@ class Recording final : public OperationObserver {
 
 }  // namespace
 
-void check_start(const Options& options) {
-  if (options.card == CardKind::kSim) {
-    ChipOptions chip;
-    std::string error;
-    if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
-  }
-  printer_target(options);
-}
-
 int run_program(const Options& options) {
   check_start(options);
   const StopSignals stop_signals;
@@ -219,7 +206,7 @@ int run_program(const Options& options) {
   printer->set_stop_check(&StopSignals::check);
   printer->add_failure_after_job_listener(
       [&end_report](const std::string& message) { end_report.add(message); });
-  std::unique_ptr<DosFiles> files = make_files(options);
+  std::unique_ptr<DosFiles> files = make_files();
   // The record's files are opened before anything runs, so that one that cannot be written
   // is refused at once; what fails later is told when the run ends, after the terminal.
   std::optional<Recording> recording;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "host/launch/bindings.h"
+#include "host/ground/printable.h"
+#include "host/ground/start_error.h"
+#include "host/ground/stop_signals.h"
 #include "host/launch/launcher.h"
-#include "host/launch/options.h"
-#include "host/launch/printable.h"
-#include "host/launch/stop_signals.h"
+#include "host/options/options.h"
 #include "host/shell/command_runner.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
 
 namespace eprom {
 

@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "device/ports.h"
+#include "host/ground/start_error.h"
 #include "host/ports/devport_access.h"
 
 namespace eprom {

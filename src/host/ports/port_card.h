@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/launch/bindings.h"
+#include "host/ground/card_binding.h"
+#include "host/options/options.h"
 #include "host/ports/io_port_access.h"
 #include "host/ports/privileges.h"
 

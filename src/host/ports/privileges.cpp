@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/launch/bindings.h"
+#include "host/ground/start_error.h"
 
 namespace eprom {
 

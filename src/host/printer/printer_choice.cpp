@@ -1,9 +1,10 @@
+#include "host/printer/printer_choice.h"
+
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "host/launch/bindings.h"
-#include "host/printer/printer_targets.h"
+#include "host/ground/start_error.h"
 
 namespace eprom {
 

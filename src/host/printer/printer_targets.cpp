@@ -15,7 +15,7 @@
 #include <cstring>
 #include <thread>
 
-#include "host/launch/stop_signals.h"
+#include "host/ground/stop_signals.h"
 
 namespace eprom {
 

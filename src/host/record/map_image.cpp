@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/ground/file_ptr.h"
+
 namespace eprom {
 
 namespace {
@@ -36,12 +38,6 @@ struct PngWrite {
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngWrite() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
-};
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
@@ -89,7 +85,7 @@ bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
   const uint32_t width = kMapRowCells * scale;
   const uint32_t height = rows * scale;
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  FilePtr file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     error = std::strerror(errno);
     return false;

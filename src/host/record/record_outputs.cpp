@@ -6,17 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/launch/printable.h"
+#include "host/ground/printable.h"
 #include "host/record/map_image.h"
 #include "record/record_json.h"
 
 namespace eprom {
-
-namespace {
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-}  // namespace
 
 bool RecordOutputs::open(const std::optional<std::string>& log_path,
                          const std::optional<std::string>& map_dir, std::string& error) {

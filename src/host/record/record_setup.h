@@ -2,7 +2,7 @@
 // What the job record is told of the run itself: the card it drives and how long a count of
 // the clock lasts. The menu's recording and a command's both start from it.
 
-#include "host/launch/options.h"
+#include "host/options/options.h"
 #include "record/job_record.h"
 
 namespace eprom {

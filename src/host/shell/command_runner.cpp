@@ -9,13 +9,16 @@
 #include <string>
 
 #include "commands/jobs.h"
+#include "host/clock/clock_choice.h"
+#include "host/files/files_choice.h"
 #include "host/files/image_files.h"
+#include "host/ground/file_ptr.h"
+#include "host/ground/printable.h"
+#include "host/ground/start_error.h"
+#include "host/ground/stop_signals.h"
 #include "host/images/image_formats.h"
-#include "host/launch/bindings.h"
-#include "host/launch/printable.h"
-#include "host/launch/stop_signals.h"
 #include "host/ports/privileges.h"
-#include "host/printer/printer_targets.h"
+#include "host/printer/printer_choice.h"
 #include "host/record/recording_bindings.h"
 #include "host/script/trace_writer.h"
 #include "host/shell/fixture_prompts.h"
@@ -24,18 +27,12 @@
 #include "host/terminal/key_wait_keyboard.h"
 #include "host/terminal/speaker.h"
 #include "host/terminal/terminal.h"
+#include "host/wiring/card_choice.h"
 #include "record/record_json.h"
 
 namespace eprom {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 int refuse(const std::string& message) {
   tell_error(message);
@@ -44,7 +41,10 @@ int refuse(const std::string& message) {
 
 std::string type_list() {
   std::string names;
-  for (const EpromType& t : kEpromTypes) names += (names.empty() ? "" : " ") + type_name(t);
+  for (const EpromType& t : kEpromTypes) {
+    if (!names.empty()) names += ' ';
+    names += type_name(t);
+  }
   return names;
 }
 
@@ -126,7 +126,7 @@ int run_command(const Options& given) {
   host_printer->add_failure_after_job_listener(
       [&late_failures](const std::string& message) { late_failures.push_back(message); });
   RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
-  std::unique_ptr<DosFiles> files = make_files(options);
+  std::unique_ptr<DosFiles> files = make_files();
   FilePtr trace_file;
   std::unique_ptr<TraceWriter> trace;
   if (options.trace) {

@@ -2,7 +2,7 @@
 // A one-shot command from the shell: checks its type and image before the card is touched,
 // binds the card as the menu would, runs the job, prints its verdict and gives the exit status.
 
-#include "host/launch/options.h"
+#include "host/options/options.h"
 
 namespace eprom {
 

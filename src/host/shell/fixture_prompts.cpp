@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "host/launch/stop_signals.h"
+#include "host/ground/stop_signals.h"
 
 namespace eprom {
 

@@ -7,7 +7,7 @@
 
 #include "commands/step_recorder.h"
 #include "common/program_state.h"
-#include "host/launch/options.h"
+#include "host/options/options.h"
 #include "host/record/record_outputs.h"
 #include "host/record/recording_bindings.h"
 #include "platform/clock.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/launch/stop_signals.h"
+#include "host/ground/stop_signals.h"
 #include "host/terminal/terminal_style.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"

@@ -1,4 +1,4 @@
-#include "host/launch/options.h"
+#include "host/options/options.h"
 
 namespace eprom {
 

@@ -9,9 +9,13 @@
 
 namespace eprom {
 
-// The text with each control character (C0, DEL, and C1 in UTF-8) written as \xHH;
-// everything else, UTF-8 included, as it is.
+// The text with each control character written as \xHH, byte by byte: C0, DEL, C1 (as a bare
+// byte 0x80-0x9F or in UTF-8), and the bidirectional embeddings, overrides and isolates
+// (U+202A-U+202E, U+2066-U+2069). Everything else, UTF-8 and stray high bytes, as it is.
 std::string printable(std::string_view text);
+
+// The text in double quotes, as a message names a file or a value the user gave.
+std::string quoted(std::string_view text);
 
 // One line on standard error, "eprom: " and the message made printable.
 void tell_error(std::string_view message);

@@ -1,6 +1,13 @@
-#include "host/launch/bindings.h"
+#include "host/wiring/card_choice.h"
+
+#include <string>
+
+#include "host/ground/start_error.h"
 #include "host/ports/io_port_access.h"
 #include "host/ports/port_card.h"
+#include "host/printer/printer_choice.h"
+#include "host/sim_card/sim_card_binding.h"
+#include "sim/chip_options.h"
 
 namespace eprom {
 
@@ -11,6 +18,15 @@ std::unique_ptr<CardBinding> make_card(const Options& options, PortBus& bus, Clo
     return make_sim_card(options, bus, clock);
   }
   return bind_port_card(options, bus, std::make_unique<ProcessorIoPorts>(), ids);
+}
+
+void check_start(const Options& options) {
+  if (options.card == CardKind::kSim) {
+    ChipOptions chip;
+    std::string error;
+    if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
+  }
+  printer_target(options);
 }
 
 }  // namespace eprom

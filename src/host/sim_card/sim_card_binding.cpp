@@ -1,5 +1,4 @@
-// The simulated card as the launcher binds it: the model on the bus, the part's contents kept
-// in --socket FILE (locked for the run) and the fixture's memory given to --fixture FILE.
+#include "host/sim_card/sim_card_binding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,19 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "device/ports.h"
 #include "host/files/image_files.h"
-#include "host/launch/bindings.h"
-#include "host/launch/printable.h"
+#include "host/ground/printable.h"
+#include "host/ground/start_error.h"
 #include "sim/sim_card.h"
 
 namespace eprom {
 
 namespace {
-
-constexpr uint16_t kFirstPort = 0x314;
-constexpr uint16_t kLastPort = 0x318;
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 ChipOptions chip_from(const Options& options) {
   ChipOptions chip;
@@ -61,7 +56,7 @@ class SimCardBinding final : public CardBinding {
     card_.take_changed();
     card_.on_idle = [this] { save_socket(); };
     card_.on_fixture_filled = [this] { save_fixture(); };
-    attachment_ = bus.attach(kFirstPort, kLastPort, card_);
+    attachment_ = bus.attach(kCardFirstPort, kCardLastPort, card_);
   }
 
   SimCardBinding(const SimCardBinding&) = delete;

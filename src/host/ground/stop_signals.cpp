@@ -1,4 +1,4 @@
-#include "host/launch/stop_signals.h"
+#include "host/ground/stop_signals.h"
 
 #include <unistd.h>
 

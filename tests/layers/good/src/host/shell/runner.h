@@ -1,0 +1,3 @@
+#include "commands/jobs.h"
+#include "host/ground/stop.h"
+#include "host/wiring/bindings.h"

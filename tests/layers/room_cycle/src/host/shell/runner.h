@@ -1,0 +1,1 @@
+#include "host/wiring/bindings.h"

@@ -1,0 +1,2 @@
+#include "host/ground/printable.h"
+#include "host/shell/command_runner.h"
