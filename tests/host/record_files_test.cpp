@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/binary.h"
 #include "host/record/map_image.h"
+#include "host/record/record_outputs.h"
 #include "record/record_json.h"
 
 namespace eprom::testing {
@@ -178,15 +181,111 @@ TEST(RecordFiles, WhatCannotBeOpenedAtStartIsRefusedWithStatusTwo) {
   }
 }
 
-TEST(RecordFiles, ALogThatFailsLaterIsToldAtTheEndAndStopsNothing) {
+TEST(RecordFiles, AnOutputLostLaterIsToldAtTheEndAndFailsTheRun) {
+  struct Case {
+    const char* args;
+    const char* prefix;  // for the shell that starts the program
+    const char* told;
+  };
+  // The menu reads a part; the command blank-checks one. A 2764's map takes more than 1 KB.
+  const Case cases[] = {
+      {"--keys keys --log /dev/full", "",
+       "eprom: cannot write the log file \"/dev/full\": No space left on device"},
+      {"--keys keys --trace /dev/full", "", "eprom: cannot write the trace file \"/dev/full\""},
+      {"--keys keys --map maps", "ulimit -f 1; ",
+       "eprom: cannot write the map \"maps/001-read.png\": File too large"},
+      {"blank -t 2764 --socket part.bin -q --log /dev/full", "",
+       "eprom: cannot write the log file \"/dev/full\": No space left on device"},
+      {"blank -t 2764 --socket part.bin -q --trace /dev/full", "",
+       "eprom: cannot write the trace file \"/dev/full\""},
+      {"blank -t 2764 --socket part.bin -q --map maps", "ulimit -f 1; ",
+       "eprom: cannot write the map \"maps/001-blank-check.png\": File too large"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    write_file(dir.file("keys"), "m<Enter>q");
+    write_file(dir.file("part.bin"), std::string(0x2000, '\xFF'));
+    std::filesystem::create_directory(dir.file("maps"));
+    for (const char* name : {"maps/001-read.png", "maps/001-blank-check.png"})
+      write_file(dir.file(name), "the last run's picture");
+    const BinaryRun run = run_binary(c.args, dir.path(), c.prefix);
+    EXPECT_EQ(run.status, 2) << c.args << ": " << run.out;
+    EXPECT_EQ(run.out.rfind(c.told, 0), 0u) << c.args << ": " << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "told once: " << run.out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("maps"))) {
+      EXPECT_EQ(read_file(entry.path()), "the last run's picture")
+          << c.args << ": the old map is kept whole, not cut short";
+    }
+  }
+}
+
+// A record with as many cells as a record can name: its line is over 8 KB.
+JobRecord large_record(uint32_t sequence) {
+  JobRecord r;
+  r.sequence = sequence;
+  r.key = 'v';
+  r.outcome = Outcome::kMismatch;
+  Mismatches m;
+  m.count = 0x2000;
+  for (uint32_t a = 0; a < Mismatches::kFirstCells; ++a)
+    m.first.push_back({0x1000 + a, 0xFF, static_cast<uint8_t>(a)});
+  r.mismatch = m;
+  return r;
+}
+
+TEST(RecordFiles, ProgramsLoggingToOneFileAtOnceKeepEachOthersLinesWhole) {
   ScratchDir dir;
-  write_file(dir.file("keys"), "cnm<Enter>q");
-  const BinaryRun run = run_binary("--keys keys --log /dev/full --screen screen", dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("eprom: cannot write the log file \"/dev/full\": No space left on device"),
+  const std::string log = dir.file("log.jsonl");
+  constexpr int kWriters = 8;
+  constexpr uint32_t kRecords = 40;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&log] {
+      RecordOutputs outputs;
+      std::string error;
+      if (!outputs.open(log, std::nullopt, error)) return;
+      for (uint32_t i = 1; i <= kRecords; ++i) outputs.write(large_record(i));
+      outputs.finish();
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  ASSERT_GT(record_json(large_record(1)).size(), 8192u);
+  std::ifstream in(log);
+  std::vector<int> seen(kRecords + 1, 0);
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    const json parsed = json::parse(line, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << "line " << lines + 1 << " is torn";
+    ++seen.at(parsed["sequence"].get<uint32_t>());
+  }
+  EXPECT_EQ(lines, kWriters * static_cast<int>(kRecords));
+  for (uint32_t i = 1; i <= kRecords; ++i) EXPECT_EQ(seen[i], kWriters) << "record " << i;
+}
+
+TEST(RecordFiles, ALineCutShortLosesItselfAndNoOther) {
+  ScratchDir dir;
+  write_file(dir.file("part.bin"), std::string(0x2000, '\xFF'));
+  std::string image(0x2000, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 1);
+  write_file(dir.file("image.bin"), image);
+  const std::string blank = "blank -t 2764 --socket part.bin -q --log log.jsonl";
+  ASSERT_EQ(run_binary(blank, dir.path()).status, 0);
+  // The verify's line (256 cells that differ, over 8 KB) meets the file size limit half-way.
+  const BinaryRun cut = run_binary("verify -t 2764 --socket part.bin -q --log log.jsonl image.bin",
+                                   dir.path(), "ulimit -f 8; ");
+  EXPECT_NE(cut.out.find("eprom: cannot write the log file \"log.jsonl\": a line was written "
+                         "only in part"),
             std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "told once: " << run.out;
+      << cut.out;
+  ASSERT_EQ(run_binary(blank, dir.path()).status, 0);
+
+  std::ifstream in(dir.file("log.jsonl"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(json::parse(lines[0])["pass"], "blank-check");
+  EXPECT_TRUE(json::parse(lines[1], nullptr, false).is_discarded()) << "the lost line";
+  EXPECT_EQ(json::parse(lines[2])["pass"], "blank-check") << "the next run's line is whole";
 }
 
 TEST(RecordJson, StringsParseBackAsTheyWere) {

@@ -140,6 +140,7 @@ class Recording final : public OperationObserver {
 
   Printer& printer() { return printer_; }
   DosFiles& files() { return files_; }
+  std::vector<std::string> finish() { return outputs_.finish(); }
 
   // Starts recording the program's operations on this bus and clock.
   void start(Program& prog, PortBus& bus, ObservedClock& clock) {
@@ -183,6 +184,18 @@ class Recording final : public OperationObserver {
   bool ending_ = false;
 };
 
+// What the record's files and the trace lost is told when the run ends, after the terminal,
+// and fails a run that went well (status 2: an output that could not be written).
+int after_lost_outputs(int status, std::optional<Recording>& recording, TraceWriter* trace,
+                       EndReport& report) {
+  std::vector<std::string> lost;
+  if (recording) lost = recording->finish();
+  if (trace != nullptr)
+    if (std::string why = trace->close(); !why.empty()) lost.push_back(why);
+  for (const std::string& message : lost) report.add(message);
+  return lost.empty() || status != 0 ? status : 2;
+}
+
 }  // namespace
 
 int run_program(const Options& options) {
@@ -220,7 +233,7 @@ int run_program(const Options& options) {
   std::unique_ptr<TraceWriter> trace;
   if (options.trace) {
     trace_file = open_for_writing(*options.trace, "trace");
-    trace = std::make_unique<TraceWriter>(trace_file.get());
+    trace = std::make_unique<TraceWriter>(trace_file.release(), *options.trace);
     bus.set_observer(trace.get());
     program_clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
   }
@@ -240,7 +253,7 @@ int run_program(const Options& options) {
     if (recording) recording->start(*prog, bus, program_clock);
     const int status = run_main(*prog);
     if (screen_file) write_screen(std::move(screen_file), *options.screen, pc.video);
-    return status;
+    return after_lost_outputs(status, recording, trace.get(), end_report);
   }
 
   std::string why;
@@ -257,7 +270,7 @@ int run_program(const Options& options) {
   terminal.show(pc.video);
   auto prog = std::make_unique<Program>(pc);
   if (recording) recording->start(*prog, bus, program_clock);
-  return MAIN(*prog);
+  return after_lost_outputs(MAIN(*prog), recording, trace.get(), end_report);
 }
 
 }  // namespace eprom

@@ -7,9 +7,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <new>
 
-#include "host/ground/file_ptr.h"
+#include "host/files/file_replace.h"
 
 namespace eprom {
 
@@ -48,6 +48,19 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bool room = true;
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    room = false;  // libpng is left by its own error path, never by an exception
+  }
+  if (!room) png_error(png, "out of memory");
+}
+
+void no_flush(png_structp) {}
+
 }  // namespace
 
 Rgb cell_colour(CellState state) {
@@ -74,8 +87,9 @@ std::string map_file_name(const JobRecord& record) {
   return std::string(number) + "-" + (record.pass.empty() ? "operation" : record.pass) + ".png";
 }
 
-bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
-                   std::string& error) {
+bool encode_map_png(const std::vector<CellState>& cells, std::vector<uint8_t>& png,
+                    std::string& error) {
+  png.clear();
   if (cells.empty()) {
     error = "nothing to draw";
     return false;
@@ -85,11 +99,6 @@ bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
   const uint32_t width = kMapRowCells * scale;
   const uint32_t height = rows * scale;
 
-  FilePtr file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
   PngWrite w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   if (w.png == nullptr) {
@@ -111,7 +120,7 @@ bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
   }
   std::vector<png_byte> line(width);
   if (setjmp(png_jmpbuf(w.png)) != 0) return false;
-  png_init_io(w.png, file.get());
+  png_set_write_fn(w.png, &png, append_png_bytes, no_flush);
   png_set_compression_level(w.png, 1);
   png_set_compression_strategy(w.png, Z_RLE);
   png_set_filter(w.png, 0, PNG_FILTER_NONE);
@@ -130,12 +139,17 @@ bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
     for (uint32_t repeat = 0; repeat < scale; ++repeat) png_write_row(w.png, line.data());
   }
   png_write_end(w.png, nullptr);
-  std::FILE* f = file.release();
-  if (std::ferror(f) != 0 || std::fclose(f) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
   return true;
+}
+
+bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
+                   std::string& error) {
+  std::vector<uint8_t> png;
+  if (!encode_map_png(cells, png, error)) return false;
+  const ReplaceResult written = replace_file(path, png);
+  if (written.ok()) return true;
+  error = std::strerror(written.error);
+  return false;
 }
 
 }  // namespace eprom

@@ -30,7 +30,12 @@ uint32_t map_scale(std::size_t cells);
 // The file name of a record's map in `dir`: NNN-PASS.png, NNN the record's sequence number.
 std::string map_file_name(const JobRecord& record);
 
-// Writes the map of `cells` as a PNG; gives false with the reason when it cannot.
+// The map of `cells` as a PNG file's bytes; false with the reason when it cannot be made.
+bool encode_map_png(const std::vector<CellState>& cells, std::vector<uint8_t>& png,
+                    std::string& error);
+
+// Writes the map of `cells` as a PNG file, replacing what the name held whole (a full disk or
+// a kill leaves the old picture or the new one, never a part); false with the reason.
 bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
                    std::string& error);
 

@@ -1,16 +1,33 @@
 #include "host/record/record_outputs.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/ground/printable.h"
 #include "host/record/map_image.h"
 #include "record/record_json.h"
 
 namespace eprom {
+
+namespace {
+
+// Whether what the file holds so far ends with a line end (an empty file does; so does
+// anything that cannot be read back, a pipe or a terminal, where nothing can be done).
+bool ends_a_line(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return true;
+  char last = '\n';
+  return pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
+}
+
+}  // namespace
 
 bool RecordOutputs::open(const std::optional<std::string>& log_path,
                          const std::optional<std::string>& map_dir, std::string& error) {
@@ -30,8 +47,12 @@ bool RecordOutputs::open(const std::optional<std::string>& log_path,
     map_dir_ = map_dir;
   }
   if (log_path) {
-    log_ = std::fopen(log_path->c_str(), "a");
-    if (log_ == nullptr) {
+    // Read as well, for the end of what the file holds; a file that may only be written is
+    // appended to without that look.
+    constexpr int kAppend = O_APPEND | O_CREAT | O_CLOEXEC;
+    log_ = ::open(log_path->c_str(), O_RDWR | kAppend, 0666);
+    if (log_ < 0 && errno == EACCES) log_ = ::open(log_path->c_str(), O_WRONLY | kAppend, 0666);
+    if (log_ < 0) {
       error = "cannot open the log file " + quoted(*log_path) + ": " + std::strerror(errno);
       return false;
     }
@@ -41,36 +62,55 @@ bool RecordOutputs::open(const std::optional<std::string>& log_path,
 }
 
 RecordOutputs::~RecordOutputs() {
-  if (log_ != nullptr && std::fclose(log_) != 0 && log_error_.empty())
-    log_error_ = std::strerror(errno);
-  const std::string told = failures();
-  if (!told.empty()) std::fputs(told.c_str(), stderr);
+  if (finished_) return;
+  for (const std::string& message : finish()) tell_error(message);
 }
 
-std::string RecordOutputs::failures() const {
-  std::string out;
+std::vector<std::string> RecordOutputs::finish() {
+  finished_ = true;
+  if (log_ >= 0 && ::close(std::exchange(log_, -1)) != 0 && log_error_.empty())
+    log_error_ = std::strerror(errno);
+  std::vector<std::string> out;
   if (!log_error_.empty())
-    out += "eprom: cannot write the log file " + printable(quoted(log_path_)) + ": " + log_error_ +
-           "\n";
-  if (!map_error_.empty()) out += "eprom: " + printable(map_error_) + "\n";
+    out.push_back("cannot write the log file " + quoted(log_path_) + ": " + log_error_);
+  if (!map_error_.empty()) out.push_back(map_error_);
   return out;
 }
 
 void RecordOutputs::write(const JobRecord& record) {
-  if (log_ != nullptr) {
-    const std::string line = record_json(record) + "\n";
-    errno = 0;
-    const bool written = std::fwrite(line.data(), 1, line.size(), log_) == line.size();
-    if ((!written || std::fflush(log_) != 0) && log_error_.empty())
-      log_error_ = errno != 0 ? std::strerror(errno) : "write failed";
-    std::clearerr(log_);
-  }
-  if (map_dir_ && !record.cells.empty()) {
-    const std::string path = *map_dir_ + "/" + map_file_name(record);
-    std::string why;
-    if (!write_map_png(path, record.cells, why) && map_error_.empty())
-      map_error_ = "cannot write the map " + quoted(path) + ": " + why;
-  }
+  if (log_ >= 0) append_line(record_json(record));
+  if (map_dir_ && !record.cells.empty()) write_map(record);
+}
+
+void RecordOutputs::append_line(const std::string& json) {
+  // A line left unfinished by a failed write, of this run or another, ends before this one.
+  // The look at the file's end and the write are one step under the lock, which every writer
+  // takes: another's line may be under way, and half of it seen, until its write returns.
+  const bool locked = flock(log_, LOCK_EX) == 0;
+  std::string line;
+  line.reserve(json.size() + 2);
+  if (!ends_a_line(log_)) line += '\n';
+  line += json;
+  line += '\n';
+  ssize_t n = -1;
+  do {
+    n = ::write(log_, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  const int write_error = errno;
+  if (locked) flock(log_, LOCK_UN);
+  errno = write_error;
+  if (static_cast<std::size_t>(n) == line.size() || !log_error_.empty()) return;
+  // The rest is not written by a second call: another program's line could come between.
+  log_error_ = n < 0 ? std::strerror(errno)
+                     : "a line was written only in part (" + std::to_string(n) + " of " +
+                           std::to_string(line.size()) + " bytes)";
+}
+
+void RecordOutputs::write_map(const JobRecord& record) {
+  const std::string path = *map_dir_ + "/" + map_file_name(record);
+  std::string why;
+  if (!write_map_png(path, record.cells, why) && map_error_.empty())
+    map_error_ = "cannot write the map " + quoted(path) + ": " + why;
 }
 
 }  // namespace eprom

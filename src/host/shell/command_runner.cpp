@@ -132,7 +132,7 @@ int run_command(const Options& given) {
   if (options.trace) {
     trace_file.reset(std::fopen(options.trace->c_str(), "w"));
     if (!trace_file) throw StartError("cannot write the trace file \"" + *options.trace + "\"");
-    trace = std::make_unique<TraceWriter>(trace_file.get());
+    trace = std::make_unique<TraceWriter>(trace_file.release(), *options.trace);
     bus.set_observer(trace.get());
     clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
   }
@@ -202,6 +202,14 @@ int run_command(const Options& given) {
   for (const std::string& line : late_failures) {
     tell_error(line);
     if (status == kStatusGood) status = kStatusPartFailed;
+  }
+  // A record or trace that lost lines is an output that could not be written.
+  std::vector<std::string> lost = outputs.finish();
+  if (trace)
+    if (std::string why = trace->close(); !why.empty()) lost.push_back(why);
+  for (const std::string& line : lost) {
+    tell_error(line);
+    if (status == kStatusGood) status = kStatusBadUsage;
   }
   std::fflush(stdout);
   return status;
