@@ -54,6 +54,28 @@ TEST(Options, CommandsTakeTheirOptionsAnywhereOnTheLine) {
   EXPECT_EQ(sums.job.offset, 0xE000u);
 }
 
+TEST(Options, HelpForOneCommandByWordOrOption) {
+  const struct {
+    const char* line;
+    const char* command;  // whose usage is shown; "" for the whole program's
+  } cases[] = {
+      {"help", ""},
+      {"help read", "read"},
+      {"program --help", "program"},
+      {"-h checksum", "checksum"},
+      {"--help", ""},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options(words(c.line), o, error)) << c.line << ": " << error;
+    EXPECT_TRUE(o.help) << c.line;
+    EXPECT_EQ(o.job.command, c.command) << c.line;
+  }
+  EXPECT_EQ(refusal("help read verify"), "help takes one command at most");
+  EXPECT_EQ(refusal("help bogus"), "unknown command \"bogus\" (try --help)");
+}
+
 TEST(Options, RefusalsSayWhatIsWrong) {
   const struct {
     const char* line;

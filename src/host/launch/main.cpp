@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/launch/launcher.h"
+#include "host/options/command_help.h"
 #include "host/options/options.h"
 #include "host/shell/command_runner.h"
 
@@ -22,7 +24,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(usage_text().c_str(), stdout);
+    const std::optional<std::string> one = command_help(options.job.command);
+    std::fputs(one ? one->c_str() : usage_text().c_str(), stdout);
     return 0;
   }
   if (options.version) {

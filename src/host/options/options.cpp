@@ -328,6 +328,16 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     else
       o.job.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
   }
+  // "help [COMMAND]" asks for what --help gives, for the whole program or one command.
+  if (o.job.command == "help") {
+    if (o.job.operands.size() > 1) {
+      error = "help takes one command at most";
+      return false;
+    }
+    o.help = true;
+    o.job.command = o.job.operands.empty() ? "" : o.job.operands.front();
+    o.job.operands.clear();
+  }
   if (!check_command(seen, o, error)) return false;
   if (o.screen && !o.keys) {
     error = "--screen goes with --keys";

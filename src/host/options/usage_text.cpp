@@ -20,7 +20,8 @@ Commands (the part is in the socket when the command is typed):
   checksum IMAGE           the menu's 2 KB checksum, the 16-bit sum and CRC-32 of IMAGE;
                            needs no card
   -t, --type TYPE          2764 2764A 27128 27128A 27256 27256A 27512, or MC68701 (program
-                           only: the fixture transfer and its three instructions)
+                           only: the fixture transfer and its three instructions), or a
+                           part number of the type screen's lists (HN27C256 is a 27256)
   --start ADDR             program/verify: the part's address of the image's first byte
                            (raw images; default 0)
   --algorithm intelligent|standard
@@ -90,7 +91,8 @@ Printer:
                                       listing; for example "|lp" for the print spooler
                       A target that cannot be written is a printer not on line.
 
-  -h, --help          show this help
+  -h, --help          show this help; eprom help COMMAND or eprom COMMAND --help: that
+                      command's usage, with an example
   --version           show the version
 )";
 }

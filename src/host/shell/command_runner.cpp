@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/jobs.h"
+#include "common/part_numbers.h"
 #include "host/clock/clock_choice.h"
 #include "host/files/files_choice.h"
 #include "host/files/image_files.h"
@@ -58,9 +59,19 @@ int run_command(const Options& given) {
   // Everything that can be refused is refused before the card is touched.
   const EpromType* type = nullptr;
   if (!is_checksum) {
-    type = find_eprom_type(*job.type);
-    if (type == nullptr)
-      return refuse("unknown type \"" + *job.type + "\" (one of " + type_list() + ")");
+    const PartLookup part = look_up_part(*job.type);
+    type = part.type;
+    if (!part.candidates.empty()) {
+      std::string names;
+      for (const EpromType* t : part.candidates) names += (names.empty() ? "" : " or ") + type_name(*t);
+      return refuse("\"" + *job.type + "\" is catalogued as " + names + ": name the type with -t");
+    }
+    if (type == nullptr) {
+      const std::string near = nearest_part_name(*job.type);
+      return refuse("unknown type \"" + *job.type + "\"" +
+                    (near.empty() ? "" : " (did you mean " + near + "?)") + "; the types: " +
+                    type_list() + ", or a part number of the type screen's lists");
+    }
     if (type->rom_size == kSizeMc68701 && job.command != "program")
       return refuse("the MC68701 is not read through the socket: only \"program\" takes it");
     if (type->rom_size == kSizeMc68701 && !isatty(STDIN_FILENO))

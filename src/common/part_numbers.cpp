@@ -1,0 +1,120 @@
+#include "common/part_numbers.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace eprom {
+
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+std::string shown_name(const EpromType& type) {
+  return std::string(type.name.substr(0, type.name.find('$')));
+}
+
+// A catalogue line holds one or two entries of a maker's name and its parts, the parts
+// separated by "/": " Fujitsu MBM2764/MBM27C64     Generic 2764/27C64". A word holding a
+// digit is a part number; the maker's name holds none.
+void add_parts_of_line(std::string_view line, std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < line.size() && line[end] != ' ') ++end;
+    const std::string_view word = line.substr(at, end - at);
+    at = end;
+    if (std::none_of(word.begin(), word.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; }))
+      continue;
+    std::size_t from = 0;
+    while (from <= word.size()) {
+      std::size_t slash = word.find('/', from);
+      if (slash == std::string_view::npos) slash = word.size();
+      const std::string_view part = word.substr(from, slash - from);
+      // "MBM27256-__-X" stands for a family of speed grades: the part is what comes first.
+      const std::string_view base = part.substr(0, part.find('-'));
+      if (!base.empty()) parts.emplace_back(base);
+      from = slash + 1;
+    }
+  }
+}
+
+// Edits between two names, a swap of neighbours counting as one ("27265" for "27256").
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> catalogue_parts(const EpromType& type) {
+  std::vector<std::string> parts;
+  std::string_view text = type.catalogue.substr(0, type.catalogue.find('$'));
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    add_parts_of_line(text.substr(0, end), parts);
+    text.remove_prefix(std::min(text.size(), end + 2));
+  }
+  return parts;
+}
+
+PartLookup look_up_part(std::string_view name) {
+  const std::string wanted = upper(name);
+  PartLookup found;
+  // A type's own name wins over a catalogue that lists it for another (the 27256A's lists
+  // "Intel 27256").
+  for (const EpromType& type : kEpromTypes)
+    if (upper(shown_name(type)) == wanted) {
+      found.type = &type;
+      return found;
+    }
+  for (const EpromType& type : kEpromTypes)
+    for (const std::string& part : catalogue_parts(type))
+      if (upper(part) == wanted &&
+          std::find(found.candidates.begin(), found.candidates.end(), &type) ==
+              found.candidates.end())
+        found.candidates.push_back(&type);
+  if (found.candidates.size() == 1) {
+    found.type = found.candidates.front();
+    found.candidates.clear();
+  }
+  return found;
+}
+
+std::string nearest_part_name(std::string_view name) {
+  const std::string wanted = upper(name);
+  std::string best;
+  std::size_t best_distance = 0;
+  auto consider = [&](const std::string& known) {
+    const std::size_t d = edit_distance(wanted, upper(known));
+    if (best.empty() || d < best_distance) {
+      best = known;
+      best_distance = d;
+    }
+  };
+  for (const EpromType& type : kEpromTypes) consider(shown_name(type));
+  for (const EpromType& type : kEpromTypes)
+    for (const std::string& part : catalogue_parts(type)) consider(part);
+  // Two edits cover a swapped pair or a dropped and a doubled digit; more than a third of the
+  // name changed is no typo any more.
+  const std::size_t allowed = std::min<std::size_t>(2, std::max<std::size_t>(1, wanted.size() / 3));
+  return best_distance <= allowed ? best : std::string();
+}
+
+}  // namespace eprom

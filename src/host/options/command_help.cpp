@@ -1,0 +1,104 @@
+#include "host/options/command_help.h"
+
+#include <array>
+
+namespace eprom {
+
+namespace {
+
+struct CommandHelp {
+  std::string_view name;
+  std::string_view text;
+  std::string_view example;  // a command line as a user types it
+};
+
+// The card options every command but checksum takes, as the full help gives them.
+constexpr std::string_view kCardLines =
+    "  --card sim|ports|devport[=PATH]   the card (default: the simulated one)\n"
+    "  --chip TYPE[,SETTING]...          the simulated part (see eprom --help)\n"
+    "  --socket FILE                     the simulated part's contents, kept between runs\n"
+    "  --realtime                        counted waits take real time\n"
+    "  --trace FILE, --log FILE, --map DIR\n"
+    "                                    the port trace, the job record, the part's pictures\n"
+    "  -q, --quiet                       print nothing but errors\n"
+    "  --json                            print the job record's lines instead of the verdicts\n";
+
+constexpr std::array<CommandHelp, 6> kHelp = {{
+    {"read",
+     "Usage: eprom read -t TYPE [OPTION]... IMAGE\n"
+     "Reads the part in the socket into IMAGE, in the format its name asks for (.hex .ihx\n"
+     ".ihex: Intel HEX; .s19 .s28 .s37 .srec .mot: Motorola S-records; any other name: raw).\n"
+     "\n"
+     "  -t, --type TYPE                   2764 2764A 27128 27128A 27256 27256A 27512, or a\n"
+     "                                    part number of the type screen's lists (HN27C256)\n"
+     "  --format raw|ihex|srec            the format, whatever the name says\n"
+     "  --offset ADDR                     HEX and S-record addresses are the part's plus ADDR\n",
+     "eprom read -t 27256 --socket chip.bin dump.hex"},
+    {"program",
+     "Usage: eprom program -t TYPE [OPTION]... IMAGE\n"
+     "Reads the part, refuses with no pulse when a cell would need a bit turned from 0 to 1\n"
+     "(\"needs erasing\"), programs the cells that need it, then verifies. -t MC68701 fills\n"
+     "the fixture and shows its three instructions.\n"
+     "\n"
+     "  -t, --type TYPE                   the part's type or a catalogued part number\n"
+     "  --start ADDR                      the part's address of a raw image's first byte\n"
+     "  --algorithm intelligent|standard  the pulse algorithm (default intelligent)\n"
+     "  --format raw|ihex|srec            the image's format (default: by its content)\n"
+     "  --offset ADDR                     HEX and S-record addresses less ADDR are the part's\n"
+     "  --truncate                        a raw image larger than the part is cut to it\n"
+     "  --all                             pulse every byte of the image, as the menu does\n"
+     "  --no-verify                       no verify pass at the end\n",
+     "eprom program -t 27256 --socket chip.bin firmware.hex"},
+    {"verify",
+     "Usage: eprom verify -t TYPE [OPTION]... IMAGE\n"
+     "Compares the part with IMAGE; what differs goes to standard error with the count of\n"
+     "differing cells, the first and the last, and what the job record makes of them.\n"
+     "\n"
+     "  -t, --type TYPE                   the part's type or a catalogued part number\n"
+     "  --start ADDR                      the part's address of a raw image's first byte\n"
+     "  --format raw|ihex|srec            the image's format (default: by its content)\n"
+     "  --offset ADDR                     HEX and S-record addresses less ADDR are the part's\n"
+     "  --truncate                        a raw image larger than the part is cut to it\n",
+     "eprom verify -t HN27C256 --socket chip.bin firmware.s19"},
+    {"blank",
+     "Usage: eprom blank -t TYPE [OPTION]...\n"
+     "Checks that every cell of the part is erased (0xFF).\n"
+     "\n"
+     "  -t, --type TYPE                   the part's type or a catalogued part number\n",
+     "eprom blank -t 27512"},
+    {"list",
+     "Usage: eprom list -t TYPE [OPTION]...\n"
+     "Lists the part on the printer: addresses, bytes in hex and as characters.\n"
+     "\n"
+     "  -t, --type TYPE                   the part's type or a catalogued part number\n"
+     "  --printer TARGET                  a file (appended to), a printer device, or\n"
+     "                                    \"|COMMAND\" (default: eprom-printer.txt)\n",
+     "eprom list -t 2764 --printer listing.txt"},
+    {"checksum",
+     "Usage: eprom checksum [OPTION]... IMAGE\n"
+     "The menu's 2 KB checksum, the 16-bit sum and the CRC-32 of IMAGE, and its size; needs\n"
+     "no card.\n"
+     "\n"
+     "  --format raw|ihex|srec            the image's format (default: by its content)\n"
+     "  --offset ADDR                     HEX and S-record addresses less ADDR are the buffer's\n"
+     "  --truncate                        a raw image larger than the buffer is cut to it\n"
+     "  -q, --quiet, --json               as for the other commands\n",
+     "eprom checksum firmware.hex"},
+}};
+
+}  // namespace
+
+std::optional<std::string> command_help(std::string_view command) {
+  for (const CommandHelp& help : kHelp) {
+    if (help.name != command) continue;
+    std::string text(help.text);
+    if (command != "checksum") text += kCardLines;
+    text += "\nExample:\n  ";
+    text += help.example;
+    text += "\n";
+    return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace eprom
