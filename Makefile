@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all build program run test bench check deps clean
+.PHONY: all build program run test bench check deps deb clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build
 
 check: build
 	scripts/check-style.sh $(BUILD)
+
+# A Debian package of the program, its manual page and its completion, in $(BUILD)/.
+deb: program
+	cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD)/eprom_*.deb
 
 bench: build
 	$(BUILD)/eprom_bench
