@@ -1,39 +1,36 @@
-# bash completion for eprom: the commands, their options and the options' values.
+# bash completion for eprom: the commands, their options, the part types each command takes and
+# the options' values. Works with the bash-completion package and without it.
+
+_eprom_files() {
+  if declare -F _filedir >/dev/null; then
+    _filedir "$@"
+  elif [[ ${1-} == -d ]]; then
+    COMPREPLY=($(compgen -d -- "$cur"))
+  else
+    COMPREPLY=($(compgen -f -- "$cur"))
+  fi
+}
 
 _eprom() {
-  local cur prev words cword
-  _init_completion -s || return
+  local cur prev words cword split=false
+  if declare -F _init_completion >/dev/null; then
+    _init_completion -s || return
+  else
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD - 1]}
+    words=("${COMP_WORDS[@]}")
+    cword=$COMP_CWORD
+    if [[ $cur == --*=* ]]; then # --format=i: complete the value
+      prev=${cur%%=*}
+      cur=${cur#*=}
+      split=true
+    fi
+  fi
 
-  local commands="read program verify blank list checksum"
-  local card_options="--card --chip --socket --fixture --trace --realtime --printer --help --version"
+  local commands="read program verify blank list checksum help"
+  local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
+  local card_options="--card --chip --socket --fixture --trace --log --map --realtime --help"
   local job_options="-t --type -q --quiet --json"
-
-  case $prev in
-    -t | --type)
-      COMPREPLY=($(compgen -W "2764 2764A 27128 27128A 27256 27256A 27512 MC68701" -- "$cur"))
-      return ;;
-    --format)
-      COMPREPLY=($(compgen -W "raw ihex srec" -- "$cur"))
-      return ;;
-    --algorithm)
-      COMPREPLY=($(compgen -W "intelligent standard" -- "$cur"))
-      return ;;
-    --card)
-      COMPREPLY=($(compgen -W "sim ports devport devport=/dev/port" -- "$cur"))
-      return ;;
-    --chip)
-      COMPREPLY=($(compgen -W "2764 2764A 27128 27128A 27256 27256A 27512" -- "$cur"))
-      return ;;
-    --start | --offset)
-      return ;;
-    --keys | --screen | --trace | --socket | --fixture | --printer | --log)
-      _filedir
-      return ;;
-    --map)
-      _filedir -d
-      return ;;
-  esac
-  $split && return
 
   # The command is the first word that is neither an option nor an option's value.
   local command="" i
@@ -47,24 +44,60 @@ _eprom() {
     esac
   done
 
+  case $prev in
+    -t | --type)
+      if [[ $command == program ]]; then
+        COMPREPLY=($(compgen -W "$socket_types MC68701" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "$socket_types" -- "$cur"))
+      fi
+      return ;;
+    --format)
+      COMPREPLY=($(compgen -W "raw ihex srec" -- "$cur"))
+      return ;;
+    --algorithm)
+      COMPREPLY=($(compgen -W "intelligent standard" -- "$cur"))
+      return ;;
+    --card)
+      COMPREPLY=($(compgen -W "sim ports devport devport=/dev/port" -- "$cur"))
+      return ;;
+    --chip)
+      COMPREPLY=($(compgen -W "$socket_types" -- "$cur"))
+      return ;;
+    --start | --offset)
+      return ;;
+    --keys | --screen | --trace | --socket | --fixture | --printer | --log)
+      _eprom_files
+      return ;;
+    --map)
+      _eprom_files -d
+      return ;;
+  esac
+  $split && return
+
   local options
   case $command in
     read) options="$job_options --format --offset $card_options" ;;
     program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify $card_options" ;;
     verify) options="$job_options --start --format --offset --truncate $card_options" ;;
-    blank | list) options="$job_options $card_options" ;;
-    checksum) options="-q --quiet --json --format --offset --truncate" ;;
-    *) options="--keys --screen $card_options" ;;
+    blank) options="$job_options $card_options" ;;
+    list) options="$job_options --printer $card_options" ;;
+    checksum) options="-q --quiet --json --format --offset --truncate --help" ;;
+    help) options="" ;;
+    *) options="--keys --screen --printer $card_options --version" ;;
   esac
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
   elif [[ -z $command ]]; then
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
   else
     case $command in
-      read | program | verify | checksum) _filedir ;;
+      read | program | verify | checksum) _eprom_files ;;
+      help)
+        [[ $cword -eq $((i + 1)) ]] &&
+          COMPREPLY=($(compgen -W "read program verify blank list checksum" -- "$cur")) ;;
     esac
   fi
 } && complete -F _eprom eprom

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "host/binary.h"
@@ -9,22 +11,27 @@
 namespace eprom::testing {
 namespace {
 
-// COMPREPLY for the words typed so far (the last one is being completed), with the two
-// bash-completion helpers the script uses standing in for the package's.
-std::string complete(const std::string& typed) {
+// COMPREPLY for the words typed so far (the last one is being completed), either with two
+// stand-ins for the bash-completion package's helpers or, as on a machine without the package,
+// with none (files are then completed from the scratch folder, which holds fw.hex and a folder).
+std::string complete(const std::string& typed, bool with_package = true) {
   ScratchDir dir;
-  const std::string script =
-      "_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]}; "
-      "words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; split=false; }\n"
-      "_filedir() { COMPREPLY=(FILES); }\ncompopt() { :; }\n"
-      "source '" EPROM_SOURCE_DIR
-      "/completion/eprom.bash'\n"
-      "COMP_WORDS=(" +
-      typed +
-      ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-      "_eprom\necho \"${COMPREPLY[*]}\"\n";
+  write_file(dir.file("fw.hex"), ":00000001FF\n");
+  mkdir(dir.file("maps").c_str(), 0700);
+  const std::string helpers =
+      with_package
+          ? "_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; "
+            "prev=${COMP_WORDS[COMP_CWORD-1]}; words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; "
+            "split=false; }\n_filedir() { COMPREPLY=(FILES); }\ncompopt() { :; }\n"
+          : "";
+  const std::string script = "cd '" + dir.path() + "'\n" + helpers + "source '" EPROM_SOURCE_DIR
+                             "/completion/eprom.bash'\n"
+                             "COMP_WORDS=(" +
+                             typed +
+                             ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                             "_eprom\necho \"${COMPREPLY[*]}\"\n";
   write_file(dir.file("run.sh"), script);
-  FILE* p = popen(("bash '" + dir.file("run.sh") + "'").c_str(), "r");
+  FILE* p = popen(("bash --norc '" + dir.file("run.sh") + "' 2>&1").c_str(), "r");
   std::string out;
   char buf[512];
   for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
@@ -34,7 +41,7 @@ std::string complete(const std::string& typed) {
 }
 
 TEST(Completion, CommandsOptionsAndValues) {
-  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum");
+  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum help");
   EXPECT_EQ(complete("eprom --card sim p"), "program");
   EXPECT_EQ(complete("eprom program -t 271"), "27128 27128A");
   EXPECT_EQ(complete("eprom program --al"), "--algorithm --all");
@@ -43,6 +50,23 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom read --format i"), "ihex");
   EXPECT_EQ(complete("eprom verify -t 2764 f"), "FILES");
   EXPECT_EQ(complete("eprom --ke"), "--keys");
+  EXPECT_EQ(complete("eprom read --l"), "--log");
+  EXPECT_EQ(complete("eprom blank --m"), "--map");
+  EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum");
+}
+
+TEST(Completion, EachCommandOffersOnlyTheTypesItTakes) {
+  EXPECT_EQ(complete("eprom program -t M"), "MC68701");
+  EXPECT_EQ(complete("eprom read -t M"), "") << "the fixture is not read through the socket";
+  EXPECT_EQ(complete("eprom verify -t 2725"), "27256 27256A");
+}
+
+TEST(Completion, WorksWithoutTheBashCompletionPackage) {
+  EXPECT_EQ(complete("eprom b", false), "blank");
+  EXPECT_EQ(complete("eprom verify -t 2764 f", false), "fw.hex");
+  EXPECT_EQ(complete("eprom --map m", false), "maps");
+  EXPECT_EQ(complete("eprom read --format=s", false), "srec");
+  EXPECT_EQ(complete("eprom program --no", false), "--no-verify");
 }
 
 }  // namespace
