@@ -52,8 +52,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
@@ -86,9 +86,8 @@ PartLookup look_up_part(std::string_view name) {
     }
   for (const EpromType& type : kEpromTypes)
     for (const std::string& part : catalogue_parts(type))
-      if (upper(part) == wanted &&
-          std::find(found.candidates.begin(), found.candidates.end(), &type) ==
-              found.candidates.end())
+      if (upper(part) == wanted && std::find(found.candidates.begin(), found.candidates.end(),
+                                             &type) == found.candidates.end())
         found.candidates.push_back(&type);
   if (found.candidates.size() == 1) {
     found.type = found.candidates.front();

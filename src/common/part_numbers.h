@@ -11,7 +11,7 @@
 namespace eprom {
 
 struct PartLookup {
-  const EpromType* type = nullptr;          // the one type the name stands for
+  const EpromType* type = nullptr;           // the one type the name stands for
   std::vector<const EpromType*> candidates;  // more than one: the catalogues list it for each
 };
 

@@ -63,7 +63,8 @@ int run_command(const Options& given) {
     type = part.type;
     if (!part.candidates.empty()) {
       std::string names;
-      for (const EpromType* t : part.candidates) names += (names.empty() ? "" : " or ") + type_name(*t);
+      for (const EpromType* t : part.candidates)
+        names += (names.empty() ? "" : " or ") + type_name(*t);
       return refuse("\"" + *job.type + "\" is catalogued as " + names + ": name the type with -t");
     }
     if (type == nullptr) {
