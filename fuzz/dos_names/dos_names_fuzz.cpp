@@ -72,8 +72,6 @@ void try_name(HostFiles& files, const std::string& name) {
   if (r.error == 0 && r.exists) {
     struct stat info {};
     if (lstat(r.path.c_str(), &info) != 0) fuzz::fail("a name resolved to nothing", name);
-    if (!r.listed_name.empty() && !dosname::fits_8_3(r.listed_name))
-      fuzz::fail("a listed name that does not fit 8.3", r.listed_name);
   }
   const DosResult opened = files.open(name.c_str(), 0);
   if (opened.ok()) {

@@ -273,5 +273,26 @@ TEST(ReplaceFile, TheNextReplaceRemovesTemporaryNamesThatTheirWritersLeftBehind)
          "fresh, and a name of another form stay";
 }
 
+TEST(ReplaceFile, ARunThatKeepsARecordLooksForLeftoversOnceInEachDirectory) {
+  WorkingScratchDir scratch;
+  fs::create_directory("other");
+  SweptFolders swept;
+  ReplaceOptions options;
+  options.swept = &swept;
+  write_file(".eprom-0123abcd", kOld);
+  ASSERT_TRUE(replace_file("keep.bin", kNew, options).ok());
+  EXPECT_EQ(names_in("."), (std::set<std::string>{"keep.bin", "other"}))
+      << "the first replace in a directory sweeps it";
+  write_file(".eprom-4567cdef", kOld);
+  write_file("other/.eprom-89ab0123", kOld);
+  ASSERT_TRUE(replace_file("keep.bin", kNew, options).ok());
+  ASSERT_TRUE(replace_file((scratch.path() / "keep.bin").string(), kNew, options).ok());
+  ASSERT_TRUE(replace_file("other/keep.bin", kNew, options).ok());
+  EXPECT_EQ(names_in("."), (std::set<std::string>{".eprom-4567cdef", "keep.bin", "other"}))
+      << "the same directory, by any path, is not read again";
+  EXPECT_EQ(names_in("other"), (std::set<std::string>{"keep.bin"}))
+      << "another directory is swept at its first replace";
+}
+
 }  // namespace
 }  // namespace eprom::testing

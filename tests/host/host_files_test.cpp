@@ -119,6 +119,18 @@ TEST(DosNames, NamesThatDoNotFitAreListedUnderUniqueShortAliases) {
   EXPECT_EQ(listed[9], "LONGN~11.TXT") << "the number grows into the name, never past 8";
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
   for (const auto& name : listed) EXPECT_TRUE(dosname::fits_8_3(name)) << name;
+  // Two beginnings that part at the sixth character meet once the number takes two digits.
+  std::vector<std::string> two;
+  for (int i = 0; i < 12; ++i) {
+    two.push_back("romdua" + std::to_string(100 + i) + ".bin");
+    two.push_back("romdub" + std::to_string(100 + i) + ".bin");
+  }
+  const auto met = dosname::listed_names(two);
+  EXPECT_EQ(met[16], "ROMDUA~9.BIN");
+  EXPECT_EQ(met[17], "ROMDUB~9.BIN");
+  EXPECT_EQ(met[22], "ROMDU~12.BIN");
+  EXPECT_EQ(met[19], "ROMDU~13.BIN") << "the second beginning finds ~10 to ~12 taken";
+  EXPECT_EQ(std::set<std::string>(met.begin(), met.end()).size(), met.size());
 }
 
 // ---- The binding on real files.
@@ -194,6 +206,8 @@ TEST_F(HostFilesTest, AnExactNameWinsOverOneThatDiffersInCase) {
   EXPECT_EQ(read_all("ROM.BIN"), "upper");
   EXPECT_EQ(find_all("*.*"), (std::vector<std::string>{"ROM.BIN", "ROM~1.BIN"}));
   EXPECT_EQ(read_all("ROM~1.BIN"), "lower") << "the alias leads to the second file";
+  EXPECT_EQ(read_all("Rom.Bin"), "upper") << "of two names alike but for case, the one listed "
+                                             "as it is";
 }
 
 TEST_F(HostFilesTest, ACreateOverACaseVariantEmptiesThatFileInsteadOfMakingAnother) {
@@ -259,6 +273,18 @@ TEST_F(HostFilesTest, ASearchOfAttributeZeroListsOrdinaryFilesOnlySortedByName) 
   EXPECT_EQ(files.find_first("", 0).error, kDosPathNotFound);
   EXPECT_EQ(files.find_first("nodir\\*.*", 0).error, kDosPathNotFound);
   close(sock);
+}
+
+TEST_F(HostFilesTest, AFileRemovedDuringASearchIsPassedOver) {
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) put(name, name);
+  files.set_dta(dta);
+  ASSERT_TRUE(files.find_first("*.*", 0).ok());
+  EXPECT_STREQ(reinterpret_cast<const char*>(dta + kFindName), "a.bin");
+  fs::remove("b.bin");
+  ASSERT_TRUE(files.find_next().ok());
+  EXPECT_STREQ(reinterpret_cast<const char*>(dta + kFindName), "c.bin");
+  EXPECT_EQ(dta[kFindSize], 5) << "the record is of the file handed out";
+  EXPECT_EQ(files.find_next().error, kDosNoMoreFiles);
 }
 
 TEST_F(HostFilesTest, TheFindRecordHasTheDosLayout) {

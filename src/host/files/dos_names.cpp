@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <set>
 
@@ -43,7 +44,14 @@ std::string alias_part(std::string_view part) {
   return out;
 }
 
-std::string make_alias(std::string_view host_name, const std::set<std::string>& taken) {
+// The first number each alias stem may still be free at. An alias is its stem (the first six
+// characters and the extension) with a number; numbers below this one were taken when they
+// were tried, and taken names stay taken, so a folder of thousands of names that begin alike
+// tries each number once rather than every number again for each name.
+using NextNumbers = std::map<std::string, unsigned>;
+
+std::string make_alias(std::string_view host_name, const std::set<std::string>& taken,
+                       NextNumbers& next) {
   // Leading dots are dropped; the extension is what follows the last dot.
   const std::size_t start = std::min(host_name.find_first_not_of('.'), host_name.size());
   const std::string_view name = host_name.substr(start);
@@ -54,12 +62,17 @@ std::string make_alias(std::string_view host_name, const std::set<std::string>& 
   // `"~" + std::to_string(n)` here.
   if (base.empty()) base.assign(1, '_');
   ext = ext.substr(0, kExtField);
-  for (unsigned n = 1;; ++n) {
+  // The number takes at least two characters with its "~", so no alias holds more of the base.
+  unsigned& first_free = next[base.substr(0, kNameField - 2) + "." + ext];
+  for (unsigned n = std::max(first_free, 1U);; ++n) {
     std::string tail(1, '~');
     tail += std::to_string(n);
     std::string alias = base.substr(0, kNameField - tail.size()) + tail;
     if (!ext.empty()) alias += "." + ext;
-    if (taken.count(alias) == 0) return alias;
+    if (taken.count(alias) == 0) {
+      first_free = n + 1;
+      return alias;
+    }
   }
 }
 
@@ -132,9 +145,10 @@ std::vector<std::string> listed_names(const std::vector<std::string>& host_names
     const std::string& name = host_names[i];
     if (fits_8_3(name) && taken.insert(upper(name)).second) listed[i] = name;
   }
+  NextNumbers next;
   for (std::size_t i : order) {
     if (!listed[i].empty()) continue;
-    listed[i] = make_alias(host_names[i], taken);
+    listed[i] = make_alias(host_names[i], taken, next);
     taken.insert(listed[i]);
   }
   return listed;

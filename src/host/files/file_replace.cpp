@@ -140,9 +140,13 @@ int link_nameless(int fd, int dir, const std::string& name) {
 void sync_directory(int dir) { fsync(dir); }  // an O_PATH descriptor cannot be synced: no harm
 
 // A process killed in the instant between giving its new file a temporary name and renaming
-// it leaves that name behind; nothing on Linux closes that gap. The next replace in the same
+// it leaves that name behind; nothing on Linux closes that gap. A later replace in the same
 // directory removes such files once no process holds their lock.
-void sweep_leftovers(int dir) {
+void sweep_leftovers(int dir, SweptFolders* swept) {
+  if (swept != nullptr) {
+    struct stat info {};
+    if (fstat(dir, &info) == 0 && !swept->emplace(info.st_dev, info.st_ino).second) return;
+  }
   const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* entries = fdopendir(listing);
@@ -167,7 +171,7 @@ void sweep_leftovers(int dir) {
 
 ReplaceResult done(int dir, TempFile& temp, const ReplaceOptions& options) {
   sync_directory(dir);
-  sweep_leftovers(dir);
+  sweep_leftovers(dir, options.swept);
   ReplaceResult r;
   r.status = ReplaceStatus::kDone;
   if (options.lock) r.file = std::move(temp.fd);

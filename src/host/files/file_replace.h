@@ -9,7 +9,7 @@
 // old contents or the new, whatever happens, and a process killed while it writes leaves
 // nothing behind. (Replacing a name that exists takes a hidden name for the instant between
 // the link and the rename; one left there by a process killed in that instant is a complete
-// copy, which the next replace in that directory removes.)
+// copy, which a later replace in that directory removes.)
 //
 // A rename makes the name a new file, which is wrong where the old one is more than its
 // contents: a file with other hard links (they would keep the old data), one whose owner or
@@ -21,8 +21,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "host/files/unique_fd.h"
 
@@ -34,10 +36,17 @@ enum class ReplaceStatus {
   kDamaged,     // a write in place failed and the old contents could not be put back either
 };
 
+// The directories, by device and inode, that a run has looked through for leftovers.
+using SweptFolders = std::set<std::pair<dev_t, ino_t>>;
+
 struct ReplaceOptions {
   mode_t new_mode = 0666;  // for a file that does not exist yet (the umask applies)
   bool only_new = false;   // refuse (EEXIST) where the name is taken
   bool lock = false;       // the new file is locked (flock) before its name appears
+  // Leftovers are looked for after each replace, which reads the whole directory; with a
+  // record of the directories done, once per directory: a run that saves a hundred times
+  // into a folder of thousands reads it once.
+  SweptFolders* swept = nullptr;
 };
 
 struct ReplaceResult {

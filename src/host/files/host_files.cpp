@@ -157,10 +157,16 @@ DosResult HostFiles::close(uint16_t h) {
   return DosResult::success();
 }
 
+std::map<std::string, HostFiles::Temp>::iterator HostFiles::find_temp(const char* name) {
+  if (temps_.empty()) return temps_.end();
+  const std::string path = hostpath::written_path(name);
+  return path.empty() ? temps_.end() : temps_.find(path);
+}
+
 DosResult HostFiles::get_attributes(const char* name) {
+  if (find_temp(name) != temps_.end()) return DosResult::success(kAttrArchive | kAttrHidden);
   const hostpath::Resolved r = hostpath::resolve_file(name);
   if (r.error != 0) return DosResult::failure(r.error);
-  if (!r.exists && temps_.count(r.path) != 0) return DosResult::success(kAttrArchive | kAttrHidden);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
   if (stat(r.path.c_str(), &info) != 0) return host_failure();
@@ -189,22 +195,28 @@ DosResult HostFiles::create_temp(char* path, uint16_t attribute) {
     std::string dos_name(path, length);
     if (needs_separator) dos_name += '\\';
     dos_name += name;
-    // A name that no file and no other temporary name has, as O_EXCL would give.
-    const hostpath::Resolved r = hostpath::resolve_file(dos_name);
-    if (r.error != 0) return DosResult::failure(r.error);
-    if (r.exists || temps_.count(r.path) != 0) continue;
-    temps_[r.path].mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
+    // A name that no file and no other temporary name has, as O_EXCL would give: asked of the
+    // name as written, which the random digits make as good as free of names alike but for
+    // case, and which the binding looks up before any file (find_temp).
+    const std::string host_path = hostpath::join(dir.path, name);
+    struct stat info {};
+    if (lstat(host_path.c_str(), &info) == 0 || temps_.count(host_path) != 0) continue;
+    if (errno != ENOENT) return host_failure();
+    temps_[host_path].mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
     std::memcpy(path, dos_name.c_str(), dos_name.size() + 1);
-    return DosResult::success(take_handle(-1, r.path));
+    return DosResult::success(take_handle(-1, host_path));
   }
   return DosResult::failure(kDosFileExists);
 }
 
 DosResult HostFiles::rename(const char* old_name, const char* new_name) {
-  const hostpath::Resolved from = hostpath::resolve_file(old_name);
-  if (from.error != 0) return DosResult::failure(from.error);
-  const auto temp = from.exists ? temps_.end() : temps_.find(from.path);
-  if (!from.exists && temp == temps_.end()) return DosResult::failure(kDosFileNotFound);
+  const auto temp = find_temp(old_name);
+  hostpath::Resolved from;
+  if (temp == temps_.end()) {
+    from = hostpath::resolve_file(old_name);
+    if (from.error != 0) return DosResult::failure(from.error);
+    if (!from.exists) return DosResult::failure(kDosFileNotFound);
+  }
   const hostpath::Resolved to = hostpath::resolve_file(new_name);
   if (to.error != 0) return DosResult::failure(to.error);
   struct stat info {};
@@ -215,6 +227,7 @@ DosResult HostFiles::rename(const char* old_name, const char* new_name) {
   if (temp != temps_.end()) {
     ReplaceOptions options;
     options.new_mode = temp->second.mode;
+    options.swept = &swept_;
     const ReplaceResult put = replace_file(to.path, temp->second.data, options);
     if (put.status == ReplaceStatus::kDamaged) return DosResult::failure(kDosWriteFault);
     if (!put.ok()) return DosResult::failure(dos_error_of(put.error));
@@ -228,9 +241,12 @@ DosResult HostFiles::rename(const char* old_name, const char* new_name) {
 }
 
 DosResult HostFiles::delete_file(const char* name) {
+  if (const auto temp = find_temp(name); temp != temps_.end()) {
+    temps_.erase(temp);
+    return DosResult::success();
+  }
   const hostpath::Resolved r = hostpath::resolve_file(name);
   if (r.error != 0) return DosResult::failure(r.error);
-  if (!r.exists && temps_.erase(r.path) != 0) return DosResult::success();
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
   if (stat(r.path.c_str(), &info) != 0) return host_failure();

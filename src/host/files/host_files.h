@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/file_replace.h"
 #include "platform/dos_files.h"
 
 namespace eprom {
@@ -71,18 +72,22 @@ class HostFiles final : public DosFiles {
     std::vector<uint8_t> data;
     mode_t mode = 0666;  // of the file it makes where the new name has none
   };
+  // A file a search found, asked for its size, date and mode only when it is handed out.
   struct Found {
+    std::string path;
     std::string listed_name;
-    uint8_t attribute = 0;
-    uint32_t size = 0;
-    uint16_t time = 0, date = 0;
+    bool hidden = false;
   };
 
   bool handle_free() const;
   // The first free handle, now standing for `fd`; call only when handle_free().
   uint16_t take_handle(int fd, std::string temp = {});
   Open* handle(uint16_t h);
-  void fill_dta(const Found& found);
+  // False for a file gone since the listing.
+  bool fill_dta(const Found& found);
+  // The temporary file of 5Ah that a name stands for, looked up before any file: it is made
+  // where no file has its name as written, and needs no listing to be found again.
+  std::map<std::string, Temp>::iterator find_temp(const char* name);
 
   std::array<Open, kHandles> open_{};
   std::array<uint8_t, 128> own_dta_{};  // until the program sets one
@@ -93,6 +98,7 @@ class HostFiles final : public DosFiles {
   uint8_t drive_ = 3;
   std::minstd_rand temp_names_;
   std::map<std::string, Temp> temps_;  // by host path
+  SweptFolders swept_;                 // where this run's replaces have looked for leftovers
 };
 
 }  // namespace eprom

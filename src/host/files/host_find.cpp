@@ -19,19 +19,10 @@ namespace eprom {
 namespace {
 
 // Whether a search of `attribute` lists the entry.
-bool listed_by(const hostpath::Entry& e, uint16_t attribute) {
-  if (!e.have_stat) return false;
+bool listed_by(const std::string& dir, const hostpath::Entry& e, uint16_t attribute) {
   if (e.host_name.front() == '.' && (attribute & kAttrHidden) == 0) return false;
-  if (S_ISREG(e.info.st_mode)) return true;
-  return S_ISDIR(e.info.st_mode) && (attribute & kAttrDirectory) != 0;
-}
-
-uint8_t attribute_of(const std::string& dir, const hostpath::Entry& e) {
-  uint8_t attribute = S_ISDIR(e.info.st_mode) ? kAttrDirectory : kAttrArchive;
-  const std::string path = dir.empty() ? e.host_name : dir + "/" + e.host_name;
-  if (S_ISREG(e.info.st_mode) && hostpath::read_only(path, e.info)) attribute |= kAttrReadOnly;
-  if (e.host_name.front() == '.') attribute |= kAttrHidden;
-  return attribute;
+  const mode_t type = hostpath::file_type(dir, e);
+  return type == S_IFREG || (type == S_IFDIR && (attribute & kAttrDirectory) != 0);
 }
 
 void put16(uint8_t* at, uint16_t v) {
@@ -43,17 +34,34 @@ void put16(uint8_t* at, uint16_t v) {
 
 void HostFiles::set_dta(uint8_t* dta) { dta_ = dta != nullptr ? dta : own_dta_.data(); }
 
-void HostFiles::fill_dta(const Found& found) {
+bool HostFiles::fill_dta(const Found& found) {
+  // What a file is, is asked only of the files a search hands out: a browser that shows 100
+  // names of a folder of thousands stats 100 files.
+  struct stat info {};
+  if (stat(found.path.c_str(), &info) != 0) return false;  // gone since the listing
+  uint8_t attribute = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
+  if (S_ISREG(info.st_mode) && hostpath::read_only(found.path, info)) attribute |= kAttrReadOnly;
+  if (found.hidden) attribute |= kAttrHidden;
+  const auto size = static_cast<uint32_t>(std::min<off_t>(info.st_size, 0xFFFFFFFF));
+  uint16_t time = 0, date = 0;
+  std::tm t{};
+  const time_t mtime = info.st_mtime;
+  if (localtime_r(&mtime, &t) != nullptr && t.tm_year >= 80) {
+    time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+    date = static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+  }
+
   std::fill(dta_, dta_ + kFindRecordBytes, uint8_t{0});
   dta_[kFindDrive] = drive_;
   std::memcpy(dta_ + kFindTemplate, template_.data(), template_.size());
-  dta_[kFindAttribute] = found.attribute;
-  put16(dta_ + kFindTime, found.time);
-  put16(dta_ + kFindDate, found.date);
-  put16(dta_ + kFindSize, static_cast<uint16_t>(found.size));
-  put16(dta_ + kFindSize + 2, static_cast<uint16_t>(found.size >> 16));
+  dta_[kFindAttribute] = attribute;
+  put16(dta_ + kFindTime, time);
+  put16(dta_ + kFindDate, date);
+  put16(dta_ + kFindSize, static_cast<uint16_t>(size));
+  put16(dta_ + kFindSize + 2, static_cast<uint16_t>(size >> 16));
   std::memcpy(dta_ + kFindName, found.listed_name.data(),
               std::min<std::size_t>(found.listed_name.size(), 12));
+  return true;
 }
 
 DosResult HostFiles::find_first(const char* pattern, uint16_t attribute) {
@@ -72,24 +80,15 @@ DosResult HostFiles::find_first(const char* pattern, uint16_t attribute) {
   drive_ = hostpath::drive_number(text);
 
   auto add = [&](const hostpath::Entry& e) {
-    Found f;
-    f.listed_name = e.listed_name;
-    f.attribute = attribute_of(dir.path, e);
-    f.size = static_cast<uint32_t>(std::min<off_t>(e.info.st_size, 0xFFFFFFFF));
-    std::tm t{};
-    const time_t mtime = e.info.st_mtime;
-    if (localtime_r(&mtime, &t) != nullptr && t.tm_year >= 80) {
-      f.time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-      f.date = static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-    }
-    found_.push_back(f);
+    found_.push_back(
+        Found{hostpath::join(dir.path, e.host_name), e.listed_name, e.host_name.front() == '.'});
   };
 
   // A name without wildcards is looked up like a name to open, so a long host name typed in
   // full finds its file; the template is then the listed name, which names that file alone.
   if (!dosname::has_wildcards(name)) {
     const hostpath::Entry* e = hostpath::find_entry(entries, name);
-    if (e != nullptr && listed_by(*e, attribute)) {
+    if (e != nullptr && listed_by(dir.path, *e, attribute)) {
       template_ = dosname::to_template(e->listed_name);
       add(*e);
     }
@@ -97,22 +96,20 @@ DosResult HostFiles::find_first(const char* pattern, uint16_t attribute) {
   if (found_.empty()) {
     template_ = dosname::to_template(name);
     for (const hostpath::Entry& e : entries) {
-      if (listed_by(e, attribute) &&
-          dosname::matches(template_, dosname::to_template(e.listed_name))) {
+      if (dosname::matches(template_, dosname::to_template(e.listed_name)) &&
+          listed_by(dir.path, e, attribute)) {
         add(e);
       }
     }
   }
-  if (found_.empty()) return DosResult::failure(kDosNoMoreFiles);
-  fill_dta(found_[0]);
-  next_found_ = 1;
-  return DosResult::success();
+  return find_next();
 }
 
 DosResult HostFiles::find_next() {
-  if (next_found_ >= found_.size()) return DosResult::failure(kDosNoMoreFiles);
-  fill_dta(found_[next_found_++]);
-  return DosResult::success();
+  while (next_found_ < found_.size()) {
+    if (fill_dta(found_[next_found_++])) return DosResult::success();
+  }
+  return DosResult::failure(kDosNoMoreFiles);
 }
 
 DosResult HostFiles::delete_fcb(const uint8_t* fcb) {
@@ -125,8 +122,11 @@ DosResult HostFiles::delete_fcb(const uint8_t* fcb) {
   if (!hostpath::read_directory("", entries)) return kNoneDeleted;
   bool deleted = false;
   for (const hostpath::Entry& e : entries) {
-    if (!listed_by(e, 0) || !dosname::matches(name, dosname::to_template(e.listed_name))) continue;
-    if (hostpath::read_only(e.host_name, e.info)) continue;  // DOS leaves read-only files
+    if (!dosname::matches(name, dosname::to_template(e.listed_name)) || !listed_by("", e, 0))
+      continue;
+    struct stat info {};
+    if (stat(e.host_name.c_str(), &info) != 0) continue;
+    if (hostpath::read_only(e.host_name, info)) continue;  // DOS leaves read-only files
     if (unlink(e.host_name.c_str()) == 0) deleted = true;
   }
   return deleted ? DosResult::success() : kNoneDeleted;

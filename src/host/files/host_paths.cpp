@@ -33,12 +33,6 @@ bool less_ignoring_case(const std::string& x, const std::string& y) {
                                       [](char p, char q) { return upper(p) < upper(q); });
 }
 
-std::string join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
-}
-
 // 0 when `path` is a directory; else 5 where the way to it may not be searched, 3 otherwise.
 uint16_t directory_error(const std::string& path) {
   struct stat info {};
@@ -75,32 +69,63 @@ Split split(std::string_view dos_name) {
   return s;
 }
 
-// Looks up one component in `dir`; sets `found` to the host name that fits.
-uint16_t lookup(const std::string& dir, std::string_view part, std::string& found,
-                std::string& listed) {
+// The names of `dir` and what the listing tells of their kinds, in the listing's order.
+bool list_names(const std::string& dir, std::vector<std::string>& names,
+                std::vector<unsigned char>* types = nullptr) {
+  const std::unique_ptr<DIR, DirCloser> d(opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d) return false;
+  while (const dirent* e = readdir(d.get())) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+    if (types != nullptr) types->push_back(e->d_type);
+  }
+  return true;
+}
+
+// Looks up one component in `dir`; sets `found` to the host name that fits. A name that is
+// there as written needs no listing; one that is not is looked for by case, and only a name
+// that could be an alias (they all hold a "~"), or one that several names match but for case,
+// needs the listed names.
+uint16_t lookup(const std::string& dir, std::string_view part, std::string& found) {
   found.clear();
-  listed.clear();
   if (part == "." || part == "..") {
     found = std::string(part);
     return 0;
   }
-  std::vector<Entry> entries;
-  if (!read_directory(dir, entries)) {
+  struct stat info {};
+  if (lstat(join(dir, part).c_str(), &info) == 0) {
+    found = std::string(part);
+    return 0;
+  }
+  const int as_written = errno;
+  std::vector<std::string> names;
+  if (!list_names(dir, names)) {
     if (errno != EACCES) return kDosPathNotFound;
     // A directory that may be searched but not listed: only the name as written is found.
     // One that may not be searched either refuses every name in it.
-    struct stat info {};
-    if (lstat(join(dir, part).c_str(), &info) == 0) {
-      found = std::string(part);
-    } else if (errno == EACCES) {
-      return kDosAccessDenied;
+    return as_written == EACCES ? kDosAccessDenied : 0;
+  }
+  const std::string* only = nullptr;
+  int alike = 0;
+  for (const std::string& name : names) {
+    if (name == part) {  // found by the listing where the way to it may not be searched
+      found = name;
+      return 0;
     }
+    if (dosname::equal_ignoring_case(name, part)) {
+      only = &name;
+      ++alike;
+    }
+  }
+  if (alike == 1) {
+    found = *only;
     return 0;
   }
-  if (const Entry* e = find_entry(entries, part)) {
-    found = e->host_name;
-    listed = e->listed_name;
-  }
+  if (alike == 0 && part.find('~') == std::string_view::npos) return 0;
+  std::vector<Entry> entries;
+  if (!read_directory(dir, entries)) return kDosPathNotFound;
+  if (const Entry* e = find_entry(entries, part)) found = e->host_name;
   return 0;
 }
 
@@ -119,8 +144,8 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
   std::string path = s.absolute ? "/" : "";
   const std::size_t dirs = want_directory ? s.parts.size() : s.parts.size() - 1;
   for (std::size_t i = 0; i < s.parts.size(); ++i) {
-    std::string found, listed;
-    if (const uint16_t error = lookup(path, s.parts[i], found, listed)) {
+    std::string found;
+    if (const uint16_t error = lookup(path, s.parts[i], found)) {
       r.error = error;
       return r;
     }
@@ -137,7 +162,6 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
       continue;
     }
     r.exists = !found.empty();
-    r.listed_name = listed;
     path = join(path, r.exists ? found : std::string(s.parts[i]));
   }
   if (want_directory) {
@@ -155,21 +179,15 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
 
 bool read_directory(const std::string& dir, std::vector<Entry>& entries) {
   entries.clear();
-  const std::unique_ptr<DIR, DirCloser> d(opendir(dir.empty() ? "." : dir.c_str()));
-  if (!d) return false;
   std::vector<std::string> names;
-  while (const dirent* e = readdir(d.get())) {
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
+  std::vector<unsigned char> types;
+  if (!list_names(dir, names, &types)) return false;
   const std::vector<std::string> listed = dosname::listed_names(names);
   entries.resize(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    Entry& entry = entries[i];
-    entry.host_name = names[i];
-    entry.listed_name = listed[i];
-    entry.have_stat = stat(join(dir, names[i]).c_str(), &entry.info) == 0;
+    entries[i].host_name = std::move(names[i]);
+    entries[i].listed_name = listed[i];
+    entries[i].type = types[i];
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (less_ignoring_case(a.listed_name, b.listed_name)) return true;
@@ -177,6 +195,26 @@ bool read_directory(const std::string& dir, std::vector<Entry>& entries) {
     return a.host_name < b.host_name;
   });
   return true;
+}
+
+mode_t file_type(const std::string& dir, const Entry& entry) {
+  switch (entry.type) {
+    case DT_REG: return S_IFREG;
+    case DT_DIR: return S_IFDIR;
+    case DT_FIFO: return S_IFIFO;
+    case DT_CHR: return S_IFCHR;
+    case DT_BLK: return S_IFBLK;
+    case DT_SOCK: return S_IFSOCK;
+    default: break;
+  }
+  struct stat info {};
+  return stat(join(dir, entry.host_name).c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
 }
 
 const Entry* find_entry(const std::vector<Entry>& entries, std::string_view name) {
@@ -195,6 +233,14 @@ const Entry* find_entry(const std::vector<Entry>& entries, std::string_view name
 Resolved resolve_file(std::string_view dos_name) { return resolve(dos_name, false); }
 
 Resolved resolve_directory(std::string_view dos_name) { return resolve(dos_name, true); }
+
+std::string written_path(std::string_view dos_name) {
+  const std::size_t dir_length = directory_length(dos_name);
+  const std::string_view name = dos_name.substr(dir_length);
+  if (name.empty()) return {};
+  const Resolved dir = resolve_directory(dos_name.substr(0, dir_length));
+  return dir.error == 0 ? join(dir.path, name) : std::string();
+}
 
 uint8_t drive_number(std::string_view dos_name) {
   return has_drive(dos_name) ? static_cast<uint8_t>(upper(dos_name[0]) - 'A' + 1) : 3;

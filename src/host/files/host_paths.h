@@ -6,6 +6,7 @@
 // every name the program lists leads back to its file. Names are paths and nothing more:
 // they go to the system calls as they are and never through a shell.
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -18,14 +19,22 @@ namespace eprom::hostpath {
 // One entry of a host directory, with the name the program sees for it.
 struct Entry {
   std::string host_name;
-  std::string listed_name;  // fits 8+3 (dosname::listed_names)
-  bool have_stat = false;   // false for a link that leads nowhere
-  struct stat info {};
+  std::string listed_name;          // fits 8+3 (dosname::listed_names)
+  unsigned char type = DT_UNKNOWN;  // as the listing gives it (d_type)
 };
 
 // Every entry of `dir` but "." and "..", sorted by listed name without regard to case. An
 // empty `dir` is the current directory. Gives false, with errno set, when it cannot be read.
+// Nothing is asked of the entries themselves: a folder of thousands costs its listing alone.
 bool read_directory(const std::string& dir, std::vector<Entry>& entries);
+
+// The kind of file (S_IFREG, S_IFDIR ...) an entry of `dir` is, through a symbolic link; 0 for
+// a link that leads nowhere or an entry that is gone. Only links and entries whose kind the
+// listing does not tell cost a stat.
+mode_t file_type(const std::string& dir, const Entry& entry);
+
+// `name` in `dir`, joined as the other paths here are.
+std::string join(const std::string& dir, std::string_view name);
 
 // `name` in `dir`: exactly, then ignoring case, then as an alias; nullptr when none fits.
 const Entry* find_entry(const std::vector<Entry>& entries, std::string_view name);
@@ -36,11 +45,15 @@ struct Resolved {
   uint16_t error = 0;
   std::string path;  // host path; relative names stay relative to the current directory
   bool exists = false;
-  std::string listed_name;  // of the last component, when it exists in a directory
 };
 
-// A name of a file: a name that is empty or ends in a separator names none (3).
+// A name of a file: a name that is empty or ends in a separator names none (3). A name that
+// is there as written is found without a listing of its directory; only one that is not is
+// looked for among the others.
 Resolved resolve_file(std::string_view dos_name);
+// The host path of a name whose last component is taken as written, in the directory the
+// rest leads to; empty where there is none. For names the binding made itself.
+std::string written_path(std::string_view dos_name);
 // A directory: a name that is empty, a bare drive or ends in a separator is fine; the
 // directory must exist (3 otherwise).
 Resolved resolve_directory(std::string_view dos_name);
