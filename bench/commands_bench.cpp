@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "commands/jobs.h"
+#include "commands/operator_keyboard.h"
+#include "device/card_control.h"
 #include "device/programming.h"
 #include "host/binary.h"
 #include "host/images/image_formats.h"
@@ -72,7 +74,7 @@ struct CountingPc {
   VirtualClock time;
   ObservedClock clock{time};
   PortBus bus;
-  AnsweringKeyboard keys;
+  OperatorKeyboard keys;
   NoPrinter printer;
   NoDisk disk;
   SilentBell bell;
@@ -103,7 +105,7 @@ void BM_ProgramSparseImageAgainstMenuPass(benchmark::State& state) {
   for (auto _ : state) {
     CountingPc command;
     NoRecords records;
-    JobContext ctx{command.prog, command.keys, records, nullptr};
+    JobContext ctx{command.prog, records, nullptr};
     const JobResult result = job_program(ctx, *find_eprom_type("27256"), image, {});
     if (result.status != kStatusGood) std::abort();
     command_all = command.all;
@@ -116,8 +118,8 @@ void BM_ProgramSparseImageAgainstMenuPass(benchmark::State& state) {
     menu.prog.P.ROM_SIZE = kSize27256;
     menu.prog.P.BUFSIZE = 0x8000;
     std::copy(image.bytes.begin(), image.bytes.end(), menu.prog.BUFFER.begin());
-    menu.keys.type("0000 ");
-    BURN_EPROM(menu.prog);
+    INIT_ROM(menu.prog);  // as the install prompt leaves the card
+    program_pass(menu.prog);
     menu_all = menu.all;
     menu_pulses = menu.pulses;
     state.ResumeTiming();

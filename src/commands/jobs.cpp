@@ -1,110 +1,72 @@
 #include "commands/jobs.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 
 #include "commands/program_plan.h"
 #include "commands/verdict.h"
+#include "common/operation.h"
+#include "device/card_control.h"
+#include "device/fixture.h"
 #include "device/passes.h"
 #include "device/programming.h"
 #include "files/checksum.h"
 #include "hardcopy/listing.h"
-#include "menus/algorithm.h"
+#include "menus/type_select.h"
+#include "platform/hex_text.h"
 
 namespace eprom {
 
 namespace {
 
-// The cell a mismatch stop shows on its status line, as the person at the screen reads it.
-struct StopSeen {
-  uint32_t stops = 0;
-  MismatchCell last;
-};
-
-std::string name_of(const EpromType& type) {
-  return std::string(type.name.substr(0, type.name.find('$')));
-}
-
-// The menu's s and the type's digit.
-void select_type(JobContext& ctx, const EpromType& type) {
-  ctx.keys.clear();
-  ctx.keys.type(std::string(1, static_cast<char>(type.digit)));
-  GET_SIZE(ctx.prog);
-}
-
-// The menu's a and S: the program starts with Intelligent, so only Standard needs choosing.
-void select_standard(JobContext& ctx) {
-  ctx.keys.clear();
-  ctx.keys.type("S");
-  NEW_ALG(ctx.prog);
+// The type as the type screen's choice of its digit leaves it.
+void take_type(Program& prog, const EpromType& type) {
+  prog.P.ROM_SIZE = type.rom_size;
+  F_ROM(prog, type.digit);
 }
 
 void set_bufsize(Program& prog, uint32_t bytes) {
   prog.P.BUFSIZE = static_cast<uint16_t>(bytes);  // 65,536 is held as 0
 }
 
-// One step: the routine of the menu's entry `key`, with the install prompt answered by Enter
-// (the part is in the socket) and every later prompt by the keyboard's fallback.
-JobRecord run_step(JobContext& ctx, char key, void (*routine)(Program&),
-                   const ProgressStep& progress, std::string_view typed_first = {}) {
-  ctx.keys.clear();
-  ctx.keys.type(typed_first);
-  if (key != 'c') ctx.keys.press_enter();
+// One pass over the part in the socket, recorded as the menu's dispatch records `operation`:
+// the card's reset that the install prompt makes, then the pass, which goes on at every
+// mismatch so that each differing cell is seen.
+JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&),
+                   const ProgressStep& progress) {
   if (ctx.progress != nullptr) ctx.progress->step(progress);
-  ctx.records.begins(key);
-  routine(ctx.prog);
-  JobRecord record = ctx.records.ends();
-  return record;
-}
-
-// Counts the mismatch stops while a pass runs: each is answered with a space, so that the pass
-// goes on to its end and every differing cell is seen.
-void watch_stops(JobContext& ctx, StopSeen& seen) {
-  ctx.keys.set_fallback([&ctx, &seen] {
-    ++seen.stops;
-    seen.last = {ctx.prog.P.ADDR_CNT, ctx.prog.P.ROM_DATA, ctx.prog.P.RAM_DATA};
-    return KeyPress{' ', 0x39};
-  });
+  ctx.prog.P.at_mismatch = AtMismatch::kGoOn;
+  ctx.records.begins(operation_key(operation));
+  INIT_ROM(ctx.prog);
+  pass(ctx.prog);
+  return ctx.records.ends();
 }
 
 std::string what_was_done(const char* verb, const EpromType& type, const JobRecord& record,
                           bool with_crc) {
   std::string text =
-      std::string(verb) + " " + name_of(type) + ": " + range_text(record.start, record.count);
-  if (with_crc) {
-    char crc[24];
-    std::snprintf(crc, sizeof crc, ", CRC-32 %08X", record.crc32);
-    text += crc;
-  }
+      std::string(verb) + " " + type_name(type) + ": " + range_text(record.start, record.count);
+  if (with_crc) text += ", CRC-32 " + hex_digits(record.crc32, 8);
   return text + ", " + duration(record.wall_seconds);
 }
 
-// A mismatch record as the lines of standard error, with the cell the last stop showed when
-// the record keeps only the first ones.
-void report_mismatch(JobResult& result, const std::string& head, const JobRecord& record,
-                     const StopSeen& seen, const char* expected_name) {
-  std::string text = head;
-  if (record.mismatch) {
-    Mismatches m = *record.mismatch;
-    text += mismatch_text(m, expected_name);
-    if (m.count > m.first.size() && seen.stops > 0) {
-      MismatchCell c = seen.last;
-      if (std::string_view(expected_name) == "blank") c.buffer = 0xFF;
-      text += ", last " + hex_address(c.address) + " (part " + hex_byte(c.part) + ", " +
-              expected_name + " " + hex_byte(c.buffer) + ")";
-    }
-  } else {
-    text += "the part differs";
-  }
+// The differing cells of a verify or blank check as a line of standard error, with what the
+// record's diagnoses make of them.
+void report_mismatch(JobResult& result, const std::string& head, const PassOutcome& outcome,
+                     const JobRecord& record, const char* expected_name) {
+  std::string text = head + mismatch_text(outcome, expected_name);
   for (const std::string& d : diagnosis_text(record)) text += "; " + d;
   result.errors.push_back(text);
   result.status = kStatusPartFailed;
 }
 
-// A step's outcome that is not a mismatch or a programming failure.
-bool report_other(JobResult& result, const std::string& head, const JobRecord& record) {
-  switch (record.outcome) {
+// A pass's end that is not a mismatch or a programming failure; false when it went well. A
+// character the printer refused where the listing does not look (a heading, the character
+// column) is lost all the same: the record saw it.
+bool report_fault(JobResult& result, const std::string& head, const Program& prog,
+                  const JobRecord& record) {
+  Outcome outcome = prog.P.outcome.outcome;
+  if (outcome == Outcome::kOk && record.printer) outcome = Outcome::kPrinterNotOnLine;
+  switch (outcome) {
     case Outcome::kOk: return false;
     case Outcome::kPrinterNotOnLine:
       result.errors.push_back(head + "printer not on line" +
@@ -112,11 +74,7 @@ bool report_other(JobResult& result, const std::string& head, const JobRecord& r
                                    ? ": " + record.printer->reason
                                    : std::string()));
       break;
-    case Outcome::kFileError:
-      result.errors.push_back(head + "file error" +
-                              (record.file ? ": " + record.file->host_reason : std::string()));
-      break;
-    default: result.errors.push_back(head + std::string(outcome_name(record.outcome))); break;
+    default: result.errors.push_back(head + std::string(outcome_name(outcome))); break;
   }
   result.status = kStatusPartFailed;
   return true;
@@ -124,49 +82,32 @@ bool report_other(JobResult& result, const std::string& head, const JobRecord& r
 
 JobRecord read_part(JobContext& ctx, const EpromType& type, uint32_t done_before, uint32_t total) {
   set_bufsize(ctx.prog, type.size);
-  return run_step(ctx, 'm', EPROM_BUF, {"reading", 0, type.size, done_before, total});
+  return run_pass(ctx, Operation::kEpromToBuf, read_pass,
+                  {"reading", 0, type.size, done_before, total});
 }
 
 // The menu's verify of `expected` over addresses 0 to `bytes` - 1.
 JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, uint32_t bytes,
-                      StopSeen& seen, uint32_t done_before, uint32_t total) {
+                      uint32_t done_before, uint32_t total) {
   std::copy_n(expected.begin(), bytes, ctx.prog.BUFFER.begin());
   set_bufsize(ctx.prog, bytes);
-  watch_stops(ctx, seen);
-  JobRecord record = run_step(ctx, 'v', VER_EPROM_BUF, {"verifying", 0, bytes, done_before, total});
-  ctx.keys.set_fallback({});
-  return record;
+  return run_pass(ctx, Operation::kVerify, verify_pass,
+                  {"verifying", 0, bytes, done_before, total});
 }
 
-void finish(JobContext& ctx, JobResult&) {
+void finish(JobContext& ctx) {
   if (ctx.progress != nullptr) ctx.progress->finished();
 }
 
 }  // namespace
 
-const EpromType* find_eprom_type(std::string_view name) {
-  for (const EpromType& type : kEpromTypes) {
-    const std::string_view shown = type.name.substr(0, type.name.find('$'));
-    if (shown.size() == name.size() &&
-        std::equal(shown.begin(), shown.end(), name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) ==
-                 std::toupper(static_cast<unsigned char>(b));
-        }))
-      return &type;
-  }
-  return nullptr;
-}
-
-std::string type_name(const EpromType& type) { return name_of(type); }
-
 JobResult job_read(JobContext& ctx, const EpromType& type) {
   JobResult result;
-  select_type(ctx, type);
+  take_type(ctx.prog, type);
   const JobRecord record = read_part(ctx, type, 0, type.size);
   result.records.push_back(record);
-  finish(ctx, result);
-  const std::string head = "read " + name_of(type) + ": ";
-  if (report_other(result, head, record)) return result;
+  finish(ctx);
+  if (report_fault(result, "read " + type_name(type) + ": ", ctx.prog, record)) return result;
   result.part.assign(ctx.prog.BUFFER.begin(), ctx.prog.BUFFER.begin() + type.size);
   result.report.push_back(what_was_done("read", type, record, true) + ": ok");
   return result;
@@ -174,7 +115,8 @@ JobResult job_read(JobContext& ctx, const EpromType& type) {
 
 JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image) {
   JobResult result;
-  select_type(ctx, type);
+  Program& prog = ctx.prog;
+  take_type(prog, type);
   const uint32_t end = image.end();
   std::vector<uint8_t> expected = image.bytes;
   const bool read_first = !image.whole_from_zero();
@@ -184,55 +126,51 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image)
     // pass always starts at address 0.
     const JobRecord read = read_part(ctx, type, 0, total);
     result.records.push_back(read);
-    if (report_other(result, "verify " + name_of(type) + ": ", read)) return result;
+    if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
     result.report.push_back(what_was_done("read", type, read, true) +
                             ": ok (the cells the image leaves out)");
     for (uint32_t a = 0; a < end; ++a)
-      if (!image.present[a]) expected[a] = ctx.prog.BUFFER[a];
+      if (!image.present[a]) expected[a] = prog.BUFFER[a];
   }
-  StopSeen seen;
-  const JobRecord record = verify_part(ctx, expected, end, seen, read_first ? type.size : 0, total);
+  const JobRecord record = verify_part(ctx, expected, end, read_first ? type.size : 0, total);
   result.records.push_back(record);
-  finish(ctx, result);
-  const std::string head = "verify " + name_of(type) + " with " + image.source + ": ";
-  if (record.outcome == Outcome::kMismatch) {
-    report_mismatch(result, head, record, seen, "image");
+  finish(ctx);
+  const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
+  if (prog.P.outcome.outcome == Outcome::kMismatch) {
+    report_mismatch(result, head, prog.P.outcome, record, "image");
     return result;
   }
-  if (report_other(result, head, record)) return result;
+  if (report_fault(result, head, prog, record)) return result;
   result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
   return result;
 }
 
 JobResult job_blank(JobContext& ctx, const EpromType& type) {
   JobResult result;
-  select_type(ctx, type);
-  set_bufsize(ctx.prog, type.size);
-  StopSeen seen;
-  watch_stops(ctx, seen);
+  Program& prog = ctx.prog;
+  take_type(prog, type);
   const JobRecord record =
-      run_step(ctx, 'b', BLANK_TEST, {"blank check", 0, type.size, 0, type.size});
-  ctx.keys.set_fallback({});
+      run_pass(ctx, Operation::kBlkTest, blank_pass, {"blank check", 0, type.size, 0, type.size});
   result.records.push_back(record);
-  finish(ctx, result);
-  const std::string head = "blank " + name_of(type) + ": not blank: ";
-  if (record.outcome == Outcome::kMismatch) {
-    report_mismatch(result, head, record, seen, "blank");
+  finish(ctx);
+  const std::string head = "blank " + type_name(type) + ": ";
+  if (prog.P.outcome.outcome == Outcome::kMismatch) {
+    report_mismatch(result, head + "not blank: ", prog.P.outcome, record, "blank");
     return result;
   }
-  if (report_other(result, "blank " + name_of(type) + ": ", record)) return result;
+  if (report_fault(result, head, prog, record)) return result;
   result.report.push_back(what_was_done("blank", type, record, false) + ": ok");
   return result;
 }
 
 JobResult job_list(JobContext& ctx, const EpromType& type) {
   JobResult result;
-  select_type(ctx, type);
-  set_bufsize(ctx.prog, type.size);
-  const JobRecord record = run_step(ctx, 'h', H_COPY, {"listing", 0, type.size, 0, type.size});
+  take_type(ctx.prog, type);
+  const JobRecord record =
+      run_pass(ctx, Operation::kHardCopy, listing_pass, {"listing", 0, type.size, 0, type.size});
   result.records.push_back(record);
-  finish(ctx, result);
-  if (report_other(result, "list " + name_of(type) + ": ", record)) return result;
+  finish(ctx);
+  if (report_fault(result, "list " + type_name(type) + ": ", ctx.prog, record)) return result;
   result.report.push_back(what_was_done("list", type, record, false) + ", to the printer: ok");
   return result;
 }
@@ -243,64 +181,84 @@ JobResult job_checksum(JobContext& ctx, const Image& image) {
   Program& prog = ctx.prog;
   std::copy_n(image.bytes.begin(), size, prog.BUFFER.begin());
   set_bufsize(prog, size);
-  // The menu's c, answered "n": the buffer keeps its last byte.
-  const JobRecord record = run_step(ctx, 'c', CHECK_SUM, {"checksum", 0, 0, 0, 0}, "n");
+  // The menu's c without its question: the buffer keeps its last byte.
+  if (ctx.progress != nullptr) ctx.progress->step({"checksum", 0, 0, 0, 0});
+  ctx.records.begins(operation_key(Operation::kChkSum));
+  sum_block(prog);
+  const JobRecord record = ctx.records.ends();
   result.records.push_back(record);
-  finish(ctx, result);
-  // The byte the menu shows is the one CHECK_SUM leaves in ADDR_CNT; the digests of the whole
+  finish(ctx);
+  // The byte the menu shows is the one the sum leaves in ADDR_CNT; the digests of the whole
   // image are the record's, over the buffer's BUFSIZE bytes.
   const auto checksum = static_cast<uint8_t>(prog.P.ADDR_CNT & 0xFF);
-  char text[160];
-  std::snprintf(text, sizeof text, "%s: %u bytes, 2 KB checksum %02X, sum 0x%04X, CRC-32 %08X",
-                image.source.c_str(), record.count, checksum, record.sum16, record.crc32);
-  result.report.emplace_back(text);
+  result.report.push_back(image.source + ": " + std::to_string(record.count) +
+                          " bytes, 2 KB checksum " + hex_digits(checksum, 2) + ", sum " +
+                          hex_number(record.sum16, 4) + ", CRC-32 " + hex_digits(record.crc32, 8));
   return result;
 }
 
+namespace {
+
+// program -t MC68701: the fixture takes the buffer as it is; its instructions wait for the
+// person.
+JobResult program_fixture(JobContext& ctx, const Image& image) {
+  JobResult result;
+  Program& prog = ctx.prog;
+  const uint32_t bytes = std::max<uint32_t>(image.end(), 1);
+  std::copy_n(image.bytes.begin(), bytes, prog.BUFFER.begin());
+  set_bufsize(prog, bytes);
+  if (ctx.progress != nullptr) ctx.progress->step({"to the fixture", 0, bytes, 0, bytes});
+  prog.P.outcome = {};
+  ctx.records.begins(operation_key(Operation::kBurnBufEprom));
+  program_mc68701(prog);
+  const JobRecord record = ctx.records.ends();
+  result.records.push_back(record);
+  finish(ctx);
+  if (report_fault(result, "program MC68701: ", prog, record)) return result;
+  result.report.push_back("program MC68701: " + range_text(0, bytes) +
+                          " to the fixture; its lights tell the outcome");
+  return result;
+}
+
+std::string needs_erasing_text(const ProgramPlan& plan) {
+  std::string text = "needs erasing: " + std::to_string(plan.needs_erasing) +
+                     (plan.needs_erasing == 1 ? " cell" : " cells") + ", first " +
+                     hex_number(plan.first_to_erase, 4) +
+                     " (the image needs a 1 where the part holds 0); nothing pulsed";
+  if (plan.erase_bit >= 0 && plan.needs_erasing > 1)
+    text += "; all in data bit D" + std::to_string(plan.erase_bit) +
+            ": check that contact before erasing";
+  return text;
+}
+
+std::string failure_text(const ProgramFailure& failure) {
+  return "programming failed at " + hex_number(failure.address, 4) + ": wanted " +
+         hex_digits(failure.wanted, 2) + ", read back " + hex_digits(failure.read_back, 2) +
+         " after 15 pulses; the cells after it are not programmed: replace the part";
+}
+
+}  // namespace
+
 JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image,
                       const ProgramChoices& choices) {
-  JobResult result;
-  const std::string head = "program " + name_of(type) + ": ";
-  select_type(ctx, type);
-  if (choices.standard_algorithm) select_standard(ctx);
   Program& prog = ctx.prog;
+  take_type(prog, type);
+  prog.P.ALG_TYPE = choices.standard_algorithm ? kStandard : kIntelligent;
+  if (type.rom_size == kSizeMc68701) return program_fixture(ctx, image);
 
-  if (type.rom_size == kSizeMc68701) {
-    // The fixture takes the buffer as it is; its instructions wait for the person.
-    const uint32_t bytes = std::max<uint32_t>(image.end(), 1);
-    std::copy_n(image.bytes.begin(), bytes, prog.BUFFER.begin());
-    set_bufsize(prog, bytes);
-    ctx.keys.clear();
-    if (ctx.progress != nullptr) ctx.progress->step({"to the fixture", 0, bytes, 0, bytes});
-    ctx.records.begins('p');
-    BURN_EPROM(prog);
-    const JobRecord record = ctx.records.ends();
-    result.records.push_back(record);
-    finish(ctx, result);
-    if (report_other(result, head, record)) return result;
-    result.report.push_back("program MC68701: " + range_text(0, bytes) +
-                            " to the fixture; its lights tell the outcome");
-    return result;
-  }
-
+  JobResult result;
+  const std::string head = "program " + type_name(type) + ": ";
   const uint32_t end = image.end();
   // The first read decides what needs doing; the verify covers the image's range.
   const JobRecord read = read_part(ctx, type, 0, type.size);
   result.records.push_back(read);
-  if (report_other(result, head, read)) return result;
+  if (report_fault(result, head, prog, read)) return result;
   result.report.push_back(what_was_done("read", type, read, true) + ": ok (what the part holds)");
   const std::vector<uint8_t> part(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
   const ProgramPlan plan = plan_programming(image, part, choices.all);
   if (plan.needs_erasing != 0) {
-    finish(ctx, result);
-    std::string text = head + "needs erasing: " + std::to_string(plan.needs_erasing) +
-                       (plan.needs_erasing == 1 ? " cell" : " cells") + ", first " +
-                       hex_address(plan.first_to_erase) +
-                       " (the image needs a 1 where the part holds 0); nothing pulsed";
-    if (plan.erase_bit >= 0 && plan.needs_erasing > 1)
-      text += "; all in data bit D" + std::to_string(plan.erase_bit) +
-              ": check that contact before erasing";
-    result.errors.push_back(text);
+    finish(ctx);
+    result.errors.push_back(head + needs_erasing_text(plan));
     result.status = kStatusPartFailed;
     return result;
   }
@@ -310,59 +268,49 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   PulseSummary pulses;
   double seconds = 0;
   for (const ProgramRun& run : plan.runs) {
+    // The menu's k of a file that holds the run, with its start address typed.
     std::copy_n(image.bytes.begin() + run.start, run.length, prog.BUFFER.begin());
     set_bufsize(prog, run.length);
-    char address[8];
-    std::snprintf(address, sizeof address, "%04X", run.start);
-    const JobRecord record = run_step(ctx, 'p', BURN_EPROM,
-                                      {"programming", run.start, run.length, done, total}, address);
+    prog.P.START_ADDR = static_cast<uint16_t>(run.start);
+    const JobRecord record = run_pass(ctx, Operation::kBurnBufEprom, program_pass,
+                                      {"programming", run.start, run.length, done, total});
     result.records.push_back(record);
     done += run.length;
     seconds += record.wall_seconds;
     if (record.pulses) add_pulses(pulses, *record.pulses);
-    if (record.outcome == Outcome::kFailed) {
-      finish(ctx, result);
-      std::string text = head + "programming failed";
-      if (record.failure)
-        text += " at " + hex_address(record.failure->address) + ": wanted " +
-                hex_byte(record.failure->wanted) + ", read back " +
-                hex_byte(record.failure->read_back) + " after 15 pulses";
-      text += "; the cells after it are not programmed: replace the part";
-      result.errors.push_back(text);
+    if (prog.P.outcome.outcome == Outcome::kFailed) {
+      finish(ctx);
+      result.errors.push_back(head + failure_text(prog.P.outcome.failure));
       result.status = kStatusPartFailed;
       return result;
     }
-    if (report_other(result, head, record)) return result;
+    if (report_fault(result, head, prog, record)) return result;
   }
-  char pulse_time[64];
-  std::snprintf(pulse_time, sizeof pulse_time, "pulse time %llu counts",
-                static_cast<unsigned long long>(pulses.counts));
   result.report.push_back(
       head + "image " + range_text(image.first(), end - image.first()) +
       (image.cells() != end - image.first() ? " (" + std::to_string(image.cells()) + " with data)"
                                             : std::string()) +
       ", " + std::to_string(plan.pulsed_bytes) + " pulsed in " + std::to_string(plan.runs.size()) +
       (plan.runs.size() == 1 ? " run" : " runs") + ", " +
-      (prog.P.ALG_TYPE == 0 ? "Intelligent" : "Standard") + ", " + pulse_text(pulses) + ", " +
-      pulse_time + ", " + duration(seconds) + ": ok");
+      (prog.P.ALG_TYPE == kIntelligent ? "Intelligent" : "Standard") + ", " + pulse_text(pulses) +
+      ", pulse time " + std::to_string(pulses.counts) + " counts, " + duration(seconds) + ": ok");
 
   if (choices.verify) {
     std::vector<uint8_t> expected = part;
     for (uint32_t a = 0; a < end; ++a)
       if (image.present[a]) expected[a] = image.bytes[a];
-    StopSeen seen;
-    const JobRecord record = verify_part(ctx, expected, end, seen, done, total);
+    const JobRecord record = verify_part(ctx, expected, end, done, total);
     result.records.push_back(record);
-    const std::string vhead = "verify " + name_of(type) + ": ";
-    if (record.outcome == Outcome::kMismatch) {
-      finish(ctx, result);
-      report_mismatch(result, vhead, record, seen, "image");
+    const std::string vhead = "verify " + type_name(type) + ": ";
+    if (prog.P.outcome.outcome == Outcome::kMismatch) {
+      finish(ctx);
+      report_mismatch(result, vhead, prog.P.outcome, record, "image");
       return result;
     }
-    if (report_other(result, vhead, record)) return result;
+    if (report_fault(result, vhead, prog, record)) return result;
     result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
   }
-  finish(ctx, result);
+  finish(ctx);
   return result;
 }
 

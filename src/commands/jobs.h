@@ -1,13 +1,13 @@
 #pragma once
-// The one-shot commands. Each runs the program's own routines on the Program it is given, in
-// the order and with the answers a person at the menu would give for the same job, so that the
-// card sees the same port traffic; the verdict and the status come from the steps' records.
+// The one-shot commands. Each sets PARMS as the menu's choices would (the type, the algorithm,
+// the start address) and calls the program's own passes without their prompts, so that the card
+// sees the port traffic of the menu's job; the verdict and the status come from the outcome each
+// pass leaves in PARMS, with the detail from the steps' records.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/answering_keyboard.h"
 #include "commands/image.h"
 #include "commands/step_recorder.h"
 #include "common/eprom_types.h"
@@ -20,7 +20,6 @@ inline constexpr int kStatusPartFailed = 1;
 
 struct JobContext {
   Program& prog;
-  AnsweringKeyboard& keys;
   StepRecorder& records;
   ProgressObserver* progress = nullptr;
 };
@@ -38,10 +37,6 @@ struct ProgramChoices {
   bool all = false;
   bool verify = true;
 };
-
-// The type name as the type screen shows it ("2764" ... "MC68701"), in any case.
-const EpromType* find_eprom_type(std::string_view name);
-std::string type_name(const EpromType& type);
 
 JobResult job_read(JobContext& ctx, const EpromType& type);
 JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image,

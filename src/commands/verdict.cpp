@@ -4,19 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/hex_text.h"
+
 namespace eprom {
-
-std::string hex_address(uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", address);
-  return text;
-}
-
-std::string hex_byte(uint8_t value) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", value);
-  return text;
-}
 
 std::string duration(double seconds) {
   char text[48];
@@ -30,8 +20,8 @@ std::string duration(double seconds) {
 
 std::string range_text(uint32_t start, uint32_t count) {
   if (count == 0) return "no bytes";
-  return hex_address(start) + "-" + hex_address(start + count - 1) + ", " + std::to_string(count) +
-         (count == 1 ? " byte" : " bytes");
+  return hex_number(start, 4) + "-" + hex_number(start + count - 1, 4) + ", " +
+         std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
 void add_pulses(PulseSummary& total, const PulseSummary& more) {
@@ -91,18 +81,15 @@ std::vector<std::string> diagnosis_text(const JobRecord& record) {
   return out;
 }
 
-std::string mismatch_text(const Mismatches& mismatch, const char* expected_name) {
-  std::string text =
-      std::to_string(mismatch.count) + (mismatch.count == 1 ? " cell differs" : " cells differ");
-  auto cell = [&](const MismatchCell& c) {
-    return hex_address(c.address) + " (part " + hex_byte(c.part) + ", " + expected_name + " " +
-           hex_byte(c.buffer) + ")";
+std::string mismatch_text(const PassOutcome& outcome, const char* expected_name) {
+  const auto cell = [&](const MismatchCell& c) {
+    return hex_number(c.address, 4) + " (part " + hex_digits(c.part, 2) + ", " + expected_name +
+           " " + hex_digits(c.buffer, 2) + ")";
   };
-  if (!mismatch.first.empty()) {
-    text += ", first " + cell(mismatch.first.front());
-    if (mismatch.count > 1 && mismatch.first.size() == mismatch.count)
-      text += ", last " + cell(mismatch.first.back());
-  }
+  const uint32_t count = outcome.mismatches;
+  std::string text = std::to_string(count) + (count == 1 ? " cell differs" : " cells differ");
+  if (count > 0) text += ", first " + cell(outcome.first);
+  if (count > 1) text += ", last " + cell(outcome.last);
   return text;
 }
 

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
 #include "record/job_record.h"
 
 namespace eprom {
 
-std::string hex_address(uint32_t address);  // "0x01FF"
-std::string hex_byte(uint8_t value);        // "5A"
-std::string duration(double seconds);       // "0.41 s", "2 min 5 s"
+std::string duration(double seconds);  // "0.41 s", "2 min 5 s"
 // "0x0000-0x7FFF, 32768 bytes"
 std::string range_text(uint32_t start, uint32_t count);
 // "1 pulse: 4090, 2: 6" from a programming record's histogram (several records summed).
@@ -18,8 +17,8 @@ std::string pulse_text(const PulseSummary& pulses);
 void add_pulses(PulseSummary& total, const PulseSummary& more);
 // What a record's diagnoses say, each as a phrase ("all in data bit D4: check that contact").
 std::vector<std::string> diagnosis_text(const JobRecord& record);
-// The differing cells of a mismatch: "12 cells differ, first 0x0010 (part 00, image 12), last
+// The differing cells a pass saw: "12 cells differ, first 0x0010 (part 00, image 12), last
 // ...".
-std::string mismatch_text(const Mismatches& mismatch, const char* expected_name);
+std::string mismatch_text(const PassOutcome& outcome, const char* expected_name);
 
 }  // namespace eprom

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/program_state.h"
@@ -104,12 +105,6 @@ inline constexpr std::string_view T_701S =
     "                                                    \r\n"
     "                                                    $";
 
-void GET_SIZE(Program& prog);
-// Takes the type digit into ROM_TYPE and gives BUFSIZE the full size of ROM_SIZE.
-void F_ROM(Program& prog, uint8_t digit);
-// A key that names no type: a beep, the message, one key, and back to the menu.
-void ROM_ERR(Program& prog);
-
 // Pin 27 of the 28-pin socket: the program pin on the 2764 and 27128, address line A14 on the
 // 27256 and 27512 (which are then pulsed by chip select). The MC68701 is not in the socket.
 enum class Pin27 : uint8_t { kProgramPin, kA14, kNone };
@@ -154,6 +149,11 @@ constexpr bool pin27_is_a14(uint8_t rom_size) {
     if (type.rom_size == rom_size) return type.pin27 == Pin27::kA14;
   return false;
 }
+
+// The type's name as DISP_ROM shows it ("27256").
+std::string type_name(const EpromType& type);
+// The type of a name as DISP_ROM shows it, in any case; none for any other name.
+const EpromType* find_eprom_type(std::string_view name);
 
 // The name of the selected type at the cursor.
 void DISP_ROM(Program& prog);

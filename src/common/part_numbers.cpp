@@ -14,10 +14,6 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-std::string shown_name(const EpromType& type) {
-  return std::string(type.name.substr(0, type.name.find('$')));
-}
-
 // A catalogue line holds one or two entries of a maker's name and its parts, the parts
 // separated by "/": " Fujitsu MBM2764/MBM27C64     Generic 2764/27C64". A word holding a
 // digit is a part number; the maker's name holds none.
@@ -80,7 +76,7 @@ PartLookup look_up_part(std::string_view name) {
   // A type's own name wins over a catalogue that lists it for another (the 27256A's lists
   // "Intel 27256").
   for (const EpromType& type : kEpromTypes)
-    if (upper(shown_name(type)) == wanted) {
+    if (upper(type_name(type)) == wanted) {
       found.type = &type;
       return found;
     }
@@ -107,7 +103,7 @@ std::string nearest_part_name(std::string_view name) {
       best_distance = d;
     }
   };
-  for (const EpromType& type : kEpromTypes) consider(shown_name(type));
+  for (const EpromType& type : kEpromTypes) consider(type_name(type));
   for (const EpromType& type : kEpromTypes)
     for (const std::string& part : catalogue_parts(type)) consider(part);
   // Two edits cover a swapped pair or a dropped and a doubled digit; more than a third of the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/outcome.h"
 #include "platform/pc.h"
 
 namespace eprom {
@@ -16,6 +17,8 @@ inline constexpr uint8_t DIRECTORY_MODE = 1;
 inline constexpr uint8_t TYPE_LIST_MODE = 3;
 
 inline constexpr uint8_t kEscPressed = 0x0F;  // ESC_FLAG after Esc at the install prompt
+inline constexpr uint8_t kIntelligent = 0;    // ALG_TYPE
+inline constexpr uint8_t kStandard = 1;
 inline constexpr uint8_t kFileNameCapacity = 0x13;
 
 template <std::size_t N>
@@ -90,7 +93,7 @@ struct PARMS {
   // Device address of the first buffer byte when programming; kept from one pass to the next
   // when Enter is pressed alone at the prompt.
   uint16_t START_ADDR = 0;
-  // The programming algorithm: 0 Intelligent, 1 Standard (NEW_ALG).
+  // The programming algorithm: kIntelligent or kStandard (NEW_ALG).
   uint8_t ALG_TYPE = 0;
   // The count of the next counted wait (BUSSDELAY); the passes set it before each wait.
   uint16_t DELAY = 0;
@@ -102,6 +105,10 @@ struct PARMS {
   // Bytes that the buffer and device operations act on; 0 stands for 65,536. Set by the type
   // selection, (ROM_SIZE + 1) * 256, and by a load to the count read.
   uint16_t BUFSIZE = 0x2000;
+  // What a verify or blank check does at a byte that fails its test.
+  AtMismatch at_mismatch = AtMismatch::kAsk;
+  // How the last pass, listing or file routine ended; each sets it afresh.
+  PassOutcome outcome;
 
   // The two texts whose digits are written in place before each display: the status line
   // (PRINT_ADDR) and the checksum (CHECK_SUM).

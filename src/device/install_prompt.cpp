@@ -16,9 +16,17 @@ void CHK_SIZE(Program& prog) {
   DISP_ROM(prog);
   dos_write_text(pc, MSG8);
   const KeyPress key = pc.keyboard.read_key();
-  if (key.ascii == 0x1B) prog.P.ESC_FLAG = kEscPressed;
+  if (key.ascii == 0x1B) {
+    prog.P.ESC_FLAG = kEscPressed;
+    prog.P.outcome = ended(Outcome::kAbandoned);
+  }
   CLR_SCRN(pc);
   LOCATE(pc, position(0, 0));
+}
+
+bool part_installed(Program& prog) {
+  CHK_SIZE(prog);
+  return prog.P.ESC_FLAG != kEscPressed;
 }
 
 }  // namespace eprom

@@ -24,6 +24,7 @@ struct PassKind {
   void (*read_cycle)(Program&);
   // Takes the byte just read; false when it fails the pass's test.
   bool (*test)(Program&, std::size_t index);
+  bool against_buffer;  // a failing byte should have been RAM_DATA, else 0xFF
   std::string_view mismatch_message;
 };
 
@@ -56,6 +57,7 @@ constexpr PassKind kRead{
       prog.BUFFER[index] = prog.P.ROM_DATA;
       return true;
     },
+    false,
     {},
 };
 
@@ -64,6 +66,7 @@ constexpr PassKind kBlankCheck{
     kControlRead,
     settle_and_read,
     [](Program& prog, std::size_t) { return prog.P.ROM_DATA == kBlank; },
+    false,
     ERR13,
 };
 
@@ -75,6 +78,7 @@ constexpr PassKind kVerify{
       prog.P.RAM_DATA = prog.BUFFER[index];
       return prog.P.RAM_DATA == prog.P.ROM_DATA;
     },
+    true,
     ERR10,
 };
 
@@ -90,16 +94,29 @@ bool mismatch_stop(Program& prog, std::string_view message) {
   return dos_read_char(pc) == kSpace;
 }
 
+// The byte at ADDR_CNT failed the test: it goes into the outcome.
+void note_mismatch(Program& prog, const PassKind& kind) {
+  PassOutcome& outcome = prog.P.outcome;
+  const MismatchCell cell{prog.P.ADDR_CNT, prog.P.ROM_DATA,
+                          kind.against_buffer ? prog.P.RAM_DATA : kBlank};
+  if (outcome.mismatches++ == 0) outcome.first = cell;
+  outcome.last = cell;
+  outcome.outcome = Outcome::kMismatch;
+}
+
 void run_pass(Program& prog, const PassKind& kind) {
-  CHK_SIZE(prog);
-  if (prog.P.ESC_FLAG == kEscPressed) return;
+  prog.P.outcome = {};
   kind.heading(prog);
   prog.pc.ports.out(CONTROL_PORT, kind.control_before_loop);
   uint32_t remaining = byte_count(prog.P.BUFSIZE);
   for (std::size_t index = 0; remaining > 0; ++index) {
     kind.read_cycle(prog);
     bool last = false;
-    if (!kind.test(prog, index)) last = !mismatch_stop(prog, kind.mismatch_message);
+    if (!kind.test(prog, index)) {
+      note_mismatch(prog, kind);
+      if (prog.P.at_mismatch == AtMismatch::kAsk)
+        last = !mismatch_stop(prog, kind.mismatch_message);
+    }
     INC_ADDR_CNT(prog);
     DMP_ADDR(prog);
     if ((prog.P.ADDR_CNT & 0xFF) == 0xFF) PRINT_ADDR(prog);
@@ -111,10 +128,22 @@ void run_pass(Program& prog, const PassKind& kind) {
 
 }  // namespace
 
-void EPROM_BUF(Program& prog) { run_pass(prog, kRead); }
+void read_pass(Program& prog) { run_pass(prog, kRead); }
 
-void BLANK_TEST(Program& prog) { run_pass(prog, kBlankCheck); }
+void blank_pass(Program& prog) { run_pass(prog, kBlankCheck); }
 
-void VER_EPROM_BUF(Program& prog) { run_pass(prog, kVerify); }
+void verify_pass(Program& prog) { run_pass(prog, kVerify); }
+
+void EPROM_BUF(Program& prog) {
+  if (part_installed(prog)) read_pass(prog);
+}
+
+void BLANK_TEST(Program& prog) {
+  if (part_installed(prog)) blank_pass(prog);
+}
+
+void VER_EPROM_BUF(Program& prog) {
+  if (part_installed(prog)) verify_pass(prog);
+}
 
 }  // namespace eprom

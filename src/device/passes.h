@@ -1,7 +1,8 @@
 #pragma once
 // The three reading passes: copy the EPROM into the buffer, blank check, verify. They share
 // one skeleton: install prompt, heading, one read cycle per byte from address 0, the status
-// line every 256 addresses, and a stop with a prompt at each byte that fails the pass's test.
+// line every 256 addresses, and a stop with a prompt at each byte that fails the pass's test
+// (or, with PARMS' at_mismatch kGoOn, no stop). Each leaves its end in PARMS' outcome.
 
 #include <string_view>
 
@@ -17,8 +18,15 @@ inline constexpr std::string_view ERR10 = "Verify error occurred$";
 inline constexpr std::string_view MSG14 =
     "Press space bar to continue.\r\nAny other key to return to menu.\r\n$";
 
+// The install prompt, then the pass.
 void EPROM_BUF(Program& prog);
 void BLANK_TEST(Program& prog);
 void VER_EPROM_BUF(Program& prog);
+
+// The passes alone, on an idle card with the part in the socket (as the install prompt leaves
+// them): from the heading to the card's reset at the end.
+void read_pass(Program& prog);
+void blank_pass(Program& prog);
+void verify_pass(Program& prog);
 
 }  // namespace eprom

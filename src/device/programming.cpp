@@ -17,7 +17,8 @@ constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEsc = 0x1B;
 constexpr std::size_t kAddressDigits = 4;
 
-// The start address entry; false when the operator pressed Esc.
+}  // namespace
+
 bool enter_start_address(Program& prog) {
   Pc& pc = prog.pc;
   CLR_SCRN(pc);
@@ -32,7 +33,10 @@ bool enter_start_address(Program& prog) {
   for (std::size_t i = 0; i < kAddressDigits; ++i) {
     const uint8_t ch = dos_read_char_echo(pc);
     if (ch == kEnter) break;
-    if (ch == kEsc) return false;
+    if (ch == kEsc) {
+      prog.P.outcome = ended(Outcome::kAbandoned);
+      return false;
+    }
     typed[i] = ch;
   }
   if (typed[0] != 0) {
@@ -44,16 +48,19 @@ bool enter_start_address(Program& prog) {
   return true;
 }
 
-// The fifteenth read-back of a byte has failed: the part is given up.
+namespace {
+
+// The fifteenth read-back of a byte has failed and the card is idle again: the part is given
+// up, and the operator told so.
 void failure_stop(Program& prog) {
   CLR_SCRN(prog.pc);
   LOCATE(prog.pc, position(0, 0));
   dos_write_text(prog.pc, ERR11);
-  INIT_ROM(prog);
   dos_read_char(prog.pc);
 }
 
-// Pulses the current byte until it reads back right; false after the last failed attempt.
+// Pulses the current byte until it reads back right; false after the last failed attempt,
+// with the outcome kFailed.
 bool program_byte(Program& prog) {
   PARMS& P = prog.P;
   PortBus& ports = prog.pc.ports;
@@ -66,17 +73,22 @@ bool program_byte(Program& prog) {
     else
       PROGRAM(prog);
     ports.out(CONTROL_PORT, kControlProgramVerify);
-    if (ports.in(DATA_IN_PORT) == P.RAM_DATA) return true;
-    if (++P.ERROR_CNT >= kMaxAttempts) return false;
+    const uint8_t read_back = ports.in(DATA_IN_PORT);
+    if (read_back == P.RAM_DATA) return true;
+    if (++P.ERROR_CNT >= kMaxAttempts) {
+      P.outcome = ended(Outcome::kFailed);
+      P.outcome.failure = {P.ADDR_CNT, P.RAM_DATA, read_back};
+      return false;
+    }
   }
 }
 
-void program_socket(Program& prog) {
+}  // namespace
+
+void program_pass(Program& prog) {
   PARMS& P = prog.P;
   Pc& pc = prog.pc;
-  if (!enter_start_address(prog)) return;
-  CHK_SIZE(prog);
-  if (P.ESC_FLAG == kEscPressed) return;
+  P.outcome = {};
   CLR_SCRN(pc);
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MSG10);
@@ -87,17 +99,12 @@ void program_socket(Program& prog) {
   for (uint32_t index = 0; index < count; ++index) {
     P.RAM_DATA = prog.BUFFER[index];
     pc.ports.out(DATA_OUT_PORT, P.RAM_DATA);
-    if (!program_byte(prog)) {
-      failure_stop(prog);
-      return;
-    }
+    if (!program_byte(prog)) break;
     INC_ADDR_CNT(prog);
     DMP_ADDR(prog);
   }
   INIT_ROM(prog);
 }
-
-}  // namespace
 
 void CHNG(uint16_t& address, uint8_t ch) {
   const uint8_t value = (ch >= 0x40 && ch <= 0x7F) ? static_cast<uint8_t>(ch + 9) : ch;
@@ -107,7 +114,7 @@ void CHNG(uint16_t& address, uint8_t ch) {
 void UPDATE_RATE(Program& prog) {
   PARMS& P = prog.P;
   P.DELAY = kStandardPulse;
-  if (P.ALG_TYPE == 1 || P.ERROR_CNT >= 6) return;
+  if (P.ALG_TYPE == kStandard || P.ERROR_CNT >= 6) return;
   P.DELAY = static_cast<uint16_t>(kIntelligentBase << (P.ERROR_CNT + 1));
 }
 
@@ -136,7 +143,9 @@ void BURN_EPROM(Program& prog) {
     program_mc68701(prog);
     return;
   }
-  program_socket(prog);
+  if (!enter_start_address(prog) || !part_installed(prog)) return;
+  program_pass(prog);
+  if (prog.P.outcome.outcome == Outcome::kFailed) failure_stop(prog);
 }
 
 }  // namespace eprom

@@ -18,7 +18,17 @@ inline constexpr uint8_t kMaxAttempts = 15;
 inline constexpr uint16_t kStandardPulse = 0x5100;
 inline constexpr uint16_t kIntelligentBase = 0xA2;  // doubled once for the first pulse
 
+// The start address entry, the install prompt, the pass and, when a byte is given up, the
+// failure stop; with the MC68701 selected, its fixture instead.
 void BURN_EPROM(Program& prog);
+
+// The start address entry: START_ADDR from up to four typed hex digits, kept on Enter alone;
+// false on Esc, with the outcome kAbandoned.
+bool enter_start_address(Program& prog);
+// The pass alone, on an idle card with the part in the socket (as the install prompt leaves
+// them): BUFSIZE bytes of the buffer from START_ADDR on. Ends with the card reset and the
+// outcome kOk, or kFailed with the byte given up; the bytes after it are not programmed.
+void program_pass(Program& prog);
 
 // Shifts the address being built left by four bits and puts the value of one typed character
 // into the low four: 0-9, A-F and a-f give their hex values; nothing is refused.

@@ -14,13 +14,18 @@ constexpr std::size_t kLowDigit = 10;
 
 }  // namespace
 
-void CHECK_SUM(Program& prog) {
+void sum_block(Program& prog) {
   PARMS& P = prog.P;
   P.RAM_DATA = 0;
   for (std::size_t i = 0; i < kChecksumBlock; ++i) {
     P.RAM_DATA = static_cast<uint8_t>(P.RAM_DATA + prog.BUFFER[i]);
   }
   P.ADDR_CNT = static_cast<uint16_t>(0x100 - P.RAM_DATA);
+}
+
+void CHECK_SUM(Program& prog) {
+  PARMS& P = prog.P;
+  sum_block(prog);
   CLR_SCRN(prog.pc);
   LOCATE(prog.pc, position(0, 0));
   uint16_t work = P.ADDR_CNT;

@@ -3,26 +3,29 @@
 #include "common/console.h"
 #include "common/messages.h"
 #include "platform/dos_console.h"
+#include "platform/dos_files.h"
 
 namespace eprom {
 
-void SHOW_FAULT(Program& prog, std::string_view text) {
+std::string_view dos_error_text(uint16_t code) {
+  switch (code) {
+    case kDosInvalidFunction: return ERR1;
+    case kDosFileNotFound: return ERR2;
+    case kDosPathNotFound: return ERR3;
+    case kDosTooManyOpenFiles: return ERR4;
+    case kDosAccessDenied: return ERR5;
+    default: return ERR6;
+  }
+}
+
+void SHOW_FAULT(Program& prog, std::string_view text, uint16_t dos_code) {
+  prog.P.outcome = ended(Outcome::kFileError);
+  prog.P.outcome.dos_code = dos_code;
   LOCATE(prog.pc, position(5, 0));
   dos_write_text(prog.pc, text);
   dos_read_char(prog.pc);
 }
 
-void ERROR(Program& prog, uint16_t code) {
-  std::string_view text;
-  switch (code) {
-    case 1: text = ERR1; break;
-    case 2: text = ERR2; break;
-    case 3: text = ERR3; break;
-    case 4: text = ERR4; break;
-    case 5: text = ERR5; break;
-    default: text = ERR6; break;
-  }
-  SHOW_FAULT(prog, text);
-}
+void ERROR(Program& prog, uint16_t code) { SHOW_FAULT(prog, dos_error_text(code), code); }
 
 }  // namespace eprom

@@ -23,9 +23,13 @@ inline constexpr std::string_view kErrFileDamaged = "Write error - file damaged$
 // A load whose read failed: BUFFER and BUFSIZE are as they were.
 inline constexpr std::string_view ERR8 = "Read error - memory not changed$";
 
-// The message for a refused open or create, at row 5, then a key wait.
+// ERROR's message for a DOS error code: 1 to 5 their own, every other code ERR6.
+std::string_view dos_error_text(uint16_t code);
+// The message for a refused open or create, at row 5, then a key wait; the outcome kFileError
+// with the code.
 void ERROR(Program& prog, uint16_t code);
-// Any fixed message at ERROR's place, then a key wait.
-void SHOW_FAULT(Program& prog, std::string_view text);
+// Any fixed message at ERROR's place, then a key wait; the outcome kFileError with the DOS code
+// of the refused service.
+void SHOW_FAULT(Program& prog, std::string_view text, uint16_t dos_code);
 
 }  // namespace eprom

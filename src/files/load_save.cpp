@@ -31,6 +31,7 @@ struct TempName {
 void LOAD(Program& prog) { load_buffer(prog); }
 
 bool load_buffer(Program& prog) {
+  prog.P.outcome = {};
   DosFiles& dos = prog.pc.files;
   const DosResult opened = dos.open(record_name(prog.P.FILENM), 0);
   if (!opened.ok()) {
@@ -43,7 +44,7 @@ bool load_buffer(Program& prog) {
   const DosResult got = dos.read(handle, scratch.data(), static_cast<uint32_t>(scratch.size()));
   dos.close(handle);
   if (!got.ok() || got.value > scratch.size()) {
-    SHOW_FAULT(prog, ERR8);
+    SHOW_FAULT(prog, ERR8, got.ok() ? kDosGeneralFailure : got.error);
     return false;
   }
   // An empty file would set the count to 0, which stands for 65,536: it loads nothing.
@@ -54,6 +55,7 @@ bool load_buffer(Program& prog) {
 }
 
 void SAVE(Program& prog) {
+  prog.P.outcome = {};
   F_FILE(prog);
   DosFiles& dos = prog.pc.files;
   const char* name = record_name(prog.P.FILENM);
@@ -83,7 +85,11 @@ void SAVE(Program& prog) {
   const DosResult closed = dos.close(handle);
   if (!written.ok() || written.value != count || !closed.ok()) {
     dos.delete_file(temp.path.data());
-    SHOW_FAULT(prog, ERR7);
+    // A short write is DOS's way of saying the disk is full.
+    SHOW_FAULT(prog, ERR7,
+               !written.ok()  ? written.error
+               : !closed.ok() ? closed.error
+                              : kDosDiskFull);
     return;
   }
   const DosResult renamed = dos.rename(temp.path.data(), name);
@@ -94,7 +100,7 @@ void SAVE(Program& prog) {
   if (renamed.error == kDosAccessDenied) {
     ERROR(prog, kDosAccessDenied);
   } else {
-    SHOW_FAULT(prog, renamed.error == kDosWriteFault ? kErrFileDamaged : ERR7);
+    SHOW_FAULT(prog, renamed.error == kDosWriteFault ? kErrFileDamaged : ERR7, renamed.error);
   }
 }
 

@@ -66,6 +66,7 @@ bool print_listing(Program& prog) {
   return true;
 }
 
+// The listing has stopped at a refused character and the card is idle again.
 void printer_failure(Program& prog) {
   Pc& pc = prog.pc;
   CLR_SCRN(pc);
@@ -77,14 +78,20 @@ void printer_failure(Program& prog) {
 
 }  // namespace
 
-void H_COPY(Program& prog) {
-  CHK_SIZE(prog);
-  if (prog.P.ESC_FLAG == kEscPressed) return;
+void listing_pass(Program& prog) {
+  prog.P.outcome = {};
   CLR_SCRN(prog.pc);
-  dos_write_text(prog.pc, MSG12);  // at row 0, column 0, where the prompt left the cursor
+  LOCATE(prog.pc, position(0, 0));
+  dos_write_text(prog.pc, MSG12);
   NO_CUR(prog.pc);
-  if (!print_listing(prog)) printer_failure(prog);
+  if (!print_listing(prog)) prog.P.outcome = ended(Outcome::kPrinterNotOnLine);
   INIT_ROM(prog);
+}
+
+void H_COPY(Program& prog) {
+  if (!part_installed(prog)) return;
+  listing_pass(prog);
+  if (prog.P.outcome.outcome == Outcome::kPrinterNotOnLine) printer_failure(prog);
 }
 
 }  // namespace eprom

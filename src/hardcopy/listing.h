@@ -14,5 +14,9 @@ inline constexpr std::string_view ERR9 = "Printer not on line$";
 // Prompts for the part, then prints BUFSIZE bytes of it from address 0. Esc at the prompt
 // prints nothing; a printer that refuses a character stops the listing with ERR9 until a key.
 void H_COPY(Program& prog);
+// The listing alone, on an idle card with the part in the socket (as the install prompt leaves
+// them), to its end or its first refused character (outcome kPrinterNotOnLine); ends with the
+// card reset.
+void listing_pass(Program& prog);
 
 }  // namespace eprom

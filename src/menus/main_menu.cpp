@@ -1,11 +1,10 @@
 #include "menus/main_menu.h"
 
-#include <array>
-
 #include "common/console.h"
 #include "common/eprom_types.h"
 #include "common/highlight.h"
 #include "common/messages.h"
+#include "common/operation.h"
 #include "menus/operations.h"
 #include "platform/dos_console.h"
 
@@ -15,29 +14,6 @@ namespace {
 
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint16_t kFirstEntry = position(5, 4);
-
-struct Entry {
-  char key;  // lower case; the upper case selects the same operation
-  void (*operation)(Program&);
-};
-
-constexpr std::array<Entry, 13> kDispatch = {{
-    {'m', EPROM_TO_BUF},
-    {'g', EPROM_TO_DISK},
-    {'p', BURN_BUF_EPROM},
-    {'j', STORE},
-    {'k', DISK_TO_EPROM},
-    {'d', DIRECTORY},
-    {'e', EXE_TO_BIOS},
-    {'h', HARD_COPY},
-    {'b', BLK_TEST},
-    {'c', CHK_SUM},
-    {'s', SELECT_TYPE},
-    {'v', VERIFY},
-    {'a', ALGORITHM},
-}};
-
-uint8_t lower(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<uint8_t>(ch + 32) : ch; }
 
 void draw_menu(Program& prog) {
   Pc& pc = prog.pc;
@@ -80,7 +56,7 @@ int MAIN(Program& prog) {
   Pc& pc = prog.pc;
   for (;;) {
     draw_menu(prog);
-    for (bool ran = false; !ran;) {
+    for (;;) {  // keys until one runs an operation
       NO_CUR(pc);
       const KeyPress key = pc.keyboard.read_key();
       if (key.ascii == 0) {
@@ -92,22 +68,19 @@ int MAIN(Program& prog) {
         LOCATE(pc, prog.P.CURSOR);
         ch = bios_read_char(pc.video, 0);
       }
-      ch = lower(ch);
-      if (ch == 'q' || ch == 'x') {
+      if (ch == 'q' || ch == 'Q' || ch == 'x' || ch == 'X') {
         RET_TO_DOS(prog);
         return 0;
       }
-      ran = false;
-      for (const Entry& entry : kDispatch) {
-        if (entry.key == static_cast<char>(ch)) {
-          if (pc.operations != nullptr) pc.operations->operation_begins(entry.key);
-          entry.operation(prog);
-          if (pc.operations != nullptr) pc.operations->operation_ends();
-          ran = true;
-          break;
-        }
+      const OperationEntry* entry = operation_with_key(static_cast<char>(ch));
+      if (entry == nullptr) {
+        FUNC_ERR(prog);
+        continue;
       }
-      if (!ran) FUNC_ERR(prog);
+      if (pc.operations != nullptr) pc.operations->operation_begins(entry->key);
+      sequence_of(entry->operation)(prog);
+      if (pc.operations != nullptr) pc.operations->operation_ends();
+      break;
     }
   }
 }

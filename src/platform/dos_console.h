@@ -10,6 +10,10 @@ namespace eprom {
 
 // 09h: writes text at the cursor by teletype up to its "$" (or its end).
 void dos_write_text(Pc& pc, std::string_view text);
+// What 09h writes of a text: the characters before its "$".
+constexpr std::string_view written_text(std::string_view text) {
+  return text.substr(0, text.find('$'));
+}
 // 02h: writes one character by teletype; a "$" is written like any other character.
 void dos_write_char(Pc& pc, uint8_t ch);
 // 07h: waits for a character without echo. A key without a character code gives 0 first and

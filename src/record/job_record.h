@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/outcome.h"
 #include "common/program_state.h"
 #include "platform/clock.h"
 #include "platform/operation_observer.h"
@@ -22,34 +23,14 @@
 
 namespace eprom {
 
-enum class Outcome {
-  kOk,
-  kAbandoned,         // Esc at a prompt before the part was touched
-  kMismatch,          // verify or blank check saw cells that differ
-  kFailed,            // programming gave up on a byte
-  kFileError,         // a DOS file service failed
-  kPrinterNotOnLine,  // the printer refused a character
-};
 // "ok", "abandoned", "mismatch", "failed", "file-error", "printer-not-on-line".
 std::string_view outcome_name(Outcome outcome);
-
-struct MismatchCell {
-  uint32_t address = 0;
-  uint8_t part = 0;    // what the part gave
-  uint8_t buffer = 0;  // what it should have given (the buffer byte; 0xFF in a blank check)
-};
 
 struct Mismatches {
   static constexpr std::size_t kFirstCells = 256;
   uint32_t count = 0;               // cells seen to differ
   std::vector<MismatchCell> first;  // the first kFirstCells of them, in address order
   bool went_on = false;             // the operator went on to the end of the range
-};
-
-struct ProgramFailure {
-  uint32_t address = 0;
-  uint8_t wanted = 0;     // the byte on the data lines
-  uint8_t read_back = 0;  // what the part gave at the last attempt
 };
 
 struct FileFault {

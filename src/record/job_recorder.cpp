@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kNominalSecondsPerCount = 0.050 / 0x5100;
 
-// The type's name as the menu shows it, without the DOS text's "$".
-std::string type_name(uint8_t rom_type) {
-  std::string_view name = eprom_type(rom_type).name;
-  if (!name.empty() && name.back() == '$') name.remove_suffix(1);
-  return std::string(name);
-}
-
 }  // namespace
 
 JobRecorder::JobRecorder(const Program& prog, Setup setup)
@@ -46,10 +39,11 @@ void JobRecorder::wait(uint32_t counts) { decoder_->wait(counts); }
 OperationContext JobRecorder::context(const Program& prog, char key) {
   OperationContext c;
   c.key = key;
-  c.type = type_name(prog.P.ROM_TYPE);
+  if (const OperationEntry* entry = operation_with_key(key)) c.pass = entry->pass;
+  c.type = type_name(eprom_type(prog.P.ROM_TYPE));
   c.part_size = (static_cast<uint32_t>(prog.P.ROM_SIZE) + 1) * 256;
   c.pin27_is_a14 = pin27_is_a14(prog.P.ROM_SIZE);
-  c.algorithm = prog.P.ALG_TYPE == 0 ? "Intelligent" : "Standard";
+  c.algorithm = prog.P.ALG_TYPE == kIntelligent ? "Intelligent" : "Standard";
   c.range = byte_count(prog.P.BUFSIZE);
   c.buffer = prog.BUFFER;
   return c;

@@ -1,41 +1,17 @@
 #include "record/operation_names.h"
 
-#include <array>
-
+#include "common/operation.h"
 #include "record/job_record.h"
 
 namespace eprom {
 
-namespace {
-
-struct Named {
-  char key;
-  std::string_view name;
-};
-
-// The menu's entries, with the double blanks that line them up on the screen taken out.
-constexpr std::array<Named, 13> kOperations = {{
-    {'m', "Copy EPROM to MEMORY"},
-    {'g', "Copy EPROM to DISK"},
-    {'p', "Copy MEMORY to EPROM"},
-    {'j', "Copy MEMORY to DISK"},
-    {'k', "Copy DISK to EPROM"},
-    {'d', "Copy DISK to MEMORY"},
-    {'e', "Convert EXE format to BIOS format"},
-    {'h', "Hardcopy of EPROM"},
-    {'b', "Blank check EPROM"},
-    {'c', "Calculate Checksum of MEMORY"},
-    {'s', "Select EPROM type"},
-    {'v', "Verify EPROM with MEMORY"},
-    {'a', "Select programming Algorithm"},
-}};
-
-}  // namespace
-
-std::string_view operation_name(char key) {
-  for (const Named& op : kOperations)
-    if (op.key == key) return op.name;
-  return "Unknown operation";
+std::string operation_name(char key) {
+  const OperationEntry* entry = operation_with_key(key);
+  if (entry == nullptr) return "Unknown operation";
+  std::string words;
+  for (const char ch : entry->text)
+    if (ch != ' ' || words.empty() || words.back() != ' ') words += ch;
+  return words;
 }
 
 std::string_view outcome_name(Outcome outcome) {

@@ -1,11 +1,12 @@
 #pragma once
 // The names the record gives operations, outcomes and diagnoses.
 
-#include <string_view>
+#include <string>
 
 namespace eprom {
 
-// The main menu's words for the entry of this key letter ("Copy EPROM to MEMORY" for 'm').
-std::string_view operation_name(char key);
+// The main menu's words for the entry of this key letter, with the blanks that line them up on
+// the screen taken out ("Copy EPROM to MEMORY" for 'm').
+std::string operation_name(char key);
 
 }  // namespace eprom

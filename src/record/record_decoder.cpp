@@ -16,10 +16,10 @@ constexpr uint8_t kBlank = 0xFF;
 constexpr uint32_t kCardAddresses = 0x10000;
 constexpr uint32_t kLeastEvidence = 2;
 
-bool reads_part(char key) {
-  return key == 'm' || key == 'g' || key == 'h' || key == 'b' || key == 'v';
+// The passes whose record is of what the part gave, not of the buffer.
+bool image_is_read(PassKind pass) {
+  return pass == PassKind::kRead || pass == PassKind::kBlankCheck || pass == PassKind::kListing;
 }
-bool programs_part(char key) { return key == 'p' || key == 'k'; }
 
 std::string line_name(char prefix, int bit) { return prefix + std::to_string(bit); }
 
@@ -68,9 +68,9 @@ void RecordDecoder::begin(const OperationContext& context) {
   cells_.assign(context_.part_size, CellState::kUntouched);
   reads_.reserve(context_.range);
   programmed_.reserve(context_.range);
-  compare_ = context.key == 'v'   ? Compare::kBuffer
-             : context.key == 'b' ? Compare::kBlank
-                                  : Compare::kNone;
+  compare_ = context.pass == PassKind::kVerify       ? Compare::kBuffer
+             : context.pass == PassKind::kBlankCheck ? Compare::kBlank
+                                                     : Compare::kNone;
 }
 
 uint32_t RecordDecoder::card_address() const {
@@ -160,7 +160,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   close_byte();
   JobRecord r;
   r.key = context_.key;
-  r.operation = std::string(operation_name(context_.key));
+  r.operation = operation_name(context_.key);
   r.type = context_.type;
   r.algorithm = context_.algorithm;
   r.wait_counts = wait_counts_;
@@ -171,8 +171,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   };
   std::span<const uint8_t> image;
   std::vector<uint8_t> read_bytes;
-  if ((context_.key == 'm' || context_.key == 'g' || context_.key == 'b' || context_.key == 'h') &&
-      !reads_.empty()) {
+  if (image_is_read(context_.pass) && !reads_.empty()) {
     read_bytes.reserve(reads_.size());
     for (const Read& read : reads_) read_bytes.push_back(read.value);
     image = read_bytes;
@@ -213,7 +212,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     r.outcome = Outcome::kFileError;
   else if (printer_)
     r.outcome = Outcome::kPrinterNotOnLine;
-  else if ((reads_part(context_.key) || programs_part(context_.key)) && !touched_)
+  else if (context_.pass != PassKind::kNone && !touched_)
     r.outcome = Outcome::kAbandoned;
 
   if (any_cell_) {
@@ -224,7 +223,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
       r.pass = "verify";
     else if (compare_ == Compare::kBlank)
       r.pass = "blank-check";
-    else if (context_.key == 'h')
+    else if (context_.pass == PassKind::kListing)
       r.pass = "listing";
     else
       r.pass = "read";

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/operation.h"
 #include "device/ports.h"
 #include "record/job_record.h"
 
@@ -31,6 +32,7 @@ namespace eprom {
 // and the buffer, which it only reads.
 struct OperationContext {
   char key = 0;
+  PassKind pass = PassKind::kNone;  // the operation's pass over the part (common/operation.h)
   std::string type;
   uint32_t part_size = 0x2000;  // cells of the selected part
   bool pin27_is_a14 = false;    // else bit 6 of ADDR_HI_PORT is the program pin, not an address

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/jobs.h"
+#include "commands/operator_keyboard.h"
 #include "harness.h"
 
 namespace eprom::testing {
@@ -29,9 +30,9 @@ TEST(FixtureJob, TransfersAsTheMenuDoesAndWaitsAtEachInstruction) {
   TraceRecorder trace;
   bus.set_observer(&trace);
   clock.add_observer([&trace](uint32_t counts) { trace.wait(counts); });
-  AnsweringKeyboard keys;
+  OperatorKeyboard keys;
   int waits = 0;
-  keys.set_fallback([&waits] {
+  keys.set_operator([&waits] {
     ++waits;
     return KeyPress{0x0D, 0x1C};
   });
@@ -41,7 +42,7 @@ TEST(FixtureJob, TransfersAsTheMenuDoesAndWaitsAtEachInstruction) {
   Pc pc(keys, bus, clock, printer, disk, bell);
   Program prog(pc);
   NoRecords records;
-  JobContext ctx{prog, keys, records, nullptr};
+  JobContext ctx{prog, records, nullptr};
   const JobResult result = job_program(ctx, *find_eprom_type("mc68701"), image, {});
 
   EXPECT_EQ(result.status, kStatusGood);

@@ -1,7 +1,10 @@
+#include "menus/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "case_names.h"
 #include "common/console.h"
+#include "common/operation.h"
 #include "golden.h"
 #include "harness.h"
 
@@ -16,6 +19,27 @@ TEST(MainMenu, FirstScreenMatchesTheGoldenScreenCellForCell) {
   EXPECT_EQ(rig.pc.video.cursor_end_line, 0x0F);
   EXPECT_EQ(rig.prog.P.CUR_FLAG, MENU_MODE);
   EXPECT_EQ(rig.beeps(), 0);
+}
+
+// The table every front end knows the operations by is the menu's own list: each entry's key
+// and words stand on the row the bar reaches for it, in the table's order.
+TEST(MainMenu, TheOperationsTableIsTheMenusListOfEntries) {
+  std::vector<std::string> lines;
+  const std::string_view menu = MENU.substr(0, MENU.find('$'));
+  for (std::size_t at = 0; at <= menu.size();) {
+    const std::size_t end = std::min(menu.find("\r\n", at), menu.size());
+    lines.emplace_back(menu.substr(at, end - at));
+    at = end + 2;
+  }
+  constexpr std::size_t kFirstRow = 5;
+  ASSERT_EQ(lines.size(), 22u);
+  for (std::size_t i = 0; i < kOperations.size(); ++i) {
+    const OperationEntry& entry = kOperations[i];
+    EXPECT_EQ(lines[kFirstRow + i],
+              "    " + std::string(1, entry.key) + " ........ " + std::string(entry.text));
+    EXPECT_EQ(operation_with_key(static_cast<char>(entry.key - 32)), &entry) << entry.key;
+  }
+  EXPECT_EQ(lines[kFirstRow + kOperations.size()], "    q or x.... Return to DOS");
 }
 
 struct BarCase {

@@ -3,30 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/messages.h"
 #include "files/error_report.h"
+#include "platform/dos_console.h"
 
 namespace eprom {
 
 namespace {
 
-// A message constant without the DOS "$" that ends it.
-std::string shown(std::string_view text) {
-  if (!text.empty() && text.back() == '$') text.remove_suffix(1);
-  return std::string(text);
-}
-
-// What ERROR shows for a refused open or create.
-std::string message_for_code(uint16_t code) {
-  switch (code) {
-    case 1: return shown(ERR1);
-    case 2: return shown(ERR2);
-    case 3: return shown(ERR3);
-    case 4: return shown(ERR4);
-    case 5: return shown(ERR5);
-    default: return shown(ERR6);
-  }
-}
+// A message constant as the screen shows it.
+std::string shown(std::string_view text) { return std::string(written_text(text)); }
 
 // Where the binding found the fault without a host call that failed (a name resolved to no
 // file, no free handle), the host's words for the same fault.
@@ -53,7 +38,7 @@ DosResult RecordingFiles::told(DosResult result, Shown how, int host_errno) {
   fault.dos_code = result.error;
   fault.message = how == Shown::kReadError    ? shown(ERR8)
                   : how == Shown::kWriteError ? shown(ERR7)
-                                              : message_for_code(result.error);
+                                              : shown(dos_error_text(result.error));
   fault.host_reason = std::strerror(host_errno != 0 ? host_errno : errno_for(result.error));
   if (recorder_ != nullptr) recorder_->file_fault(std::move(fault));
   return result;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/jobs.h"
+#include "commands/operator_keyboard.h"
 #include "common/part_numbers.h"
 #include "host/clock/clock_choice.h"
 #include "host/files/files_choice.h"
@@ -149,7 +150,7 @@ int run_command(const Options& given) {
     clock.add_observer([w = trace.get()](uint32_t counts) { w->wait(counts); });
   }
 
-  AnsweringKeyboard answers;
+  OperatorKeyboard answers;
   KeyWaitKeyboard keyboard(answers, printer);
   SilentBell bell;
   std::unique_ptr<SpeakerBell> speaker;
@@ -166,9 +167,9 @@ int run_command(const Options& given) {
   }
   FixturePrompts fixture(pc.video);
   if (type != nullptr && type->rom_size == kSizeMc68701)
-    answers.set_fallback([&fixture] { return fixture(); });
+    answers.set_operator([&fixture] { return fixture(); });
 
-  JobContext ctx{*prog, answers, steps, bar.get()};
+  JobContext ctx{*prog, steps, bar.get()};
   JobResult result;
   try {
     if (job.command == "read")
