@@ -39,7 +39,6 @@ void JobRecorder::wait(uint32_t counts) { decoder_->wait(counts); }
 OperationContext JobRecorder::context(const Program& prog, char key) {
   OperationContext c;
   c.key = key;
-  if (const OperationEntry* entry = operation_with_key(key)) c.pass = entry->pass;
   c.type = type_name(eprom_type(prog.P.ROM_TYPE));
   c.part_size = (static_cast<uint32_t>(prog.P.ROM_SIZE) + 1) * 256;
   c.pin27_is_a14 = pin27_is_a14(prog.P.ROM_SIZE);

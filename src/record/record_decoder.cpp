@@ -68,9 +68,11 @@ void RecordDecoder::begin(const OperationContext& context) {
   cells_.assign(context_.part_size, CellState::kUntouched);
   reads_.reserve(context_.range);
   programmed_.reserve(context_.range);
-  compare_ = context.pass == PassKind::kVerify       ? Compare::kBuffer
-             : context.pass == PassKind::kBlankCheck ? Compare::kBlank
-                                                     : Compare::kNone;
+  const OperationEntry* operation = operation_with_key(context.key);
+  pass_ = operation != nullptr ? operation->pass : PassKind::kNone;
+  compare_ = pass_ == PassKind::kVerify       ? Compare::kBuffer
+             : pass_ == PassKind::kBlankCheck ? Compare::kBlank
+                                              : Compare::kNone;
 }
 
 uint32_t RecordDecoder::card_address() const {
@@ -171,7 +173,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   };
   std::span<const uint8_t> image;
   std::vector<uint8_t> read_bytes;
-  if (image_is_read(context_.pass) && !reads_.empty()) {
+  if (image_is_read(pass_) && !reads_.empty()) {
     read_bytes.reserve(reads_.size());
     for (const Read& read : reads_) read_bytes.push_back(read.value);
     image = read_bytes;
@@ -212,7 +214,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     r.outcome = Outcome::kFileError;
   else if (printer_)
     r.outcome = Outcome::kPrinterNotOnLine;
-  else if (context_.pass != PassKind::kNone && !touched_)
+  else if (pass_ != PassKind::kNone && !touched_)
     r.outcome = Outcome::kAbandoned;
 
   if (any_cell_) {
@@ -223,7 +225,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
       r.pass = "verify";
     else if (compare_ == Compare::kBlank)
       r.pass = "blank-check";
-    else if (context_.pass == PassKind::kListing)
+    else if (pass_ == PassKind::kListing)
       r.pass = "listing";
     else
       r.pass = "read";

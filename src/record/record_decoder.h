@@ -32,7 +32,6 @@ namespace eprom {
 // and the buffer, which it only reads.
 struct OperationContext {
   char key = 0;
-  PassKind pass = PassKind::kNone;  // the operation's pass over the part (common/operation.h)
   std::string type;
   uint32_t part_size = 0x2000;  // cells of the selected part
   bool pin27_is_a14 = false;    // else bit 6 of ADDR_HI_PORT is the program pin, not an address
@@ -102,6 +101,7 @@ class RecordDecoder final : public PortObserver {
 
   bool active_ = false;
   OperationContext context_;
+  PassKind pass_ = PassKind::kNone;  // the operation's, from the table of operations
   Compare compare_ = Compare::kNone;
 
   uint8_t port(uint16_t number) const { return source_->value[number - source_->first]; }
