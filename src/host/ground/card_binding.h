@@ -1,5 +1,9 @@
 #pragma once
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace eprom {
 
 // Owns whatever a card binding attached to the bus; its end detaches it (and, for the
@@ -11,6 +15,18 @@ class CardBinding {
   // card the child must not inherit (a real card's port grant, its /dev/port). Makes system
   // calls only.
   virtual void release_in_child() {}
+  // The card's files that could not be written so far, one line each naming the file; empty
+  // when everything is written. What this gives is no longer told when the binding ends.
+  virtual std::vector<std::string> take_write_back_failures() { return {}; }
+  // From now on a write-back that fails throws WriteBackFailed out of the port access that
+  // made the card idle, so that the run ends there (the menu, which has no verdict to spoil).
+  virtual void end_run_on_failed_write_back() {}
+};
+
+// A file the card keeps (the simulated socket, the fixture's memory) could not be written:
+// what the part now holds is lost when the run ends. The message names the file.
+struct WriteBackFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 }  // namespace eprom

@@ -62,6 +62,8 @@ void StopSignals::check() {
   if (g_signal != 0) throw Interrupted{g_signal};
 }
 
+int StopSignals::caught() { return g_signal; }
+
 void StopSignals::set_terminal_restore(const termios* settings, const char* bytes,
                                        std::size_t size) {
   // The handler must never see half of it.

@@ -28,6 +28,9 @@ class StopSignals {
 
   // Throws Interrupted when a signal has arrived. Every wait of the program comes here.
   static void check();
+  // The signal that has arrived, or 0. A start that fails is checked here, as a signal breaks
+  // off a wait of the start (opening or reading a FIFO) with an error of its own.
+  static int caught();
 
   // A second signal means the program did not unwind in time: the handler then puts the
   // terminal back itself, with these settings and this byte sequence, and ends the process.

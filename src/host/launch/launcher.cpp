@@ -32,6 +32,7 @@
 #include "host/terminal/speaker.h"
 #include "host/terminal/terminal.h"
 #include "host/wiring/card_choice.h"
+#include "host/wiring/distinct_files.h"
 #include "menus/main_menu.h"
 #include "record/job_record.h"
 
@@ -212,6 +213,8 @@ int run_program(const Options& options) {
   // may be opened before this line.
   SystemIdCalls ids;
   std::unique_ptr<CardBinding> card = make_card(options, bus, program_clock, ids);
+  card->end_run_on_failed_write_back();
+  refuse_shared_files(options);
 
   // A printer command must not inherit the card: no port grant, no /dev/port.
   std::unique_ptr<JobPrinter> printer =

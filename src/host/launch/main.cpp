@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/ground/card_binding.h"
 #include "host/ground/printable.h"
+#include "host/ground/standard_streams.h"
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/launch/launcher.h"
@@ -14,7 +16,9 @@
 #include "host/options/options.h"
 #include "host/shell/command_runner.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   using namespace eprom;
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options options;
@@ -35,6 +39,10 @@ int main(int argc, char** argv) {
   try {
     return options.job.command.empty() ? run_program(options) : run_command(options);
   } catch (const StartError& e) {
+    if (const int sig = StopSignals::caught(); sig != 0) return 128 + sig;
+    tell_error(e.what());
+    return 2;
+  } catch (const WriteBackFailed& e) {
     tell_error(e.what());
     return 2;
   } catch (const Interrupted& i) {
@@ -43,4 +51,11 @@ int main(int argc, char** argv) {
     tell_error(e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!eprom::guard_standard_descriptors()) return 2;
+  return eprom::finish_standard_output(run(argc, argv));
 }

@@ -26,10 +26,12 @@
 #include "host/shell/fixture_prompts.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
+#include "host/shell/write_back_verdict.h"
 #include "host/terminal/key_wait_keyboard.h"
 #include "host/terminal/speaker.h"
 #include "host/terminal/terminal.h"
 #include "host/wiring/card_choice.h"
+#include "host/wiring/distinct_files.h"
 #include "record/record_json.h"
 
 namespace eprom {
@@ -37,6 +39,7 @@ namespace eprom {
 namespace {
 
 int refuse(const std::string& message) {
+  StopSignals::check();  // a signal that broke off opening a FIFO ends the run as any signal does
   tell_error(message);
   return kStatusBadUsage;
 }
@@ -102,6 +105,7 @@ int run_command(const Options& given) {
     card_options.fixture.reset();
   }
   std::unique_ptr<CardBinding> card = make_card(card_options, bus, clock, ids);
+  refuse_shared_files(card_options);
 
   std::optional<Image> image;
   if (job.command == "program" || job.command == "verify" || is_checksum) {
@@ -194,6 +198,12 @@ int run_command(const Options& given) {
   printer.key_wait();  // the listing is one finished job
 
   int status = result.status;
+  // The socket file is written at every idle of the card: one that failed is lost work.
+  if (const auto failures = card->take_write_back_failures(); !failures.empty()) {
+    mark_not_saved(result.report);
+    result.errors.insert(result.errors.end(), failures.begin(), failures.end());
+    if (status == kStatusGood) status = kStatusBadUsage;
+  }
   if (job.command == "read" && status == kStatusGood) {
     ImageFormat format = job.format;
     if (format == ImageFormat::kByContent) format = format_by_name(job.operands[0]);
@@ -224,8 +234,7 @@ int run_command(const Options& given) {
     tell_error(line);
     if (status == kStatusGood) status = kStatusBadUsage;
   }
-  std::fflush(stdout);
-  return status;
+  return status;  // standard output is flushed, and checked, as the program ends
 }
 
 }  // namespace eprom

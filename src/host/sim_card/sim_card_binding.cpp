@@ -64,11 +64,24 @@ class SimCardBinding final : public CardBinding {
 
   ~SimCardBinding() override {
     attachment_ = PortBus::Attachment();
+    ending_ = true;
     save_socket();
     if (!fixture_error_.empty()) save_fixture();
-    report(socket_, socket_error_, "socket");
-    report(fixture_, fixture_error_, "fixture");
+    for (const std::string& failure : take_write_back_failures()) tell_error(failure);
   }
+
+  std::vector<std::string> take_write_back_failures() override {
+    std::vector<std::string> failures;
+    if (socket_ && !socket_error_.empty() && !socket_told_)
+      failures.push_back(failure_text("socket", *socket_, socket_error_));
+    if (fixture_ && !fixture_error_.empty() && !fixture_told_)
+      failures.push_back(failure_text("fixture", *fixture_, fixture_error_));
+    socket_told_ = socket_told_ || !socket_error_.empty();
+    fixture_told_ = fixture_told_ || !fixture_error_.empty();
+    return failures;
+  }
+
+  void end_run_on_failed_write_back() override { end_run_ = true; }
 
  private:
   // A failed write is tried again at the next chance; what still fails at the end is told.
@@ -76,20 +89,34 @@ class SimCardBinding final : public CardBinding {
     if (!socket_ || !(card_.take_changed() || !socket_error_.empty())) return;
     const auto& data = card_.contents();
     socket_error_.clear();
-    socket_file_.write(data, socket_error_);
+    if (socket_file_.write(data, socket_error_)) {
+      socket_told_ = false;
+      return;
+    }
+    end_run_if_asked();
   }
 
   void save_fixture() {
     if (!fixture_) return;
     fixture_error_.clear();
-    write_image(*fixture_, card_.fixture(), fixture_error_);
+    if (write_image(*fixture_, card_.fixture(), fixture_error_)) {
+      fixture_told_ = false;
+      return;
+    }
+    end_run_if_asked();
   }
 
-  static void report(const std::optional<std::string>& path, const std::string& error,
-                     const char* what) {
-    if (path && !error.empty())
-      std::fprintf(stderr, "eprom: cannot write the %s file %s: %s\n", what,
-                   printable(quoted(*path)).c_str(), error.c_str());
+  void end_run_if_asked() {
+    if (!end_run_ || ending_) return;
+    const std::vector<std::string> failures = take_write_back_failures();
+    if (!failures.empty()) throw WriteBackFailed(failures.front());
+  }
+
+  static std::string failure_text(const char* what, const std::string& path,
+                                  const std::string& error) {
+    return std::string("cannot write the ") + what + " file " + quoted(path) + ": " + error +
+           "; what the " + (std::string(what) == "socket" ? "part" : "fixture") +
+           " now holds is lost";
   }
 
   SimCard card_;
@@ -98,6 +125,10 @@ class SimCardBinding final : public CardBinding {
   std::optional<std::string> fixture_;
   std::string socket_error_;
   std::string fixture_error_;
+  bool socket_told_ = false;  // the failure that stands has been handed out
+  bool fixture_told_ = false;
+  bool end_run_ = false;
+  bool ending_ = false;
   PortBus::Attachment attachment_;
 };
 

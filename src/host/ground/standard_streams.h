@@ -1,0 +1,17 @@
+#pragma once
+// Standard input, output and error as the program finds and leaves them. A descriptor among
+// 0, 1 and 2 that the caller left closed would be taken by the next file the program opens,
+// and the verdict written into the socket file or a message into the log; standard output
+// that cannot take what the program wrote is a failed job, as it is for cat.
+
+namespace eprom {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Called first thing, before
+// any other file is opened. False when one could not be had.
+bool guard_standard_descriptors();
+
+// Flushes and closes standard output; a write that failed there, now or earlier, is told on
+// standard error and turns a status of 0 into 2. Gives the status to exit with.
+int finish_standard_output(int status);
+
+}  // namespace eprom

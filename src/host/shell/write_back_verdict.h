@@ -1,0 +1,13 @@
+#pragma once
+// A job that went well on the simulated part whose socket file then could not take the new
+// contents: the part is lost with the run, so no line of the verdict may end as a success.
+
+#include <string>
+#include <vector>
+
+namespace eprom {
+
+// Each ": ok" of the verdict's lines (and what follows it) becomes ": not saved".
+void mark_not_saved(std::vector<std::string>& report);
+
+}  // namespace eprom
