@@ -1,13 +1,17 @@
 #pragma once
 // Runs the built program as a user would, in a scratch directory.
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace eprom::testing {
 
@@ -31,6 +35,38 @@ inline BinaryRun run_binary(const std::string& args, const std::string& dir = ".
   const int raw = pclose(p);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
+}
+
+// Starts the program in `dir` with these arguments, standard input from /dev/null, standard
+// output and error into the file `output` (relative to dir; none: /dev/null) and the
+// descriptors in `closed` closed. Gives its pid; finish_binary waits for it.
+inline pid_t start_binary(const std::vector<std::string>& args, const std::string& dir,
+                          const std::string& output = "", std::initializer_list<int> closed = {}) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  const int in = open("/dev/null", O_RDONLY);
+  const int out =
+      open(output.empty() ? "/dev/null" : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  close_range(3, ~0U, 0);
+  for (const int fd : closed) close(fd);
+  unsetenv("SUDO_UID");
+  unsetenv("SUDO_GID");
+  std::vector<char*> argv{const_cast<char*>(EPROM_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(EPROM_BINARY, argv.data());
+  _exit(127);
+}
+
+// The exit status of a program start_binary started; -1 when a signal killed it.
+inline int finish_binary(pid_t pid) {
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 inline std::string read_file(const std::string& path) {

@@ -22,6 +22,7 @@
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/printer/printer_choice.h"
+#include "host/ground/end_report.h"
 #include "host/record/record_outputs.h"
 #include "host/record/record_setup.h"
 #include "host/record/recording_bindings.h"
@@ -79,23 +80,6 @@ std::unique_ptr<SpeakerBell> speaker_for(const Options& options, PortBus& bus, B
   if (options.card != CardKind::kSim) return nullptr;
   return std::make_unique<SpeakerBell>(bus, bell);
 }
-
-// What went wrong where nobody could be told at the time (a printer command that failed after
-// its listing had come back as printed): written on standard error at the very end, when the
-// terminal is the shell's again.
-class EndReport {
- public:
-  EndReport() = default;
-  EndReport(const EndReport&) = delete;
-  EndReport& operator=(const EndReport&) = delete;
-  ~EndReport() {
-    for (const std::string& message : messages_) tell_error(message);
-  }
-  void add(const std::string& message) { messages_.push_back(message); }
-
- private:
-  std::vector<std::string> messages_;
-};
 
 // Without a terminal a stop signal is seen at every key of the script (and at every counted
 // wait, through the clock).
@@ -208,6 +192,9 @@ int run_program(const Options& options) {
   std::unique_ptr<Clock> time_base = make_clock(real_time);
   ObservedClock program_clock(*time_base);
   PortBus bus;
+  // The trace outlives the card, whose end may still drive the ports (a run broken off).
+  FilePtr trace_file;
+  std::unique_ptr<TraceWriter> trace;
   // The card comes first, and with it root goes for good (at once for the simulated card,
   // right after the grant for a real one): no file, not even a key script, nor the terminal
   // may be opened before this line.
@@ -232,8 +219,6 @@ int run_program(const Options& options) {
 
   FilePtr screen_file;
   if (options.screen) screen_file = open_for_writing(*options.screen, "screen");
-  FilePtr trace_file;
-  std::unique_ptr<TraceWriter> trace;
   if (options.trace) {
     trace_file = open_for_writing(*options.trace, "trace");
     trace = std::make_unique<TraceWriter>(trace_file.release(), *options.trace);

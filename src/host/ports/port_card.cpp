@@ -31,7 +31,8 @@ class RealCard final : public CardBinding {
  public:
   // `release` gives up the device in a child process (see release_in_child).
   RealCard(PortBus& bus, std::unique_ptr<PortDevice> device, std::function<void()> release)
-      : device_(std::move(device)),
+      : bus_(bus),
+        device_(std::move(device)),
         release_(std::move(release)),
         exceptions_at_start_(std::uncaught_exceptions()) {
     for (const PortRange& r : kRealPorts)
@@ -41,15 +42,15 @@ class RealCard final : public CardBinding {
   // A run that ends normally leaves the card as the program left it (the MC68701 operation
   // leaves the fixture's state on). One broken off in the middle of a pass (a signal, a failed
   // port write) may have left the programming supply on a part, or the speaker sounding: the
-  // card goes idle as a reset leaves it.
+  // card goes idle as a reset leaves it. That goes over the bus, so that the trace has it too.
   ~RealCard() override {
     if (std::uncaught_exceptions() <= exceptions_at_start_) return;
     try {
-      device_->out(ADDR_LO_PORT, 0x00);
-      device_->out(ADDR_HI_PORT, kProgramPinBit);
-      device_->out(DATA_OUT_PORT, 0x00);
-      device_->out(CONTROL_PORT, kControlIdle);
-      device_->out(kSpeakerGate, device_->in(kSpeakerGate) & static_cast<uint8_t>(~0x03));
+      bus_.out(ADDR_LO_PORT, 0x00);
+      bus_.out(ADDR_HI_PORT, kProgramPinBit);
+      bus_.out(DATA_OUT_PORT, 0x00);
+      bus_.out(CONTROL_PORT, kControlIdle);
+      bus_.out(kSpeakerGate, bus_.in(kSpeakerGate) & static_cast<uint8_t>(~0x03));
     } catch (...) {
       // The port that failed is already being reported.
     }
@@ -58,6 +59,7 @@ class RealCard final : public CardBinding {
   void release_in_child() override { release_(); }
 
  private:
+  PortBus& bus_;
   std::unique_ptr<PortDevice> device_;  // outlives the attachments
   std::function<void()> release_;
   int exceptions_at_start_;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/ground/stop_signals.h"
+#include "host/printer/command_stop.h"
 
 namespace eprom {
 
@@ -212,6 +213,11 @@ CommandPrinter::CommandPrinter(std::string command, bool quiet,
 CommandPrinter::~CommandPrinter() {
   end_last_job(exceptions_at_start_);
   reap_finished();
+  if (std::uncaught_exceptions() > exceptions_at_start_) {
+    // The program is being stopped: nothing it started may run on without it.
+    for (const Outlived& command : still_running_) tell_stopped(command.pid);
+    still_running_.clear();
+  }
   for (const Outlived& command : still_running_) {
     if (command.job_looked_printed)
       tell_failure_after_job("the printer command \"" + command_ +
@@ -257,6 +263,7 @@ int CommandPrinter::open_job() {
   ::sigprocmask(SIG_SETMASK, &all, &before);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::setpgid(0, 0);  // a group of its own, which end_command can end whole
     if (child_setup_) child_setup_();
     StopSignals::defaults_for_child();
     move_fd(pipe_fds[0], STDIN_FILENO);
@@ -281,6 +288,7 @@ int CommandPrinter::open_job() {
     errno = fork_error;
     return -1;
   }
+  ::setpgid(pid, pid);  // as the child does, whichever runs first
   child_ = pid;
   child_reaped_ = false;
   set_line_at_a_time(true);
@@ -353,7 +361,9 @@ void CommandPrinter::after_close(bool refused, bool abandoned) {
     pause_for(pause);
     pause = std::min<std::chrono::microseconds>(pause * 2, kWaitSlice);
   }
-  if (!child_ended()) {
+  if (!child_ended() && abandoned) {
+    tell_stopped(child_);
+  } else if (!child_ended()) {
     still_running_.push_back({child_, wait});
   } else if (wait && child_status_ != 0) {
     tell_failure_after_job("the printer command \"" + command_ + "\" " +
@@ -362,6 +372,11 @@ void CommandPrinter::after_close(bool refused, bool abandoned) {
   }
   child_ = -1;
   child_reaped_ = false;
+}
+
+void CommandPrinter::tell_stopped(pid_t pid) const {
+  tell_failure_after_job("the printer command \"" + command_ + "\" " + end_command(pid) +
+                         " as the program was stopped: its listing may not be printed whole");
 }
 
 void CommandPrinter::reap_finished() {

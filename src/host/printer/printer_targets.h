@@ -149,6 +149,8 @@ class CommandPrinter final : public JobPrinter {
   bool child_ended();
   void reap_finished();
   std::string ending_text(int wait_status) const;
+  // Ends a command the program leaves as it is stopped, and tells so.
+  void tell_stopped(pid_t pid) const;
 
   std::string command_;
   bool quiet_;

@@ -19,6 +19,7 @@
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/images/image_formats.h"
+#include "host/ground/end_report.h"
 #include "host/ports/privileges.h"
 #include "host/printer/printer_choice.h"
 #include "host/record/recording_bindings.h"
@@ -97,6 +98,9 @@ int run_command(const Options& given) {
   ObservedClock clock(*time_base);
   clock.add_observer([](uint32_t) { StopSignals::check(); });
   PortBus bus;
+  // The trace outlives the card, whose end may still drive the ports (a run broken off).
+  FilePtr trace_file;
+  std::unique_ptr<TraceWriter> trace;
   SystemIdCalls ids;
   Options card_options = options;
   if (is_checksum) {  // no card is needed: an unused simulated one gives up root all the same
@@ -136,16 +140,14 @@ int run_command(const Options& given) {
   }
   RecordOutputs outputs;  // --log and --map are opened, or refused, now
   if (std::string error; !outputs.open(options.log, options.map, error)) return refuse(error);
-  std::vector<std::string> late_failures;  // a printer command that failed after its job
+  EndReport late_failures;  // a printer command that failed after its job, or was ended
   std::unique_ptr<JobPrinter> host_printer =
       make_printer(options, [&card] { card->release_in_child(); });
   host_printer->set_stop_check(&StopSignals::check);
   host_printer->add_failure_after_job_listener(
-      [&late_failures](const std::string& message) { late_failures.push_back(message); });
+      [&late_failures](const std::string& message) { late_failures.add(message); });
   RecordingPrinter printer(*host_printer, options.printer.value_or(kDefaultPrinterFile));
   std::unique_ptr<DosFiles> files = make_files();
-  FilePtr trace_file;
-  std::unique_ptr<TraceWriter> trace;
   if (options.trace) {
     trace_file.reset(std::fopen(options.trace->c_str(), "w"));
     if (!trace_file) throw StartError("cannot write the trace file \"" + *options.trace + "\"");
@@ -222,7 +224,7 @@ int run_command(const Options& given) {
     for (const std::string& line : result.report) std::printf("%s\n", printable(line).c_str());
   }
   for (const std::string& line : result.errors) tell_error(line);
-  for (const std::string& line : late_failures) {
+  for (const std::string& line : late_failures.take()) {
     tell_error(line);
     if (status == kStatusGood) status = kStatusPartFailed;
   }

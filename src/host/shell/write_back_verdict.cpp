@@ -10,7 +10,8 @@ void mark_not_saved(std::vector<std::string>& report) {
     const std::size_t at = line.rfind(kOk);
     if (at == std::string::npos) continue;
     const std::size_t after = at + kOk.size();
-    if (after == line.size() || line[after] == ' ') line.replace(at, std::string::npos, ": not saved");
+    if (after == line.size() || line[after] == ' ')
+      line.replace(at, std::string::npos, ": not saved");
   }
 }
 

@@ -64,10 +64,14 @@ class SimCardBinding final : public CardBinding {
 
   ~SimCardBinding() override {
     attachment_ = PortBus::Attachment();
-    ending_ = true;
-    save_socket();
-    if (!fixture_error_.empty()) save_fixture();
-    for (const std::string& failure : take_write_back_failures()) tell_error(failure);
+    ending_ = true;  // no WriteBackFailed from here on: what fails is told instead
+    try {
+      save_socket();
+      if (!fixture_error_.empty()) save_fixture();
+      for (const std::string& failure : take_write_back_failures()) tell_error(failure);
+    } catch (...) {
+      // Out of memory for a message at the very end: nothing is left to tell it with.
+    }
   }
 
   std::vector<std::string> take_write_back_failures() override {

@@ -64,12 +64,11 @@ Identity identity_of(const std::string& path) {
 
 std::vector<RunFile> files_of(const Options& options) {
   std::vector<RunFile> files;
-  const auto add = [&files](const std::optional<std::string>& path, const char* role,
-                            bool output) {
+  const auto add = [&files](const std::optional<std::string>& path, const char* role, bool output) {
     if (path) files.push_back({role, *path, output});
   };
   if (options.card == CardKind::kSim) {
-    add(options.socket, "the socket file", true);
+    add(options.socket, "the socket file", false);  // written back, but as what it was read as
     add(options.fixture, "the fixture file", true);
   } else if (options.card == CardKind::kDevPort) {
     add(options.devport_path, "the port file", true);
@@ -106,6 +105,7 @@ void refuse_shared_files(const Options& options) {
   if (options.map && options.map->empty()) throw StartError("the map directory has an empty name");
 
   std::vector<Identity> ids;
+  ids.reserve(files.size());
   for (const RunFile& f : files) ids.push_back(identity_of(f.path));
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (options.map && is_map_picture(files[i].path, *options.map))

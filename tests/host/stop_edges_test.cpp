@@ -1,0 +1,127 @@
+// A stop signal at the edges of a run: while the start waits on a FIFO, while a printer command
+// runs, and in the trace of the clean-up that follows it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/binary.h"
+
+namespace eprom::testing {
+namespace {
+
+std::string kernel_wait_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string what;
+  std::getline(in, what);
+  return what;
+}
+
+// Waits (at most a few seconds) until `pid` sleeps in the kernel's wait for the other end of
+// a FIFO; false when it never does.
+bool blocks_on_fifo(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (kernel_wait_of(pid) == "wait_for_partner") return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(StopEdges, ASignalWhileTheStartWaitsOnAFifoEndsTheRunAsAnySignalDoes) {
+  const struct {
+    std::vector<std::string> args;  // "fifo" is a FIFO nobody opens
+    int signal;
+  } cases[] = {
+      {{"blank", "-t", "2764", "--trace", "fifo"}, SIGINT},
+      {{"blank", "-t", "2764", "--log", "fifo"}, SIGTERM},
+      {{"verify", "-t", "2764", "fifo"}, SIGTERM},
+      {{"checksum", "fifo"}, SIGHUP},
+      {{"--keys", "fifo"}, SIGTERM},
+      {{"--keys", "keys", "--trace", "fifo"}, SIGQUIT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.args.front() + " " + strsignal(c.signal));
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    write_file(dir.file("keys"), "q");
+    const pid_t pid = start_binary(c.args, dir.path(), "out");
+    const bool blocked = blocks_on_fifo(pid);
+    kill(pid, c.signal);
+    EXPECT_EQ(finish_binary(pid), 128 + c.signal) << read_file(dir.file("out"));
+    ASSERT_TRUE(blocked) << "never waited on the FIFO";
+    EXPECT_EQ(read_file(dir.file("out")), "") << "a signal is no bad input";
+  }
+}
+
+bool process_group_gone(pid_t group) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (kill(-group, 0) != 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(StopEdges, APrinterCommandStillRunningIsEndedWithTheProgramAndTold) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* ended;
+  } cases[] = {
+      {"a listing's command", {"list", "-t", "2764"}, "was ended with SIGTERM"},
+      {"the menu's command, deaf to SIGTERM",
+       {"--keys", "keys"},
+       "did not end on SIGTERM and was killed with SIGKILL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.file("keys"), "h ");
+    // The command tells its process group, then takes nothing: the listing waits on it.
+    const std::string deaf = c.args.front() == "list" ? "" : "trap '' TERM; ";
+    const std::string command = deaf + "echo $$ > group; sleep 60";
+    std::vector<std::string> args = c.args;
+    args.push_back("--printer");
+    args.push_back("|" + command);
+    const pid_t pid = start_binary(args, dir.path(), "out");
+    for (int tries = 0; tries < 500 && read_file(dir.file("group")).empty(); ++tries) usleep(10000);
+    const pid_t group = std::atoi(read_file(dir.file("group")).c_str());
+    ASSERT_GT(group, 0) << "the command never started";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish_binary(pid), 128 + SIGTERM);
+    EXPECT_TRUE(process_group_gone(group)) << "the command runs on";
+    EXPECT_NE(read_file(dir.file("out"))
+                  .find("eprom: the printer command \"" + command + "\" " + c.ended +
+                        " as the program was stopped"),
+              std::string::npos)
+        << read_file(dir.file("out"));
+  }
+}
+
+TEST(StopEdges, TheTraceOfARunBrokenOffHoldsTheCardsCleanUp) {
+  ScratchDir dir;
+  // A plain file stands in for /dev/port: byte N is port N.
+  write_file(dir.file("ports"), std::string(0x400, '\xFF'));
+  write_file(dir.file("keys"), "s7m ");  // read a 27512 in real time: a few seconds
+  const pid_t pid =
+      start_binary({"--card", "devport=ports", "--keys", "keys", "--trace", "trace"}, dir.path());
+  for (int tries = 0; tries < 500 && read_file(dir.file("trace")).size() < 100000; ++tries)
+    usleep(10000);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(finish_binary(pid), 128 + SIGTERM);
+  std::istringstream trace(read_file(dir.file("trace")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(trace, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 6u);
+  const std::vector<std::string> tail(lines.end() - 6, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"OUT 314 00", "OUT 315 40", "OUT 316 00", "OUT 317 03",
+                                            "IN 061 FF", "OUT 061 FC"}));
+}
+
+}  // namespace
+}  // namespace eprom::testing
