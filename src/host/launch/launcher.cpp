@@ -17,12 +17,12 @@
 
 #include "host/clock/clock_choice.h"
 #include "host/files/files_choice.h"
+#include "host/ground/end_report.h"
 #include "host/ground/file_ptr.h"
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/printer/printer_choice.h"
-#include "host/ground/end_report.h"
 #include "host/record/record_outputs.h"
 #include "host/record/record_setup.h"
 #include "host/record/recording_bindings.h"
