@@ -38,7 +38,7 @@ inline double exact_ns(uint64_t counts) {
          static_cast<double>(kCountsPer50ms);
 }
 
-// Counters of the ns each wait took beyond its exact length: min, median, p99, max, and
+// Counters of the ns each wait took beyond its exact length: min, median, p99, p99.9, max, and
 // `short`, the waits that ended early (it must stay 0).
 inline void report_overshoot(benchmark::State& state, std::vector<double>& over) {
   if (over.empty()) return;
@@ -49,6 +49,7 @@ inline void report_overshoot(benchmark::State& state, std::vector<double>& over)
   state.counters["min"] = over.front();
   state.counters["median"] = at(0.5);
   state.counters["p99"] = at(0.99);
+  state.counters["p99.9"] = at(0.999);
   state.counters["max"] = over.back();
   state.counters["short"] = static_cast<double>(
       std::count_if(over.begin(), over.end(), [](double ns) { return ns < 0; }));

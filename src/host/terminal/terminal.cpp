@@ -1,12 +1,15 @@
 #include "host/terminal/terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +45,22 @@ struct EmergencyRestore {
     size += n;
   }
 };
+
+enum class Input { kNone, kReady, kGone };
+
+// Waits up to `ms` for a key. A terminal whose other end has closed, or whose line has hung up,
+// reads as gone: with SIGHUP ignored by whoever started the program (`trap '' HUP`, nohup), or
+// with a terminal that is not the controlling one, that is all the program is ever told.
+Input wait_for_input(int ms) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&fd, 1, ms);
+  if (ready <= 0) return Input::kNone;  // nothing yet, or a signal came in
+  if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Input::kGone;
+  return Input::kReady;
+}
+
+// The terminal has gone: the program ends as SIGHUP ends it, through the same unwinding.
+[[noreturn]] void end_as_hung_up() { throw Interrupted{SIGHUP}; }
 
 ColourDepth choose_depth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::kNone;
@@ -111,7 +130,7 @@ Terminal::Terminal() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  timeout(kPollMs);
+  timeout(0);  // read_key and busy wait for keys themselves
   depth_ = choose_depth();
   init_pairs(depth_);
   curs_set(0);
@@ -186,19 +205,27 @@ void Terminal::take_key(int status, unsigned value) {
 }
 
 void Terminal::collect_type_ahead() {
-  timeout(0);
+  if (wait_for_input(0) == Input::kGone) end_as_hung_up();
   wint_t value = 0;
   for (int status; (status = get_wch(&value)) != ERR;) take_key(status, value);
-  timeout(kPollMs);
 }
 
 KeyPress Terminal::read_key() {
   refresh_screen();
   while (typed_.empty()) {
     StopSignals::check();
+    const Input input = wait_for_input(kPollMs);
+    if (input == Input::kGone) end_as_hung_up();
+    // Curses does not wait (its timeout is 0): it hands over what it holds, or a resize.
     wint_t value = 0;
+    errno = 0;
     const int status = get_wch(&value);
-    if (status == ERR) continue;  // the poll ran out or a signal came in
+    if (status == ERR) {
+      // Something to read and curses got nothing: end of file or a read error (EIO), unless a
+      // signal broke the read off.
+      if (input == Input::kReady && errno != EINTR && errno != EAGAIN) end_as_hung_up();
+      continue;
+    }
     take_key(status, value);
   }
   StopSignals::check();
