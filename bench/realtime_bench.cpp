@@ -3,13 +3,21 @@
 //
 //   build/eprom_bench --benchmark_filter='Pulse|Overhead'
 //
-// Pulse/N: N-count waits one after the other, each timed from the caller's side. Counters, in
-// ns beyond the exact length (N x 50 ms / 0x5100): min, median, p99, max; `short` counts the
-// waits that ended before their length (it must stay 0).
+// Run it with every core busy with other processes too: that is where waits run late.
+//
+// Pulse/N: N-count waits one after the other, each timed from the caller's side, on the clock
+// as --realtime makes it (real-time scheduling where the process may). Counters, in ns beyond
+// the exact length (N x 50 ms / 0x5100): min, median, p99, p99.9, max; `short` counts the
+// waits that ended before their length (it must stay 0); `cpu` is the processor time over the
+// wall time.
+// Margin/M: first Intelligent pulses with the spin margin M us (the clock sleeps to M before
+// each end and spins the rest; 1000 spins all through): how late the waits end against what
+// the spinning costs, from which RealClock::kSpinMargin is chosen.
 // Overhead/...: one pass of a 2764 in real time as --realtime runs it; `ratio` is the wall time
-// of the pass over the sum of its counted waits.
+// of the pass over the sum of its counted waits, `cpu` its processor time over its wall time.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +32,7 @@
 #include "host/clock/real_clock.h"
 #include "host/script/script_keyboard.h"
 #include "host/sim_card/sim_card_binding.h"
+#include "host/terminal/key_wait_keyboard.h"
 #include "platform/pc.h"
 
 namespace eprom {
@@ -32,12 +41,20 @@ namespace {
 using std::chrono::duration;
 using std::chrono::steady_clock;
 
-void Pulse(benchmark::State& state) {
-  const auto counts = static_cast<uint32_t>(state.range(0));
+double process_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Times `counts`-count waits on `clock`, one pass from ready() to rest().
+void time_waits(benchmark::State& state, RealClock& clock, uint32_t counts) {
   const double nominal = bench::exact_ns(counts);
-  RealClock clock;
   std::vector<double> over;
   over.reserve(static_cast<std::size_t>(state.max_iterations));
+  clock.ready();
+  const double cpu0 = process_cpu_ns();
+  const auto wall0 = steady_clock::now();
   for (auto _ : state) {
     const auto t0 = steady_clock::now();
     clock.wait(counts);
@@ -46,19 +63,43 @@ void Pulse(benchmark::State& state) {
     state.SetIterationTime(ns * 1e-9);
     over.push_back(ns - nominal);
   }
+  const double wall = duration<double, std::nano>(steady_clock::now() - wall0).count();
+  state.counters["cpu"] = (process_cpu_ns() - cpu0) / wall;
+  clock.rest();
   bench::report_overshoot(state, over);
+}
+
+void Pulse(benchmark::State& state) {
+  RealClock clock(std::make_unique<SystemSleep>(), std::make_unique<FifoScheduling>());
+  time_waits(state, clock, static_cast<uint32_t>(state.range(0)));
 }
 BENCHMARK(Pulse)->Arg(0x10)->Iterations(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pulse)->Arg(0x144)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pulse)->Arg(0x5100)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Margin(benchmark::State& state) {
+  RealClock clock(std::make_unique<SystemSleep>(), std::make_unique<FifoScheduling>(),
+                  std::chrono::microseconds(state.range(0)));
+  time_waits(state, clock, 0x144);
+}
+BENCHMARK(Margin)
+    ->DenseRange(0, 100, 25)
+    ->Arg(150)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // One pass as the launcher builds it for --realtime --keys: a real clock behind the program's
 // observed clock, the simulated card on that clock.
 void pass_overhead(benchmark::State& state, void (*pass)(Program&), std::string_view script) {
   double wall_ns = 0;
   double waited_ns = 0;
+  double cpu_ns = 0;
   for (auto _ : state) {
-    RealClock real;
+    RealClock real(std::make_unique<SystemSleep>(), std::make_unique<FifoScheduling>());
     ObservedClock clock(real);
     uint64_t counts = 0;
     clock.add_observer([&counts](uint32_t n) { counts += n; });
@@ -66,22 +107,26 @@ void pass_overhead(benchmark::State& state, void (*pass)(Program&), std::string_
     Options options;
     options.realtime = true;
     const auto card = make_sim_card(options, bus, clock);
-    ScriptKeyboard keyboard(bench::script_keys(script));
+    ScriptKeyboard script_keys(bench::script_keys(script));
     NoPrinter printer;
+    KeyWaitKeyboard keyboard(script_keys, printer, clock);
     NoDisk disk;
     SilentBell bell;
     Pc pc(keyboard, bus, clock, printer, disk, bell);
     auto prog = std::make_unique<Program>(pc);
 
+    const double cpu0 = process_cpu_ns();
     const auto t0 = steady_clock::now();
     pass(*prog);
     const double ns = duration<double, std::nano>(steady_clock::now() - t0).count();
+    cpu_ns += process_cpu_ns() - cpu0;
     state.SetIterationTime(ns * 1e-9);
     wall_ns += ns;
     waited_ns += bench::exact_ns(counts);
   }
   state.counters["waits_ms"] = waited_ns / static_cast<double>(state.iterations()) / 1e6;
   state.counters["ratio"] = waited_ns > 0 ? wall_ns / waited_ns : 0;
+  state.counters["cpu"] = wall_ns > 0 ? cpu_ns / wall_ns : 0;
 }
 
 void Overhead_Read2764(benchmark::State& state) { pass_overhead(state, EPROM_BUF, " "); }

@@ -16,6 +16,10 @@ class Clock {
   virtual void wait(uint32_t counts) = 0;
   // Counts elapsed since the clock started; devices time their signals with it.
   virtual uint64_t now() const = 0;
+  // The program has stopped waiting for the operator (ready) or is about to wait (rest): a
+  // pass runs between the two. A real clock takes real-time scheduling for it.
+  virtual void ready() {}
+  virtual void rest() {}
 };
 
 // Time that passes only by waiting: a wait of n counts moves the clock on by n, at once.
@@ -40,6 +44,8 @@ class ObservedClock final : public Clock {
     inner_.wait(counts);
   }
   uint64_t now() const override { return inner_.now(); }
+  void ready() override { inner_.ready(); }
+  void rest() override { inner_.rest(); }
 
  private:
   Clock& inner_;

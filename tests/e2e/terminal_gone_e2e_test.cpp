@@ -2,13 +2,12 @@
 // as when its shell ignores the signal): the program sees the end of its input and ends as
 // SIGHUP ends it, the socket written back, instead of polling a dead terminal for ever.
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>

@@ -1,28 +1,77 @@
 #include "host/clock/real_clock.h"
 
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
 #include <memory>
 
 #include "host/clock/clock_choice.h"
 
 namespace eprom {
 
-using std::chrono::steady_clock;
+SystemSleep::SystemSleep() {
+  // A normal process's sleeps may end up to 50 us late by default, to save the kernel timer
+  // interrupts; real-time scheduling has no such slack.
+  prctl(PR_SET_TIMERSLACK, 1UL);
+}
 
-RealClock::RealClock() : start_(steady_clock::now()) {}
-
-void RealClock::wait(uint32_t counts) {
-  // The deadline counts from the first reading of the clock, taken after the caller has done
-  // its part (the port write that starts a pulse): whatever the call costs before that
-  // reading lengthens the wait, and the loop stops at the first reading past the deadline.
-  const auto deadline = steady_clock::now() + wait_length(counts);
-  while (steady_clock::now() < deadline) {
+void SystemSleep::sleep_until(TimePoint when) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
+  at.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
 }
 
-uint64_t RealClock::now() const { return counts_in(steady_clock::now() - start_); }
+RealClock::RealClock() : RealClock(std::make_unique<SystemSleep>(), nullptr) {}
+
+RealClock::RealClock(std::unique_ptr<SleepCalls> calls, std::unique_ptr<PassScheduling> scheduling,
+                     std::chrono::nanoseconds margin)
+    : calls_(std::move(calls)),
+      scheduling_(std::move(scheduling)),
+      margin_(margin),
+      start_(calls_->now()),
+      last_sleep_(start_) {}
+
+void RealClock::ready() {
+  if (in_pass_) return;
+  in_pass_ = true;
+  if (scheduling_) scheduling_->enter();
+  last_sleep_ = calls_->now();
+}
+
+void RealClock::rest() {
+  if (!in_pass_) return;
+  in_pass_ = false;
+  if (scheduling_) scheduling_->leave();
+}
+
+void RealClock::wait(uint32_t counts) {
+  if (!in_pass_) ready();
+  // The deadline counts from the first reading of the clock, taken after the caller has done
+  // its part (the port write that starts a pulse): whatever the call costs before that
+  // reading lengthens the wait, and the loop stops at the first reading past the deadline.
+  const auto begin = calls_->now();
+  const auto deadline = begin + wait_length(counts);
+  if (deadline - begin > margin_) {
+    calls_->sleep_until(deadline - margin_);
+    last_sleep_ = deadline - margin_;
+  } else if (begin - last_sleep_ >= kLongestRun) {
+    calls_->sleep_until(deadline);  // a settling wait may end late, never early
+    last_sleep_ = deadline;
+  }
+  while (calls_->now() < deadline) {
+  }
+}
+
+uint64_t RealClock::now() const { return counts_in(calls_->now() - start_); }
 
 std::unique_ptr<Clock> make_clock(bool real_time) {
-  if (real_time) return std::make_unique<RealClock>();
+  if (real_time)
+    return std::make_unique<RealClock>(std::make_unique<SystemSleep>(),
+                                       std::make_unique<FifoScheduling>());
   return std::make_unique<VirtualClock>();
 }
 

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
+#include "host/clock/pass_scheduling.h"
 #include "platform/clock.h"
 
 namespace eprom {
@@ -25,16 +27,53 @@ constexpr uint64_t counts_in(std::chrono::nanoseconds span) {
                                ns % kNanosPer50ms * kCountsPer50ms / kNanosPer50ms);
 }
 
+// The monotonic clock and a sleep on it; a test gives the real clock a fake.
+class SleepCalls {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  virtual ~SleepCalls() = default;
+  virtual TimePoint now() const = 0;
+  // Sleeps until `when` (an absolute clock_nanosleep), again after a signal.
+  virtual void sleep_until(TimePoint when) = 0;
+};
+
+class SystemSleep final : public SleepCalls {
+ public:
+  SystemSleep();  // asks for the finest timer slack the kernel gives
+  TimePoint now() const override { return std::chrono::steady_clock::now(); }
+  void sleep_until(TimePoint when) override;
+};
+
 class RealClock final : public Clock {
  public:
+  // A wait sleeps to this much before its end and spins the rest: what a sleep may oversleep
+  // under real-time scheduling on a loaded machine (`eprom_bench --benchmark_filter=Margin`
+  // measures it). A wait shorter than this spins all through.
+  static constexpr std::chrono::nanoseconds kSpinMargin = std::chrono::microseconds(100);
+  // Waits one after the other without a sleep (the settling waits of a reading pass) sleep one
+  // of them at least this often, so that the pass never holds a processor for long.
+  static constexpr std::chrono::nanoseconds kLongestRun = std::chrono::milliseconds(10);
+
+  // The system's clock; the process's scheduling is left alone (measurements, tests).
   RealClock();
-  // Busy-waits on the monotonic clock: never shorter than asked, as a short program pulse
-  // leaves a cell under-programmed. It may run longer when the system takes the processor.
+  RealClock(std::unique_ptr<SleepCalls> calls, std::unique_ptr<PassScheduling> scheduling,
+            std::chrono::nanoseconds margin = kSpinMargin);
+
+  // Never shorter than asked, as a short program pulse leaves a cell under-programmed; it may
+  // run longer when the system takes the processor or a sleep ends late.
   void wait(uint32_t counts) override;
   uint64_t now() const override;
+  // A pass runs from ready() to rest(): under real-time scheduling where the program may.
+  void ready() override;
+  void rest() override;
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  std::unique_ptr<SleepCalls> calls_;
+  std::unique_ptr<PassScheduling> scheduling_;
+  std::chrono::nanoseconds margin_;
+  SleepCalls::TimePoint start_;
+  SleepCalls::TimePoint last_sleep_;
+  bool in_pass_ = false;
 };
 
 }  // namespace eprom

@@ -233,7 +233,7 @@ int run_program(const Options& options) {
     if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
     ScriptKeyboard script(std::move(keys));
     StopCheckedKeyboard checked(script);
-    KeyWaitKeyboard keyboard(checked, *printer);
+    KeyWaitKeyboard keyboard(checked, *printer, program_clock);
     SilentBell bell;
     const auto speaker = speaker_for(options, bus, bell);
     Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, bell);
@@ -253,7 +253,7 @@ int run_program(const Options& options) {
   program_clock.add_observer([&terminal](uint32_t counts) {
     if (counts <= kSettleWaitCounts) terminal.busy();
   });
-  KeyWaitKeyboard keyboard(terminal, *printer);
+  KeyWaitKeyboard keyboard(terminal, *printer, program_clock);
   Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, terminal);
   terminal.show(pc.video);
   auto prog = std::make_unique<Program>(pc);

@@ -62,7 +62,10 @@ Card:
                       the real card through /dev/port or PATH (root or CAP_SYS_RAWIO;
                       root is given up once the file is open)
   --realtime          counted waits take real time (one count is 50 ms / 0x5100), as
-                      they always do with a real card
+                      they always do with a real card; a pass runs under SCHED_FIFO
+                      with its memory locked where the program may (root, CAP_SYS_NICE
+                      or RLIMIT_RTPRIO), otherwise under normal scheduling, where load
+                      can make a pulse run late (told once, as the run ends)
   --chip TYPE[,SETTING]...
                       part in the simulated socket: 2764 2764A 27128 27128A 27256 27256A
                       27512 (default 2764), with settings (numbers decimal or 0x hex;

@@ -157,7 +157,7 @@ int run_command(const Options& given) {
   }
 
   OperatorKeyboard answers;
-  KeyWaitKeyboard keyboard(answers, printer);
+  KeyWaitKeyboard keyboard(answers, printer, clock);
   SilentBell bell;
   std::unique_ptr<SpeakerBell> speaker;
   if (options.card == CardKind::kSim) speaker = std::make_unique<SpeakerBell>(bus, bell);

@@ -1,7 +1,9 @@
 #pragma once
-// A keyboard that tells the printer of every key wait before it passes the wait on, so that a
-// printer binding can end its job when the program stops to ask the operator something.
+// A keyboard that tells the printer and the clock of every key wait before it passes the wait
+// on, so that a printer binding can end its job when the program stops to ask the operator
+// something, and a real clock holds real-time scheduling only while a pass runs.
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 
@@ -9,15 +11,21 @@ namespace eprom {
 
 class KeyWaitKeyboard final : public Keyboard {
  public:
-  KeyWaitKeyboard(Keyboard& inner, Printer& printer) : inner_(inner), printer_(printer) {}
+  KeyWaitKeyboard(Keyboard& inner, Printer& printer, Clock& clock)
+      : inner_(inner), printer_(printer), clock_(clock) {}
   KeyPress read_key() override {
     printer_.key_wait();
-    return inner_.read_key();
+    clock_.rest();
+    const KeyPress key = inner_.read_key();
+    // Taken now rather than at the first wait, so that taking it lengthens no pulse.
+    clock_.ready();
+    return key;
   }
 
  private:
   Keyboard& inner_;
   Printer& printer_;
+  Clock& clock_;
 };
 
 }  // namespace eprom

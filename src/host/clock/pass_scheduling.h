@@ -1,0 +1,51 @@
+#pragma once
+// Real-time scheduling for the length of a pass: SCHED_FIFO with the memory locked, so that
+// neither other processes nor page faults stretch a program pulse, and normal scheduling again
+// when the program waits for the operator. The pass sleeps through most of every long wait
+// (see RealClock), and RLIMIT_RTTIME guards the rest: a process that ran for long without
+// sleeping is put back to normal scheduling.
+
+#include <string>
+
+namespace eprom {
+
+// The words of --help, which a run without real-time scheduling tells once, as it ends.
+inline constexpr const char* kRealTimeSchedulingWords =
+    "a pass runs under SCHED_FIFO with its memory locked where the program may (root, "
+    "CAP_SYS_NICE or RLIMIT_RTPRIO), otherwise under normal scheduling, where load can make a "
+    "pulse run late";
+
+class PassScheduling {
+ public:
+  virtual ~PassScheduling() = default;
+  // Takes real-time scheduling; false where the program may not.
+  virtual bool enter() = 0;
+  virtual void leave() = 0;
+};
+
+// The system's own. Made while the program may still be root: root's rights to real-time
+// scheduling (a raised RLIMIT_RTPRIO and RLIMIT_MEMLOCK) outlast giving up root, nothing more.
+class FifoScheduling final : public PassScheduling {
+ public:
+  FifoScheduling();
+  ~FifoScheduling() override;
+  FifoScheduling(const FifoScheduling&) = delete;
+  FifoScheduling& operator=(const FifoScheduling&) = delete;
+
+  bool enter() override;
+  void leave() override;
+
+  // What the run tells on standard error as it ends, once: that real-time scheduling was
+  // refused, or that the guard put a pass back to normal scheduling.
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  bool already_real_time_ = false;
+  bool in_ = false;
+  bool locked_ = false;
+  bool refused_ = false;
+  std::string refusal_;
+  std::string guard_note_;
+};
+
+}  // namespace eprom
