@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "files/scratch.h"
 #include "host/files/dos_errors.h"
 #include "host/files/dos_names.h"
+#include "host/files/folder_names.h"
 
 namespace eprom::testing {
 namespace {
@@ -285,6 +288,88 @@ TEST_F(HostFilesTest, AFileRemovedDuringASearchIsPassedOver) {
   EXPECT_STREQ(reinterpret_cast<const char*>(dta + kFindName), "c.bin");
   EXPECT_EQ(dta[kFindSize], 5) << "the record is of the file handed out";
   EXPECT_EQ(files.find_next().error, kDosNoMoreFiles);
+}
+
+TEST_F(HostFilesTest, ACaseVariantMadeBehindTheBindingsBackIsFoundByTheNextSave) {
+  put("data.bin", "data");
+  EXPECT_EQ(files.get_attributes("BIOS.BIN").error, kDosFileNotFound);  // the folder is known
+  put("bios.bin", "made since");
+  EXPECT_EQ(read_all("BIOS.BIN"), "made since");
+  char temp[64] = "";
+  const DosResult made = files.create_temp(temp, 0);
+  ASSERT_TRUE(made.ok());
+  files.write(static_cast<uint16_t>(made.value), reinterpret_cast<const uint8_t*>("new"), 3);
+  files.close(static_cast<uint16_t>(made.value));
+  ASSERT_TRUE(files.rename(temp, "BIOS.BIN").ok());
+  EXPECT_EQ(names_in("."), (std::set<std::string>{"bios.bin", "data.bin"}))
+      << "the file of that name but for case took the image";
+  EXPECT_EQ(read_all("bios.bin"), "new");
+  fs::rename("bios.bin", "Bios.Bin");
+  EXPECT_EQ(read_all("BIOS.BIN"), "new") << "renamed behind its back";
+  fs::remove("Bios.Bin");
+  EXPECT_EQ(files.get_attributes("BIOS.BIN").error, kDosFileNotFound) << "removed behind its back";
+}
+
+// What the kept names of a folder say of "rom.bin" after each change made to the folder.
+TEST(FolderNames, EveryChangeToAKeptFolderIsHeard) {
+  WorkingScratchDir scratch;
+  fs::create_directories("sub");
+  fs::create_directories("far");
+  hostpath::FolderNames kept;
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    std::set<std::string> alike;
+  };
+  const Step steps[] = {
+      {"none yet", [] {}, {}},
+      {"made", [] { write_file("ROM.bin", {}); }, {"ROM.bin"}},
+      {"another but for case", [] { write_file("rom.BIN", {}); }, {"ROM.bin", "rom.BIN"}},
+      {"renamed within", [] { fs::rename("ROM.bin", "Rom.Bin"); }, {"Rom.Bin", "rom.BIN"}},
+      {"moved out", [] { fs::rename("rom.BIN", "far/rom.BIN"); }, {"Rom.Bin"}},
+      {"moved in", [] { fs::rename("far/rom.BIN", "ROM.BIN"); }, {"ROM.BIN", "Rom.Bin"}},
+      {"a link made",
+       [] { fs::create_symlink("nowhere", "rom.bin"); },
+       {"ROM.BIN", "Rom.Bin", "rom.bin"}},
+      {"removed",
+       [] {
+         fs::remove("ROM.BIN");
+         fs::remove("Rom.Bin");
+         fs::remove("rom.bin");
+       },
+       {}},
+      {"a directory of the name", [] { fs::create_directory("Rom.bin"); }, {"Rom.bin"}},
+  };
+  for (const Step& step : steps) {
+    step.make();
+    std::vector<std::string> alike;
+    ASSERT_TRUE(kept.alike("", "rom.bin", alike)) << step.change;
+    EXPECT_EQ(std::set<std::string>(alike.begin(), alike.end()), step.alike) << step.change;
+    std::vector<std::string> elsewhere;
+    ASSERT_TRUE(kept.alike("sub", "rom.bin", elsewhere));
+    EXPECT_TRUE(elsewhere.empty()) << "another folder is kept apart: " << step.change;
+  }
+}
+
+TEST(FolderNames, AFolderMadeAnewOrGivenUpForOthersIsReadAgain) {
+  WorkingScratchDir scratch;
+  hostpath::FolderNames kept;
+  std::vector<std::string> alike;
+  const auto folder = [](std::size_t i) { return "d" + std::to_string(i); };
+  for (std::size_t i = 0; i <= hostpath::FolderNames::kMostFolders; ++i) {
+    fs::create_directory(folder(i));
+    ASSERT_TRUE(kept.alike(folder(i), "rom.bin", alike));
+    EXPECT_TRUE(alike.empty());
+  }
+  write_file("d0/ROM.BIN", {});
+  ASSERT_TRUE(kept.alike("d0", "rom.bin", alike));
+  EXPECT_EQ(alike, std::vector<std::string>{"ROM.BIN"}) << "the folder that gave way";
+  fs::remove_all("d1");
+  fs::create_directory("d1");
+  write_file("d1/Rom.Bin", {});
+  ASSERT_TRUE(kept.alike("d1", "rom.bin", alike));
+  EXPECT_EQ(alike, std::vector<std::string>{"Rom.Bin"}) << "a new folder under the old path";
+  EXPECT_FALSE(kept.alike("gone", "rom.bin", alike));
 }
 
 TEST_F(HostFilesTest, TheFindRecordHasTheDosLayout) {

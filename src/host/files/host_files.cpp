@@ -65,7 +65,7 @@ HostFiles::Open* HostFiles::handle(uint16_t h) {
 DosResult HostFiles::open(const char* name, uint8_t access) {
   static constexpr int kModes[] = {O_RDONLY, O_WRONLY, O_RDWR};
   if (access > 2) return DosResult::failure(kDosInvalidAccessCode);
-  const hostpath::Resolved r = hostpath::resolve_file(name);
+  const hostpath::Resolved r = hostpath::resolve_file(name, &kept_);
   if (r.error != 0) return DosResult::failure(r.error);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   if (!handle_free()) return DosResult::failure(kDosTooManyOpenFiles);
@@ -87,7 +87,7 @@ DosResult HostFiles::open(const char* name, uint8_t access) {
 }
 
 DosResult HostFiles::create(const char* name, uint16_t attribute) {
-  const hostpath::Resolved r = hostpath::resolve_file(name);
+  const hostpath::Resolved r = hostpath::resolve_file(name, &kept_);
   if (r.error != 0) return DosResult::failure(r.error);
   struct stat info {};
   if (r.exists && stat(r.path.c_str(), &info) == 0) {
@@ -159,13 +159,13 @@ DosResult HostFiles::close(uint16_t h) {
 
 std::map<std::string, HostFiles::Temp>::iterator HostFiles::find_temp(const char* name) {
   if (temps_.empty()) return temps_.end();
-  const std::string path = hostpath::written_path(name);
+  const std::string path = hostpath::written_path(name, &kept_);
   return path.empty() ? temps_.end() : temps_.find(path);
 }
 
 DosResult HostFiles::get_attributes(const char* name) {
   if (find_temp(name) != temps_.end()) return DosResult::success(kAttrArchive | kAttrHidden);
-  const hostpath::Resolved r = hostpath::resolve_file(name);
+  const hostpath::Resolved r = hostpath::resolve_file(name, &kept_);
   if (r.error != 0) return DosResult::failure(r.error);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
@@ -182,7 +182,7 @@ DosResult HostFiles::get_attributes(const char* name) {
 }
 
 DosResult HostFiles::create_temp(char* path, uint16_t attribute) {
-  const hostpath::Resolved dir = hostpath::resolve_directory(path);
+  const hostpath::Resolved dir = hostpath::resolve_directory(path, &kept_);
   if (dir.error != 0) return DosResult::failure(dir.error);
   if (!handle_free()) return DosResult::failure(kDosTooManyOpenFiles);
   const std::size_t length = std::strlen(path);
@@ -213,11 +213,11 @@ DosResult HostFiles::rename(const char* old_name, const char* new_name) {
   const auto temp = find_temp(old_name);
   hostpath::Resolved from;
   if (temp == temps_.end()) {
-    from = hostpath::resolve_file(old_name);
+    from = hostpath::resolve_file(old_name, &kept_);
     if (from.error != 0) return DosResult::failure(from.error);
     if (!from.exists) return DosResult::failure(kDosFileNotFound);
   }
-  const hostpath::Resolved to = hostpath::resolve_file(new_name);
+  const hostpath::Resolved to = hostpath::resolve_file(new_name, &kept_);
   if (to.error != 0) return DosResult::failure(to.error);
   struct stat info {};
   const bool target_there = to.exists && stat(to.path.c_str(), &info) == 0;
@@ -245,7 +245,7 @@ DosResult HostFiles::delete_file(const char* name) {
     temps_.erase(temp);
     return DosResult::success();
   }
-  const hostpath::Resolved r = hostpath::resolve_file(name);
+  const hostpath::Resolved r = hostpath::resolve_file(name, &kept_);
   if (r.error != 0) return DosResult::failure(r.error);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};

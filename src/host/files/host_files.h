@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "host/files/file_replace.h"
+#include "host/files/folder_names.h"
 #include "platform/dos_files.h"
 
 namespace eprom {
@@ -99,6 +100,7 @@ class HostFiles final : public DosFiles {
   std::minstd_rand temp_names_;
   std::map<std::string, Temp> temps_;  // by host path
   SweptFolders swept_;                 // where this run's replaces have looked for leftovers
+  hostpath::FolderNames kept_;         // the names of the folders names were looked up in
 };
 
 }  // namespace eprom

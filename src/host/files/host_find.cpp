@@ -71,7 +71,7 @@ DosResult HostFiles::find_first(const char* pattern, uint16_t attribute) {
   const std::size_t dir_length = hostpath::directory_length(text);
   const std::string_view name = text.substr(dir_length);
   if (name.empty()) return DosResult::failure(kDosPathNotFound);
-  const hostpath::Resolved dir = hostpath::resolve_directory(text.substr(0, dir_length));
+  const hostpath::Resolved dir = hostpath::resolve_directory(text.substr(0, dir_length), &kept_);
   if (dir.error != 0) return DosResult::failure(dir.error);
   std::vector<hostpath::Entry> entries;
   if (!hostpath::read_directory(dir.path, entries)) {

@@ -84,10 +84,11 @@ bool list_names(const std::string& dir, std::vector<std::string>& names,
 }
 
 // Looks up one component in `dir`; sets `found` to the host name that fits. A name that is
-// there as written needs no listing; one that is not is looked for by case, and only a name
-// that could be an alias (they all hold a "~"), or one that several names match but for case,
-// needs the listed names.
-uint16_t lookup(const std::string& dir, std::string_view part, std::string& found) {
+// there as written needs no listing; one that is not is looked for by case (among the names
+// `kept`, where it keeps the folder), and only a name that could be an alias (they all hold a
+// "~"), or one that several names match but for case, needs the listed names.
+uint16_t lookup(const std::string& dir, std::string_view part, std::string& found,
+                FolderNames* kept) {
   found.clear();
   if (part == "." || part == "..") {
     found = std::string(part);
@@ -99,6 +100,17 @@ uint16_t lookup(const std::string& dir, std::string_view part, std::string& foun
     return 0;
   }
   const int as_written = errno;
+  const bool could_be_alias = part.find('~') != std::string_view::npos;
+  if (as_written == ENOENT && kept != nullptr) {
+    std::vector<std::string> alike;
+    if (kept->alike(dir, part, alike)) {
+      if (alike.size() == 1) {
+        found.swap(alike.front());
+        return 0;
+      }
+      if (alike.empty() && !could_be_alias) return 0;
+    }
+  }
   std::vector<std::string> names;
   if (!list_names(dir, names)) {
     if (errno != EACCES) return kDosPathNotFound;
@@ -122,14 +134,14 @@ uint16_t lookup(const std::string& dir, std::string_view part, std::string& foun
     found = *only;
     return 0;
   }
-  if (alike == 0 && part.find('~') == std::string_view::npos) return 0;
+  if (alike == 0 && !could_be_alias) return 0;
   std::vector<Entry> entries;
   if (!read_directory(dir, entries)) return kDosPathNotFound;
   if (const Entry* e = find_entry(entries, part)) found = e->host_name;
   return 0;
 }
 
-Resolved resolve(std::string_view dos_name, bool want_directory) {
+Resolved resolve(std::string_view dos_name, bool want_directory, FolderNames* kept) {
   Resolved r;
   const Split s = split(dos_name);
   if (!want_directory && (s.parts.empty() || s.trailing_separator)) {
@@ -145,7 +157,7 @@ Resolved resolve(std::string_view dos_name, bool want_directory) {
   const std::size_t dirs = want_directory ? s.parts.size() : s.parts.size() - 1;
   for (std::size_t i = 0; i < s.parts.size(); ++i) {
     std::string found;
-    if (const uint16_t error = lookup(path, s.parts[i], found)) {
+    if (const uint16_t error = lookup(path, s.parts[i], found, kept)) {
       r.error = error;
       return r;
     }
@@ -230,15 +242,19 @@ const Entry* find_entry(const std::vector<Entry>& entries, std::string_view name
   return nullptr;
 }
 
-Resolved resolve_file(std::string_view dos_name) { return resolve(dos_name, false); }
+Resolved resolve_file(std::string_view dos_name, FolderNames* kept) {
+  return resolve(dos_name, false, kept);
+}
 
-Resolved resolve_directory(std::string_view dos_name) { return resolve(dos_name, true); }
+Resolved resolve_directory(std::string_view dos_name, FolderNames* kept) {
+  return resolve(dos_name, true, kept);
+}
 
-std::string written_path(std::string_view dos_name) {
+std::string written_path(std::string_view dos_name, FolderNames* kept) {
   const std::size_t dir_length = directory_length(dos_name);
   const std::string_view name = dos_name.substr(dir_length);
   if (name.empty()) return {};
-  const Resolved dir = resolve_directory(dos_name.substr(0, dir_length));
+  const Resolved dir = resolve_directory(dos_name.substr(0, dir_length), kept);
   return dir.error == 0 ? join(dir.path, name) : std::string();
 }
 

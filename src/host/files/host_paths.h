@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/folder_names.h"
+
 namespace eprom::hostpath {
 
 // One entry of a host directory, with the name the program sees for it.
@@ -49,14 +51,14 @@ struct Resolved {
 
 // A name of a file: a name that is empty or ends in a separator names none (3). A name that
 // is there as written is found without a listing of its directory; only one that is not is
-// looked for among the others.
-Resolved resolve_file(std::string_view dos_name);
+// looked for among the others, in `kept` where it keeps the folder.
+Resolved resolve_file(std::string_view dos_name, FolderNames* kept = nullptr);
 // The host path of a name whose last component is taken as written, in the directory the
 // rest leads to; empty where there is none. For names the binding made itself.
-std::string written_path(std::string_view dos_name);
+std::string written_path(std::string_view dos_name, FolderNames* kept = nullptr);
 // A directory: a name that is empty, a bare drive or ends in a separator is fine; the
 // directory must exist (3 otherwise).
-Resolved resolve_directory(std::string_view dos_name);
+Resolved resolve_directory(std::string_view dos_name, FolderNames* kept = nullptr);
 
 // The drive number (1 = A:) a DOS name gives, or 3 (C:), the one tree's drive, without one.
 uint8_t drive_number(std::string_view dos_name);
