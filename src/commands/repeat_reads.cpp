@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/hex_text.h"
+
 namespace eprom {
 
 namespace {
@@ -65,13 +67,10 @@ std::string data_lines(uint8_t bits) {
 }
 
 std::string describe_unstable(const UnstableCell& cell) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X: read ", cell.address);
-  std::string out = text;
+  std::string out = hex_number(cell.address, 4) + ": read ";
   bool first = true;
   for (const SeenValue& s : cell.seen) {
-    std::snprintf(text, sizeof text, "%02X ", s.value);
-    out += (first ? "" : ", ") + std::string(text) + times(s.reads);
+    out += (first ? "" : ", ") + hex_digits(s.value, 2) + " " + times(s.reads);
     first = false;
   }
   out += "; " + data_lines(cell.moved) + " moved";

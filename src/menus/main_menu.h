@@ -10,8 +10,10 @@ namespace eprom {
 inline constexpr std::string_view ALG0 = "Intelligent$";
 inline constexpr std::string_view ALG1 = "Standard$";
 
+// The title carries the project's version (CMakeLists.txt).
+// clang-format off
 inline constexpr std::string_view MENU =
-    "          EPROM PROGRAMMER     V1.6\r\n"
+    "          EPROM PROGRAMMER     V" EPROM_VERSION "\r\n"
     "\r\n"
     "    Current Eprom Type:\r\n"
     "    Algorithm Selected:\r\n"
@@ -33,6 +35,7 @@ inline constexpr std::string_view MENU =
     "\r\n"
     "\r\n"
     "    Enter selection $";
+// clang-format on
 
 // Runs the menu until the operator ends the program; gives the return code for DOS.
 int MAIN(Program& prog);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/hex_text.h"
+
 namespace eprom {
 
 namespace {
@@ -52,11 +54,7 @@ std::string number(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return json_string(text);
-}
+std::string hex(uint32_t value, int digits) { return json_string(hex_digits(value, digits)); }
 
 // Builds an object field by field, commas between.
 class Object {

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/hex_text.h"
+
 namespace eprom {
 
 namespace {
@@ -30,12 +32,6 @@ std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
-}
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", value);
-  return text;
 }
 
 // Decimal, or hex after "0x"; nothing else, and nothing above 0xFFFFFFFF.
@@ -74,12 +70,13 @@ bool parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellR
   }
   if (*first > *last) {
     error = "--chip: " + std::string(s) +
-            " is reversed (write the lower address first: " + hex(*last) + "-" + hex(*first) + ")";
+            " is reversed (write the lower address first: " + hex_number(*last, 4) + "-" +
+            hex_number(*first, 4) + ")";
     return false;
   }
   if (*last >= chip.size) {
     error = "--chip: " + std::string(s) + " is outside the " + chip.name + " (0x0000-" +
-            hex(chip.size - 1) + ")";
+            hex_number(chip.size - 1, 4) + ")";
     return false;
   }
   rule.first = *first;

@@ -346,6 +346,6 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
   return true;
 }
 
-std::string version_text() { return "eprom 1.6\n"; }
+std::string version_text() { return "eprom " EPROM_VERSION "\n"; }
 
 }  // namespace eprom

@@ -8,16 +8,13 @@
 #include <cstring>
 
 #include "host/ground/start_error.h"
+#include "platform/hex_text.h"
 
 namespace eprom {
 
 namespace {
 
-std::string hex_port(uint16_t port) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%03X", port);
-  return text;
-}
+std::string hex_port(uint16_t port) { return hex_number(port, 3); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "device/ports.h"
 #include "host/ground/start_error.h"
 #include "host/ports/devport_access.h"
+#include "platform/hex_text.h"
 
 namespace eprom {
 
@@ -67,12 +68,8 @@ class RealCard final : public CardBinding {
 };
 
 std::string range_text(const PortRange& r) {
-  char text[32];
-  if (r.first == r.last)
-    std::snprintf(text, sizeof text, "0x%02X", r.first);
-  else
-    std::snprintf(text, sizeof text, "0x%02X-0x%02X", r.first, r.last);
-  return text;
+  if (r.first == r.last) return hex_number(r.first, 2);
+  return hex_number(r.first, 2) + "-" + hex_number(r.last, 2);
 }
 
 uint16_t range_size(const PortRange& r) { return static_cast<uint16_t>(r.last - r.first + 1); }

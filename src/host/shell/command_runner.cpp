@@ -33,6 +33,7 @@
 #include "host/terminal/terminal.h"
 #include "host/wiring/card_choice.h"
 #include "host/wiring/distinct_files.h"
+#include "platform/hex_text.h"
 #include "record/record_json.h"
 
 namespace eprom {
@@ -130,10 +131,8 @@ int run_command(const Options& given) {
     ImageFormat format = job.format;
     if (format == ImageFormat::kByContent) format = format_by_name(job.operands.at(0));
     if (format != ImageFormat::kRaw && !fits_addresses(job.offset, type->size)) {
-      char offset[16];
-      std::snprintf(offset, sizeof offset, "0x%08X", job.offset);
-      return refuse(std::string("--offset ") + offset + " puts the end of the " + type_name(*type) +
-                    " past 0xFFFFFFFF, beyond what HEX and S-records address");
+      return refuse("--offset " + hex_number(job.offset, 8) + " puts the end of the " +
+                    type_name(*type) + " past 0xFFFFFFFF, beyond what HEX and S-records address");
     }
     if (const std::string problem = output_file_problem(job.operands.at(0)); !problem.empty())
       return refuse("cannot write \"" + job.operands[0] + "\": " + problem);
