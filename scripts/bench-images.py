@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Reading and writing 64 KB of Intel HEX and of S-records: eprom against objcopy, whole process.
+
+    scripts/bench-images.py [EPROM] [ROUNDS]     # default build/eprom, 200 rounds
+
+Each round runs the commands of a job once each, in a fresh random order, so that a change in
+the machine's load falls on both sides of a pair; the figures are medians over the rounds.
+
+- read: `eprom checksum IMAGE` (reads the file and sums it, no card) against
+  `objcopy -I ihex|srec -O binary IMAGE out.bin`, on the files objcopy itself wrote.
+- write: `eprom read -t 27512 --socket part.bin OUT` (reads the simulated part and writes OUT)
+  against `objcopy -I binary -O ihex|srec part.bin OUT`. The command cannot write without
+  reading a part first, so the same command writing a raw OUT is run in the round as well:
+  the format's own cost is the difference of the two, set against objcopy's whole process.
+
+The same difference is given for reading (checksum of the HEX file less checksum of the raw
+one). Needs objcopy (binutils)."""
+import os
+import random
+import statistics
+import sys
+import tempfile
+import time
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def run(argv):
+    """Wall time of one whole process, in milliseconds; its output goes to /dev/null."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
+        _, status = os.waitpid(pid, 0)
+        elapsed = (time.perf_counter() - start) * 1000.0
+    finally:
+        os.close(devnull)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: " + " ".join(argv))
+    return elapsed
+
+
+def rounds_of(commands, rounds):
+    """Times of each named command over the rounds, each round in a random order."""
+    times = {name: [] for name in commands}
+    order = list(commands)
+    for _ in range(5):  # warm the caches
+        for name in order:
+            run(commands[name])
+    for _ in range(rounds):
+        random.shuffle(order)
+        for name in order:
+            times[name].append(run(commands[name]))
+    return times
+
+
+def quartiles(values):
+    q = statistics.quantiles(values, n=4)
+    return q[0], statistics.median(values), q[2]
+
+
+def report(job, times, ours, theirs, baseline):
+    print(f"{job}:")
+    for name, values in times.items():
+        low, mid, high = quartiles(values)
+        print(f"  {name:<34} median {mid:6.2f} ms  (quartiles {low:.2f}-{high:.2f})")
+    whole = [a / b for a, b in zip(times[ours], times[theirs])]
+    share = [(a - c) / b for a, b, c in zip(times[ours], times[theirs], times[baseline])]
+    print(f"  whole process, eprom / objcopy:    median {statistics.median(whole):5.2f}")
+    print(f"  the format's own cost / objcopy:   median {statistics.median(share):5.2f}")
+
+
+def main():
+    eprom = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/eprom"))
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    objcopy = "/usr/bin/objcopy"
+    with tempfile.TemporaryDirectory() as scratch:
+        def path(name):
+            return os.path.join(scratch, name)
+
+        part = path("part.bin")
+        with open(part, "wb") as f:
+            f.write(random.Random(1).randbytes(0x10000))
+        for bfd, ext in (("ihex", "hex"), ("srec", "s19")):
+            run([objcopy, "-I", "binary", "-O", bfd, part, path("image." + ext)])
+        socket = ["--socket", part]
+        for bfd, ext, name in (("ihex", "hex", "Intel HEX"), ("srec", "s19", "S-records")):
+            image = path("image." + ext)
+            times = rounds_of({
+                "eprom checksum IMAGE": [eprom, "checksum", image],
+                "eprom checksum RAW": [eprom, "checksum", part],
+                "objcopy to binary": [objcopy, "-I", bfd, "-O", "binary", image, path("o.bin")],
+            }, rounds)
+            report(f"read 64 KB of {name}", times, "eprom checksum IMAGE", "objcopy to binary",
+                   "eprom checksum RAW")
+            times = rounds_of({
+                "eprom read OUT": [eprom, "read", "-q", "-t", "27512", *socket, path("w." + ext)],
+                "eprom read RAW": [eprom, "read", "-q", "-t", "27512", *socket, path("w.bin")],
+                "objcopy from binary": [objcopy, "-I", "binary", "-O", bfd, part,
+                                        path("o." + ext)],
+            }, rounds)
+            report(f"write 64 KB of {name}", times, "eprom read OUT", "objcopy from binary",
+                   "eprom read RAW")
+
+
+if __name__ == "__main__":
+    main()
