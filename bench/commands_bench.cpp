@@ -14,7 +14,7 @@
 #include "device/card_control.h"
 #include "device/programming.h"
 #include "host/binary.h"
-#include "host/images/image_formats.h"
+#include "images/image_formats.h"
 #include "sim/chip_options.h"
 #include "sim/sim_card.h"
 

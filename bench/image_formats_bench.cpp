@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/images/image_formats.h"
+#include "images/image_formats.h"
 
 namespace eprom {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/fuzz_input.h"
-#include "host/images/image_formats.h"
+#include "images/image_formats.h"
 
 namespace {
 
@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Written back from its first byte to its last, gaps as 0xFF, in the format the flags pick
   // (one a run: the fuzzer tries them all), and read again: a raw file from its start, a HEX
   // or S-record file at its addresses.
-  constexpr std::array<ImageFormat, 3> kWritten = {ImageFormat::kRaw, ImageFormat::kIntel,
-                                                   ImageFormat::kMotorola};
+  constexpr std::array<ImageFormat, 6> kWritten = {ImageFormat::kRaw,      ImageFormat::kIntel,
+                                                   ImageFormat::kMotorola, ImageFormat::kS19,
+                                                   ImageFormat::kS28,      ImageFormat::kS37};
   const ImageFormat format = kWritten[(flags >> 3) % kWritten.size()];
   const std::vector<uint8_t> bytes(image.bytes.begin() + first, image.bytes.begin() + end);
   const uint64_t base = static_cast<uint64_t>(rules.offset) + first;
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   again.format = format;
   if (format == ImageFormat::kRaw) {
     again.start = first;
-  } else if (!fits_addresses(rules.offset, end)) {
-    // No HEX or S-record file can hold it: the writer refuses, as the read command does.
+  } else if (!fits_addresses(format, rules.offset, end)) {
+    // The format cannot hold it: the writer refuses, as the read command does.
     if (base > 0xFFFFFFFF) return 0;  // not even its first byte has an address
     try {
       format_image(bytes, format, static_cast<uint32_t>(base));

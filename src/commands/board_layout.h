@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/image.h"
+#include "images/image.h"
 
 namespace eprom {
 

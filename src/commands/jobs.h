@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/image.h"
 #include "commands/step_recorder.h"
 #include "common/eprom_types.h"
 #include "common/program_state.h"
+#include "images/image.h"
 
 namespace eprom {
 

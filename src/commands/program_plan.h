@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/image.h"
+#include "images/image.h"
 
 namespace eprom {
 

@@ -100,7 +100,7 @@ TEST(Options, RefusalsSayWhatIsWrong) {
       {"program -t 2764 --start 0x10000 f", "--start takes an address from 0 to 0xFFFF"},
       {"program -t 2764 --start 12x f", "not \"12x\""},
       {"program -t 2764 --algorithm fast f", "--algorithm takes intelligent or standard"},
-      {"verify -t 2764 --format elf f", "--format takes raw, ihex or srec"},
+      {"verify -t 2764 --format elf f", "--format takes raw, ihex, srec, s19, s28 or s37"},
       {"--screen s", "--screen goes with --keys"},
   };
   for (const auto& c : cases)

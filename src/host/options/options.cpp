@@ -129,8 +129,14 @@ bool set_format(const std::string& value, JobOptions& job, std::string& error) {
     job.format = ImageFormat::kIntel;
   else if (value == "srec" || value == "motorola")
     job.format = ImageFormat::kMotorola;
+  else if (value == "s19")
+    job.format = ImageFormat::kS19;
+  else if (value == "s28")
+    job.format = ImageFormat::kS28;
+  else if (value == "s37")
+    job.format = ImageFormat::kS37;
   else {
-    error = "--format takes raw, ihex or srec, not \"" + value + "\"";
+    error = "--format takes raw, ihex, srec, s19, s28 or s37, not \"" + value + "\"";
     return false;
   }
   return true;

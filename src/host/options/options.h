@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "images/image.h"
+
 namespace eprom {
 
 enum class CardKind { kSim, kPorts, kDevPort };
-
-enum class ImageFormat { kByContent, kRaw, kIntel, kMotorola };
 
 // What a one-shot command was asked to do (see usage_text()).
 struct JobOptions {

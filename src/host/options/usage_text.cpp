@@ -26,10 +26,13 @@ Commands (the part is in the socket when the command is typed):
                            (raw images; default 0)
   --algorithm intelligent|standard
                            program: the pulse algorithm (default intelligent)
-  --format raw|ihex|srec   the image's format (default: by content, ":" Intel HEX,
-                           "S0".."S9" Motorola, otherwise raw; read: by the name)
+  --format raw|ihex|srec|s19|s28|s37
+                           the image's format (default: by content past leading blanks,
+                           ":" Intel HEX, "S0".."S9" S-records, otherwise raw; a .hex or
+                           S-record name must hold records; read: by the name, .s19 .s28
+                           .s37 S1 S2 S3 records, srec the narrowest that hold the part)
   --offset ADDR            HEX and S-record addresses minus ADDR are the part's (a ROM at
-                           0xE000 of its board: --offset 0xE000)
+                           0xE000 of its board: --offset 0xE000); not for raw images
   --truncate               a raw image larger than the part is cut to the part's size
   --all                    program: pulse every byte, as the menu does (default: skip cells
                            without data and runs of 0xFF the part already holds)

@@ -19,7 +19,6 @@
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
-#include "host/images/image_formats.h"
 #include "host/ports/privileges.h"
 #include "host/printer/printer_choice.h"
 #include "host/record/recording_bindings.h"
@@ -33,6 +32,7 @@
 #include "host/terminal/terminal.h"
 #include "host/wiring/card_choice.h"
 #include "host/wiring/distinct_files.h"
+#include "images/image_formats.h"
 #include "platform/hex_text.h"
 #include "record/record_json.h"
 
@@ -127,13 +127,13 @@ int run_command(const Options& given) {
       return refuse(e.what());
     }
   }
+  ImageFormat written_format = ImageFormat::kRaw;
   if (job.command == "read") {
-    ImageFormat format = job.format;
-    if (format == ImageFormat::kByContent) format = format_by_name(job.operands.at(0));
-    if (format != ImageFormat::kRaw && !fits_addresses(job.offset, type->size)) {
-      return refuse("--offset " + hex_number(job.offset, 8) + " puts the end of the " +
-                    type_name(*type) + " past 0xFFFFFFFF, beyond what HEX and S-records address");
-    }
+    written_format = format_to_write(job.format, job.operands.at(0), job.offset, type->size);
+    if (const std::string problem =
+            writing_problem(written_format, job.offset, type->size, "the " + type_name(*type));
+        !problem.empty())
+      return refuse(problem);
     if (const std::string problem = output_file_problem(job.operands.at(0)); !problem.empty())
       return refuse("cannot write \"" + job.operands[0] + "\": " + problem);
   }
@@ -206,11 +206,15 @@ int run_command(const Options& given) {
     if (status == kStatusGood) status = kStatusBadUsage;
   }
   if (job.command == "read" && status == kStatusGood) {
-    ImageFormat format = job.format;
-    if (format == ImageFormat::kByContent) format = format_by_name(job.operands[0]);
-    const std::string text = format_image(result.part, format, job.offset);
+    std::string text;
     std::string why;
-    if (!write_image(job.operands[0], {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+    try {
+      text = format_image(result.part, written_format, job.offset);
+    } catch (const ImageError& e) {
+      why = e.what();
+    }
+    if (!why.empty() ||
+        !write_image(job.operands[0], {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
                      why)) {
       result.errors.push_back("the part was read, but \"" + job.operands[0] +
                               "\" could not be written: " + why);

@@ -1,15 +1,18 @@
 // Image files: the readers against hand-made records and their faults, against the files
 // srec_cat and objcopy write, and the writers read back by srec_cat.
 
-#include "host/images/image_formats.h"
+#include "images/image_formats.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "host/binary.h"
+#include "images/records.h"
 
 namespace eprom::testing {
 namespace {
@@ -115,16 +118,94 @@ TEST(ImageFormats, RawImagesFitThePartOrAreCutOnRequest) {
 }
 
 TEST(ImageFormats, FormatByNameAndByContent) {
-  EXPECT_EQ(format_by_name("a/b.HEX"), ImageFormat::kIntel);
-  EXPECT_EQ(format_by_name("x.ihx"), ImageFormat::kIntel);
-  for (const char* name : {"x.s19", "x.s28", "x.s37", "x.srec", "x.MOT"})
-    EXPECT_EQ(format_by_name(name), ImageFormat::kMotorola) << name;
-  for (const char* name : {"x.bin", "x", "dir.hex/x", "x.rom"})
-    EXPECT_EQ(format_by_name(name), ImageFormat::kRaw) << name;
-  EXPECT_EQ(format_by_content(":00"), ImageFormat::kIntel);
-  EXPECT_EQ(format_by_content("S9"), ImageFormat::kMotorola);
-  EXPECT_EQ(format_by_content("SX"), ImageFormat::kRaw);
-  EXPECT_EQ(format_by_content(std::string("\0\1", 2)), ImageFormat::kRaw);
+  const struct {
+    const char* name;
+    ImageFormat format;
+  } names[] = {
+      {"a/b.HEX", ImageFormat::kIntel},   {"x.ihx", ImageFormat::kIntel},
+      {"x.ihex", ImageFormat::kIntel},    {"x.s19", ImageFormat::kS19},
+      {"x.s28", ImageFormat::kS28},       {"x.S37", ImageFormat::kS37},
+      {"x.srec", ImageFormat::kMotorola}, {"x.MOT", ImageFormat::kMotorola},
+      {"x.bin", ImageFormat::kRaw},       {"x", ImageFormat::kRaw},
+      {"dir.hex/x", ImageFormat::kRaw},   {"x.rom", ImageFormat::kRaw},
+  };
+  for (const auto& n : names) EXPECT_EQ(format_by_name(n.name), n.format) << n.name;
+  const struct {
+    std::string text;
+    ImageFormat format;
+  } contents[] = {
+      {":00", ImageFormat::kIntel},
+      {"S9", ImageFormat::kMotorola},
+      {"\xEF\xBB\xBF\r\n \t:00", ImageFormat::kIntel},
+      {std::string(10000, '\n') + "S1", ImageFormat::kMotorola},
+      {"SX", ImageFormat::kRaw},
+      {"\xEF\xBB:00", ImageFormat::kRaw},
+      {std::string("\0\1", 2), ImageFormat::kRaw},
+      {"  \n", ImageFormat::kRaw},
+  };
+  for (const auto& c : contents)
+    EXPECT_EQ(format_by_content(c.text), c.format) << c.text.substr(0, 8);
+}
+
+// The format is told past white space and a byte order mark; a name that asks for HEX or
+// S-records must hold them, unless --format raw says otherwise; line numbers count from the
+// file's first line.
+TEST(ImageFormats, TheStartOfAFileAndItsName) {
+  const std::string record = ":0100100022CD\n:00000001FF\n";
+  const struct {
+    const char* name;
+    std::string text;
+    ImageFormat asked;
+    const char* says;  // the error, or empty
+    uint32_t cells;    // when taken
+  } cases[] = {
+      {"f.hex", "\xEF\xBB\xBF" + record, ImageFormat::kByContent, "", 1},
+      {"f.hex", "\n\n \t" + record, ImageFormat::kByContent, "", 1},
+      {"f.bin", "\r\n" + record, ImageFormat::kByContent, "", 1},
+      {"f", "\xEF\xBB\xBF\n" + s_record(1, 0x10, {0xAE}) + s_record(9, 0, {}),
+       ImageFormat::kByContent, "", 1},
+      {"f.hex", "\n\nhello\n" + record, ImageFormat::kByContent,
+       "f.hex:3: neither an Intel HEX record nor an S-record, as the name says (--format raw", 0},
+      {"f.s28", std::string("\0\1\2", 3), ImageFormat::kByContent, "f.s28:1: neither", 0},
+      {"f.hex", "\n\nhello\n", ImageFormat::kRaw, "", 8},
+      {"f.hex", "\n\n" + record + "xyz\n", ImageFormat::kByContent, "", 1},
+      {"f.bin", "  \n", ImageFormat::kByContent, "", 3},
+      {"f.hex", "  \n\n", ImageFormat::kByContent, "f.hex:3: no end-of-file record", 0},
+      {"f.srec", "", ImageFormat::kByContent, "f.srec:1: no count record", 0},
+      {"f.hex", "\n\n:0100100022CE\n", ImageFormat::kByContent, "f.hex:3: checksum error", 0},
+      {"f.hex", "\n" + std::string(5000, '0') + "\n", ImageFormat::kIntel,
+       "f.hex:2: not an Intel HEX record", 0},
+      {"f.hex", ":" + std::string(5000, '0') + "\n", ImageFormat::kByContent,
+       "f.hex:1: a line longer than any Intel HEX record", 0},
+      {"f.hex", record + std::string(5000, ' ') + "\n", ImageFormat::kByContent, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (": " + c.text.substr(0, 24)));
+    ImageReadRules rules = part(0x100);
+    rules.format = c.asked;
+    try {
+      const Image image = parse_image(c.text, c.name, rules);
+      EXPECT_EQ(*c.says, '\0') << "taken";
+      EXPECT_EQ(image.cells(), c.cells);
+    } catch (const ImageError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.says, 0), 0u) << e.what();
+      EXPECT_NE(*c.says, '\0') << e.what();
+    }
+  }
+}
+
+// The reader's own allocations (the image, its buffer) failing give a message that names the
+// file, which the commands report with status 2, not a crash or "the part failed".
+TEST(ImageFormats, OutOfMemoryNamesTheFile) {
+  struct Exhausted : ImageSource {
+    std::size_t read(char*, std::size_t) override { throw std::bad_alloc(); }
+  } exhausted;
+  try {
+    read_image(exhausted, "big.hex", part(0x100));
+    ADD_FAILURE() << "no error";
+  } catch (const ImageError& e) {
+    EXPECT_STREQ(e.what(), "big.hex: out of memory reading the image");
+  }
 }
 
 std::vector<uint8_t> some_bytes(uint32_t size) {
@@ -135,13 +216,75 @@ std::vector<uint8_t> some_bytes(uint32_t size) {
 
 TEST(ImageFormats, WrittenFilesReadBackWithTheirOffsets) {
   const std::vector<uint8_t> bytes = some_bytes(0x10000);
-  for (ImageFormat format : {ImageFormat::kIntel, ImageFormat::kMotorola}) {
-    for (uint32_t offset : {0u, 0x8008u, 0xFFF0000u}) {
+  for (ImageFormat format : {ImageFormat::kIntel, ImageFormat::kMotorola, ImageFormat::kS19,
+                             ImageFormat::kS28, ImageFormat::kS37}) {
+    for (uint32_t offset : {0u, 0x8008u, 0xFFF0000u, 0xFFFF0000u}) {
+      if (!fits_addresses(format, offset, bytes.size())) continue;
+      SCOPED_TRACE(std::string(format_name(format)) + " at " + std::to_string(offset));
       const Image image =
           parse_image(format_image(bytes, format, offset), "f", part(0x10000, offset));
       EXPECT_EQ(image.cells(), 0x10000u);
-      EXPECT_TRUE(image.bytes == bytes) << static_cast<int>(format) << " at " << offset;
+      EXPECT_TRUE(image.bytes == bytes);
     }
+  }
+}
+
+// The format a read writes: the name's, or --format's for any name; "srec" and the names that
+// say S-records without a width take the narrowest records that hold the part's addresses.
+TEST(ImageFormats, TheFormatWrittenAndWhereItCannotBe) {
+  const struct {
+    ImageFormat asked;
+    const char* name;
+    uint32_t offset;
+    uint32_t size;
+    ImageFormat written;
+    const char* problem;  // writing_problem(), empty when it fits
+  } cases[] = {
+      {ImageFormat::kByContent, "x.ihex", 0, 0x10000, ImageFormat::kIntel, ""},
+      {ImageFormat::kByContent, "x.s19", 0, 0x10000, ImageFormat::kS19, ""},
+      {ImageFormat::kByContent, "x.s19", 0x8000, 0x10000, ImageFormat::kS19,
+       "--offset 0x00008000 puts the end of the part at 0x17FFF, past 0xFFFF, the highest "
+       "address S-records (S1) can name"},
+      {ImageFormat::kByContent, "x.s28", 0, 0x2000, ImageFormat::kS28, ""},
+      {ImageFormat::kByContent, "x.s28", 0xFFF000, 0x2000, ImageFormat::kS28, "past 0xFFFFFF,"},
+      {ImageFormat::kByContent, "x.s37", 0, 0x2000, ImageFormat::kS37, ""},
+      {ImageFormat::kByContent, "x.srec", 0, 0x10000, ImageFormat::kS19, ""},
+      {ImageFormat::kByContent, "x.mot", 0x8000, 0x10000, ImageFormat::kS28, ""},
+      {ImageFormat::kByContent, "x.srec", 0xFF000000, 0x2000, ImageFormat::kS37, ""},
+      {ImageFormat::kByContent, "x.hex", 0xFFFFF000, 0x2000, ImageFormat::kIntel,
+       "past 0xFFFFFFFF,"},
+      {ImageFormat::kByContent, "x.bin", 0, 0x2000, ImageFormat::kRaw, ""},
+      {ImageFormat::kByContent, "x.bin", 0x100, 0x2000, ImageFormat::kRaw,
+       "--offset goes with HEX and S-record files; a raw image has no addresses"},
+      {ImageFormat::kS37, "x.hex", 0, 0x2000, ImageFormat::kS37, ""},
+      {ImageFormat::kMotorola, "x.bin", 0xE000, 0x2000, ImageFormat::kS19, ""},
+      {ImageFormat::kRaw, "x.s19", 0, 0x2000, ImageFormat::kRaw, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.offset));
+    const ImageFormat written = format_to_write(c.asked, c.name, c.offset, c.size);
+    EXPECT_EQ(written, c.written);
+    const std::string problem = writing_problem(written, c.offset, c.size, "the part");
+    if (*c.problem == '\0')
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    if (written == ImageFormat::kRaw) continue;
+    const std::vector<uint8_t> bytes = some_bytes(c.size);
+    if (!problem.empty()) {
+      EXPECT_THROW(format_image(bytes, written, c.offset), ImageError);
+      continue;
+    }
+    // Every data record of the type the format names.
+    const std::string text = format_image(bytes, written, c.offset);
+    const char* data = written == ImageFormat::kIntel ? ":10"
+                       : written == ImageFormat::kS19 ? "S113"
+                       : written == ImageFormat::kS28 ? "S214"
+                                                      : "S315";
+    std::size_t records = 0;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+      records += text.compare(at, std::strlen(data), data) == 0;
+    EXPECT_EQ(records, c.size / 16);
   }
 }
 
@@ -232,9 +375,11 @@ TEST(ImageFormats, FilesOfSrecCatAndObjcopy) {
     EXPECT_EQ(image.cells(), 0x8000u) << m.file;
     EXPECT_TRUE(image.bytes == bytes) << m.file;
   }
-  for (const char* ext : {"hex", "s19"}) {
+  for (const char* ext : {"hex", "s19", "s28", "s37"}) {
     const std::string ours = dir.file(std::string("ours.") + ext);
-    write_file(ours, format_image(bytes, format_by_name(ours), 0));
+    write_file(
+        ours,
+        format_image(bytes, format_to_write(ImageFormat::kByContent, ours, 0, bytes.size()), 0));
     const std::string back = dir.file("back.bin");
     const std::string command = "srec_cat '" + ours + "' " +
                                 (std::string(ext) == "hex" ? "-intel" : "-motorola") + " -o '" +

@@ -1,8 +1,21 @@
-#include "commands/image.h"
+#include "images/image.h"
 
 #include <algorithm>
 
 namespace eprom {
+
+const char* format_name(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kByContent: return "by content";
+    case ImageFormat::kRaw: return "raw";
+    case ImageFormat::kIntel: return "Intel HEX";
+    case ImageFormat::kMotorola: return "S-records";
+    case ImageFormat::kS19: return "S-records (S1)";
+    case ImageFormat::kS28: return "S-records (S2)";
+    case ImageFormat::kS37: return "S-records (S3)";
+  }
+  return "raw";
+}
 
 uint32_t Image::cells() const {
   return static_cast<uint32_t>(std::count(present.begin(), present.end(), true));

@@ -8,12 +8,21 @@
 
 namespace eprom {
 
+// The formats of image files. kMotorola is S-records of any address width: as a file is read,
+// and, to write, the narrowest records that hold the addresses; kS19, kS28 and kS37 are S1, S2
+// and S3 records alone. kByContent asks the reader to tell the format from the file.
+enum class ImageFormat { kByContent, kRaw, kIntel, kMotorola, kS19, kS28, kS37 };
+
+// "raw", "Intel HEX", "S-records", "S-records (S1)" ...: for verdicts and the job record.
+const char* format_name(ImageFormat format);
+
 struct Image {
   explicit Image(uint32_t size = 0) : bytes(size, 0xFF), present(size, false) {}
 
   std::vector<uint8_t> bytes;  // 0xFF, as an erased part holds it, where the file has no data
   std::vector<bool> present;
-  std::string source;  // the file's name, for messages
+  std::string source;                      // the file's name, for messages
+  ImageFormat format = ImageFormat::kRaw;  // as the file held it (S-records: the widest record)
 
   void set(uint32_t address, uint8_t value) {
     bytes[address] = value;

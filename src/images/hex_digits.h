@@ -1,0 +1,44 @@
+#pragma once
+// Hexadecimal digits as HEX and S-records hold them: two a byte, either case when read,
+// upper case when written.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace eprom {
+
+// The bytes `digits` spell, into `out` (room for `room`); -1 for an odd count, a character
+// that is no digit, or more bytes than the room.
+inline int decode_hex(std::string_view digits, uint8_t* out, std::size_t room) {
+  static constexpr std::array<uint8_t, 256> kValue = [] {
+    std::array<uint8_t, 256> value{};
+    value.fill(0xFF);
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+      value['A' + i] = static_cast<uint8_t>(10 + i);
+      value['a' + i] = static_cast<uint8_t>(10 + i);
+    }
+    return value;
+  }();
+  if (digits.size() % 2 != 0 || digits.size() / 2 > room) return -1;
+  uint8_t bad = 0;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const uint8_t high = kValue[static_cast<unsigned char>(digits[i])];
+    const uint8_t low = kValue[static_cast<unsigned char>(digits[i + 1])];
+    bad |= static_cast<uint8_t>((high | low) & 0xF0);
+    out[i / 2] = static_cast<uint8_t>((high << 4) | (low & 0x0F));
+  }
+  return bad != 0 ? -1 : static_cast<int>(digits.size() / 2);
+}
+
+// Writes the two digits of `byte` at `out` and gives the place after them.
+inline char* put_hex(char* out, uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out[0] = kDigits[byte >> 4];
+  out[1] = kDigits[byte & 0x0F];
+  return out + 2;
+}
+
+}  // namespace eprom
