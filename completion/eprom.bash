@@ -53,7 +53,7 @@ _eprom() {
       fi
       return ;;
     --format)
-      COMPREPLY=($(compgen -W "raw ihex srec" -- "$cur"))
+      COMPREPLY=($(compgen -W "raw ihex srec s19 s28 s37" -- "$cur"))
       return ;;
     --algorithm)
       COMPREPLY=($(compgen -W "intelligent standard" -- "$cur"))
