@@ -1,24 +1,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
 
+#include "images/hex_digits.h"
 #include "images/image_formats.h"
 #include "images/record_formats.h"
 
 namespace eprom {
 
 namespace {
-
-std::string hex32(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", value);
-  return text;
-}
 
 class TextSource : public ImageSource {
  public:
@@ -84,11 +78,12 @@ void read_raw(TextReader& in, const std::string& skipped, uint64_t passed, Image
   const uint64_t room = rules.capacity > rules.start ? rules.capacity - rules.start : 0;
   uint64_t length = 0;
   auto place = [&](std::string_view run, uint64_t run_length) {
-    const uint64_t n = length < room ? std::min<uint64_t>(run.size(), room - length) : 0;
-    const auto at = static_cast<std::ptrdiff_t>(rules.start + length);
-    std::copy(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(n), image.bytes.begin() + at);
-    std::fill(image.present.begin() + at,
-              image.present.begin() + at + static_cast<std::ptrdiff_t>(n), true);
+    if (length < room) {
+      const auto n = static_cast<std::ptrdiff_t>(std::min<uint64_t>(run.size(), room - length));
+      const auto at = static_cast<std::ptrdiff_t>(rules.start + length);
+      std::copy(run.begin(), run.begin() + n, image.bytes.begin() + at);
+      std::fill(image.present.begin() + at, image.present.begin() + at + n, true);
+    }
     length += run_length;
   };
   place(skipped, passed);
@@ -96,7 +91,7 @@ void read_raw(TextReader& in, const std::string& skipped, uint64_t passed, Image
     place(run, run.size());
   if (length > room && !rules.truncate)
     throw ImageError(in.name() + ": " + std::to_string(length) + " bytes" +
-                     (rules.start != 0 ? " from " + hex32(rules.start) : std::string()) +
+                     (rules.start != 0 ? " from " + hex_address(rules.start) : std::string()) +
                      " do not fit the " + rules.part_name + " (" + std::to_string(rules.capacity) +
                      " bytes); --truncate cuts it");
 }

@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <new>
 
+#include "images/hex_digits.h"
 #include "images/image_formats.h"
 #include "images/record_formats.h"
 
@@ -19,12 +19,6 @@ uint64_t highest_address(ImageFormat format) {
 
 uint64_t last_address(uint32_t offset, std::size_t size) {
   return size == 0 ? offset : offset + static_cast<uint64_t>(size) - 1;
-}
-
-std::string hex(uint64_t value, int digits) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
 }
 
 }  // namespace
@@ -49,9 +43,10 @@ std::string writing_problem(ImageFormat format, uint32_t offset, std::size_t siz
   if (format == ImageFormat::kRaw && offset != 0)
     return "--offset goes with HEX and S-record files; a raw image has no addresses";
   if (fits_addresses(format, offset, size)) return {};
-  return "--offset " + hex(offset, 8) + " puts the end of " + what + " at " +
-         hex(last_address(offset, size), 4) + ", past " + hex(highest_address(format), 4) +
-         ", the highest address " + format_name(format) + " can name";
+  return "--offset " + hex_address(offset, 8) + " puts the end of " + what + " at " +
+         hex_address(last_address(offset, size), 4) + ", past " +
+         hex_address(highest_address(format), 4) + ", the highest address " + format_name(format) +
+         " can name";
 }
 
 std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format, uint32_t offset) {

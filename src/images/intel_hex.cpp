@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 
 #include "images/hex_digits.h"
 #include "images/record_formats.h"
@@ -13,9 +12,9 @@ constexpr std::size_t kPerRecord = 16;
 constexpr std::size_t kLongestWritten = 1 + 2 * (5 + kPerRecord) + 1;
 
 std::string type_text(uint8_t type) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X", type);
-  return text;
+  char text[2];
+  put_hex(text, type);
+  return {text, 2};
 }
 
 char* put_record(char* out, uint8_t type, uint16_t address, const uint8_t* data, std::size_t n) {

@@ -1,21 +1,11 @@
 #include "images/placer.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "images/hex_digits.h"
 #include "images/text_reader.h"
 
 namespace eprom {
-
-namespace {
-
-std::string hex32(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
-}  // namespace
 
 Placer::Placer(Image& image, const std::string& name, const ImageReadRules& rules)
     : image_(image), name_(name), rules_(rules), line_of_(rules.capacity, 0) {}
@@ -29,18 +19,18 @@ void Placer::put(std::size_t line, uint64_t address, const uint8_t* data, std::s
   const uint64_t low = rules_.offset;
   const uint64_t high = low + rules_.capacity;  // one past the part's last cell
   if (address < low || last >= high) {
-    std::string where = "data at " + hex32(address < low ? address : std::max(address, high));
-    if (rules_.offset != 0) where += " (--offset " + hex32(rules_.offset) + ")";
+    std::string where = "data at " + hex_address(address < low ? address : std::max(address, high));
+    if (rules_.offset != 0) where += " (--offset " + hex_address(rules_.offset) + ")";
     refuse_line(name_, line,
                 where + " lies outside the " + rules_.part_name + " (0x0000-" +
-                    hex32(rules_.capacity - 1) + ")");
+                    hex_address(rules_.capacity - 1) + ")");
   }
   const auto at = static_cast<uint32_t>(address - low);
   for (std::size_t i = 0; i < n; ++i) {
     const uint32_t a = at + static_cast<uint32_t>(i);
     if (image_.present[a] && image_.bytes[a] != data[i])
       refuse_line(name_, line,
-                  "a second value for " + hex32(a) + " (line " + std::to_string(line_of_[a]) +
+                  "a second value for " + hex_address(a) + " (line " + std::to_string(line_of_[a]) +
                       " gave another)");
     image_.set(a, data[i]);
     line_of_[a] = static_cast<uint32_t>(line);
