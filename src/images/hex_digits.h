@@ -1,12 +1,10 @@
 #pragma once
 // Hexadecimal digits as HEX and S-records hold them: two a byte, either case when read,
-// upper case when written; and addresses as the messages give them.
+// upper case when written.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <string_view>
 
 namespace eprom {
@@ -41,13 +39,6 @@ inline char* put_hex(char* out, uint8_t byte) {
   out[0] = kDigits[byte >> 4];
   out[1] = kDigits[byte & 0x0F];
   return out + 2;
-}
-
-// "0x" and at least `digits` digits, for the messages: 0x0010, 0x10000.
-inline std::string hex_address(uint64_t value, int digits = 4) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
 }
 
 }  // namespace eprom

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <new>
 
-#include "images/hex_digits.h"
 #include "images/image_formats.h"
 #include "images/record_formats.h"
+#include "platform/hex_text.h"
 
 namespace eprom {
 
@@ -91,7 +91,7 @@ void read_raw(TextReader& in, const std::string& skipped, uint64_t passed, Image
     place(run, run.size());
   if (length > room && !rules.truncate)
     throw ImageError(in.name() + ": " + std::to_string(length) + " bytes" +
-                     (rules.start != 0 ? " from " + hex_address(rules.start) : std::string()) +
+                     (rules.start != 0 ? " from " + hex_number(rules.start, 4) : std::string()) +
                      " do not fit the " + rules.part_name + " (" + std::to_string(rules.capacity) +
                      " bytes); --truncate cuts it");
 }

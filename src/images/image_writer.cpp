@@ -1,8 +1,8 @@
 #include <new>
 
-#include "images/hex_digits.h"
 #include "images/image_formats.h"
 #include "images/record_formats.h"
+#include "platform/hex_text.h"
 
 namespace eprom {
 
@@ -43,10 +43,11 @@ std::string writing_problem(ImageFormat format, uint32_t offset, std::size_t siz
   if (format == ImageFormat::kRaw && offset != 0)
     return "--offset goes with HEX and S-record files; a raw image has no addresses";
   if (fits_addresses(format, offset, size)) return {};
-  return "--offset " + hex_address(offset, 8) + " puts the end of " + what + " at " +
-         hex_address(last_address(offset, size), 4) + ", past " +
-         hex_address(highest_address(format), 4) + ", the highest address " + format_name(format) +
-         " can name";
+  const uint64_t last = last_address(offset, size);
+  return "--offset " + hex_number(offset, 8) + " puts the end of " + what +
+         (last <= 0xFFFFFFFF ? " at " + hex_number(static_cast<uint32_t>(last), 4) + "," : "") +
+         " past " + hex_number(static_cast<uint32_t>(highest_address(format)), 4) +
+         ", the highest address " + format_name(format) + " can name";
 }
 
 std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format, uint32_t offset) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "images/hex_digits.h"
 #include "images/text_reader.h"
+#include "platform/hex_text.h"
 
 namespace eprom {
 
@@ -19,19 +19,21 @@ void Placer::put(std::size_t line, uint64_t address, const uint8_t* data, std::s
   const uint64_t low = rules_.offset;
   const uint64_t high = low + rules_.capacity;  // one past the part's last cell
   if (address < low || last >= high) {
-    std::string where = "data at " + hex_address(address < low ? address : std::max(address, high));
-    if (rules_.offset != 0) where += " (--offset " + hex_address(rules_.offset) + ")";
+    std::string where =
+        "data at " +
+        hex_number(static_cast<uint32_t>(address < low ? address : std::max(address, high)), 4);
+    if (rules_.offset != 0) where += " (--offset " + hex_number(rules_.offset, 4) + ")";
     refuse_line(name_, line,
                 where + " lies outside the " + rules_.part_name + " (0x0000-" +
-                    hex_address(rules_.capacity - 1) + ")");
+                    hex_number(rules_.capacity - 1, 4) + ")");
   }
   const auto at = static_cast<uint32_t>(address - low);
   for (std::size_t i = 0; i < n; ++i) {
     const uint32_t a = at + static_cast<uint32_t>(i);
     if (image_.present[a] && image_.bytes[a] != data[i])
       refuse_line(name_, line,
-                  "a second value for " + hex_address(a) + " (line " + std::to_string(line_of_[a]) +
-                      " gave another)");
+                  "a second value for " + hex_number(a, 4) + " (line " +
+                      std::to_string(line_of_[a]) + " gave another)");
     image_.set(a, data[i]);
     line_of_[a] = static_cast<uint32_t>(line);
   }

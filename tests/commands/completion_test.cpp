@@ -65,7 +65,7 @@ TEST(Completion, WorksWithoutTheBashCompletionPackage) {
   EXPECT_EQ(complete("eprom b", false), "blank");
   EXPECT_EQ(complete("eprom verify -t 2764 f", false), "fw.hex");
   EXPECT_EQ(complete("eprom --map m", false), "maps");
-  EXPECT_EQ(complete("eprom read --format=s", false), "srec");
+  EXPECT_EQ(complete("eprom read --format=s2", false), "s28");
   EXPECT_EQ(complete("eprom program --no", false), "--no-verify");
 }
 

@@ -33,7 +33,6 @@
 #include "host/wiring/card_choice.h"
 #include "host/wiring/distinct_files.h"
 #include "images/image_formats.h"
-#include "platform/hex_text.h"
 #include "record/record_json.h"
 
 namespace eprom {
