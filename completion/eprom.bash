@@ -27,7 +27,7 @@ _eprom() {
     fi
   fi
 
-  local commands="read program verify blank list checksum help"
+  local commands="read program verify blank list checksum report help"
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
   local card_options="--card --chip --socket --fixture --trace --log --map --realtime --help"
   local job_options="-t --type -q --quiet --json"
@@ -37,7 +37,7 @@ _eprom() {
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
       -t | --type | --format | --algorithm | --card | --chip | --start | --offset | --keys | \
-        --screen | --trace | --socket | --fixture | --printer | --log | --map)
+        --screen | --trace | --socket | --fixture | --printer | --log | --map | --chart)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -66,7 +66,7 @@ _eprom() {
       return ;;
     --start | --offset)
       return ;;
-    --keys | --screen | --trace | --socket | --fixture | --printer | --log)
+    --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart)
       _eprom_files
       return ;;
     --map)
@@ -83,6 +83,7 @@ _eprom() {
     blank) options="$job_options $card_options" ;;
     list) options="$job_options --printer $card_options" ;;
     checksum) options="-q --quiet --json --format --offset --truncate --help" ;;
+    report) options="--chart --help" ;;
     help) options="" ;;
     *) options="--keys --screen --printer $card_options --version" ;;
   esac
@@ -94,10 +95,10 @@ _eprom() {
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
   else
     case $command in
-      read | program | verify | checksum) _eprom_files ;;
+      read | program | verify | checksum | report) _eprom_files ;;
       help)
         [[ $cword -eq $((i + 1)) ]] &&
-          COMPREPLY=($(compgen -W "read program verify blank list checksum" -- "$cur")) ;;
+          COMPREPLY=($(compgen -W "read program verify blank list checksum report" -- "$cur")) ;;
     esac
   fi
 } && complete -F _eprom eprom

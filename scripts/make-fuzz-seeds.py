@@ -196,6 +196,34 @@ IMAGE_FORMATS = {
     "outside": image(0, 0, 0, b":01200000AA35\n"),
 }
 
+def log(first_file, draw, *lines):
+    return bytes([first_file | (0x80 if draw else 0)]) + b"\n".join(lines)
+
+
+READ = (b'{"sequence":1,"key":"m","operation":"Copy EPROM to MEMORY","type":"27256",'
+        b'"outcome":"ok","diagnoses":[],"pass":"read"}')
+PROGRAMMED = (b'{"sequence":2,"key":"p","operation":"Copy MEMORY to EPROM","type":"27256",'
+              b'"outcome":"failed","failure":{"address":64,"wanted":72,"read_back":255},'
+              b'"pulses":{"bytes":[31,0,33,0,0,0,0,0,0,0,0,0,0,0,0],"failed":1,"counts":291924,'
+              b'"most":[{"address":64,"pulses":15},{"address":16,"pulses":3}]},'
+              b'"diagnoses":[],"pass":"programming"}')
+VERIFIED = (b'{"sequence":3,"key":"v","operation":"Verify EPROM with MEMORY","type":"27256",'
+            b'"outcome":"mismatch","mismatch":{"count":1,"went_on":true,'
+            b'"first":[{"address":5,"part":255,"buffer":0}]},"diagnoses":[],"pass":"verify"}')
+REFUSED = (b'{"sequence":1,"key":"m","operation":"Copy EPROM to MEMORY","type":"2764",'
+           b'"outcome":"ok","diagnoses":[{"kind":"needs-erasing","count":3}],"pass":"read"}')
+UNSTABLE = (b'{"sequence":1,"operation":"Copy EPROM to MEMORY","outcome":"ok","part":2,'
+            b'"unstable":{"count":1,"first":[{"address":291,"seen":[60,52],"moved":8}]}}')
+
+JOB_LOG = {
+    "runs": log(3, True, READ, PROGRAMMED, VERIFIED, READ, PROGRAMMED),
+    "refused": log(1, False, REFUSED, UNSTABLE),
+    "series": log(0, True, READ.replace(b'"outcome"', b'"part":1,"outcome"'),
+                  PROGRAMMED.replace(b'"outcome"', b'"part":1,"outcome"'), UNSTABLE),
+    "malformed": log(2, False, b"not json", b'{"sequence":1}', b"[1,2]", PROGRAMMED[:80],
+                     b'{"sequence":1,"operation":"x","outcome":"ok","pulses":{"bytes":[1]}}'),
+}
+
 TARGETS = {
     "program": PROGRAM,
     "options": OPTIONS,
@@ -206,6 +234,7 @@ TARGETS = {
     "dos_names": DOS_NAMES,
     "record_json": RECORD_JSON,
     "image_formats": IMAGE_FORMATS,
+    "job_log": JOB_LOG,
 }
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ std::string complete(const std::string& typed, bool with_package = true) {
 }
 
 TEST(Completion, CommandsOptionsAndValues) {
-  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum help");
+  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum report help");
   EXPECT_EQ(complete("eprom --card sim p"), "program");
   EXPECT_EQ(complete("eprom program -t 271"), "27128 27128A");
   EXPECT_EQ(complete("eprom program --al"), "--algorithm --all");
@@ -52,7 +52,9 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom --ke"), "--keys");
   EXPECT_EQ(complete("eprom read --l"), "--log");
   EXPECT_EQ(complete("eprom blank --m"), "--map");
-  EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum");
+  EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum report");
+  EXPECT_EQ(complete("eprom report --c"), "--chart") << "the report takes no card";
+  EXPECT_EQ(complete("eprom report --chart c.png r"), "FILES");
 }
 
 TEST(Completion, EachCommandOffersOnlyTheTypesItTakes) {

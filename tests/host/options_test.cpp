@@ -52,6 +52,11 @@ TEST(Options, CommandsTakeTheirOptionsAnywhereOnTheLine) {
   ASSERT_TRUE(parse_options(words("checksum --format=ihex --offset 0xE000 f.hex"), sums, error));
   EXPECT_EQ(sums.job.format, ImageFormat::kIntel);
   EXPECT_EQ(sums.job.offset, 0xE000u);
+
+  Options report;
+  ASSERT_TRUE(parse_options(words("report a.log --chart c.png b.log"), report, error)) << error;
+  EXPECT_EQ(report.job.operands, (std::vector<std::string>{"a.log", "b.log"}));
+  EXPECT_EQ(report.job.chart, "c.png");
 }
 
 TEST(Options, HelpForOneCommandByWordOrOption) {
@@ -102,6 +107,13 @@ TEST(Options, RefusalsSayWhatIsWrong) {
       {"program -t 2764 --algorithm fast f", "--algorithm takes intelligent or standard"},
       {"verify -t 2764 --format elf f", "--format takes raw, ihex, srec, s19, s28 or s37"},
       {"--screen s", "--screen goes with --keys"},
+      {"report", "\"report\" needs a job log"},
+      {"report --chart c.png", "\"report\" needs a job log"},
+      {"report -t 2764 a.log", "--type does not go with \"report\""},
+      {"report --socket s.bin a.log", "--socket does not go with \"report\""},
+      {"report -q a.log", "--quiet does not go with \"report\""},
+      {"read -t 2764 --chart c.png out.bin", "--chart does not go with \"read\""},
+      {"--chart c.png", "--chart goes with a command"},
   };
   for (const auto& c : cases)
     EXPECT_NE(refusal(c.line).find(c.says), std::string::npos)

@@ -14,6 +14,7 @@
 #include "host/launch/launcher.h"
 #include "host/options/command_help.h"
 #include "host/options/options.h"
+#include "host/report/report_command.h"
 #include "host/shell/command_runner.h"
 
 namespace {
@@ -37,7 +38,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   try {
-    return options.job.command.empty() ? run_program(options) : run_command(options);
+    if (options.job.command.empty()) return run_program(options);
+    return options.job.command == "report" ? run_report(options) : run_command(options);
   } catch (const StartError& e) {
     if (const int sig = StopSignals::caught(); sig != 0) return 128 + sig;
     tell_error(e.what());

@@ -23,7 +23,7 @@ constexpr std::string_view kCardLines =
     "  -q, --quiet                       print nothing but errors\n"
     "  --json                            print the job record's lines instead of the verdicts\n";
 
-constexpr std::array<CommandHelp, 6> kHelp = {{
+constexpr std::array<CommandHelp, 7> kHelp = {{
     {"read",
      "Usage: eprom read -t TYPE [OPTION]... IMAGE\n"
      "Reads the part in the socket into IMAGE, in the format its name asks for (.hex .ihx\n"
@@ -84,6 +84,16 @@ constexpr std::array<CommandHelp, 6> kHelp = {{
      "  --truncate                        a raw image larger than the buffer is cut to it\n"
      "  -q, --quiet, --json               as for the other commands\n",
      "eprom checksum firmware.hex"},
+    {"report",
+     "Usage: eprom report [OPTION]... LOG...\n"
+     "What job logs (--log) add up to: for each run and for all, the parts, good, refused and\n"
+     "failed, and the yield; the pulses per byte; the cells hard in the most parts; the\n"
+     "unstable cells. A line that is no job record is told with its file and line and left\n"
+     "out (status 2); needs no card.\n"
+     "\n"
+     "  --chart FILE.png                  draw the pulses per byte and the hard and failed\n"
+     "                                    cells by address as one chart\n",
+     "eprom report batch.log --chart batch.png"},
 }};
 
 }  // namespace
@@ -92,7 +102,7 @@ std::optional<std::string> command_help(std::string_view command) {
   for (const CommandHelp& help : kHelp) {
     if (help.name != command) continue;
     std::string text(help.text);
-    if (command != "checksum") text += kCardLines;
+    if (command != "checksum" && command != "report") text += kCardLines;
     text += "\nExample:\n  ";
     text += help.example;
     text += "\n";

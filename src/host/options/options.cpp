@@ -33,6 +33,7 @@ enum LongOnly : int {
   kJson,
   kLog,
   kMap,
+  kChart,
 };
 
 constexpr option kLongOptions[] = {
@@ -59,6 +60,7 @@ constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJson},
     {"log", required_argument, nullptr, kLog},
     {"map", required_argument, nullptr, kMap},
+    {"chart", required_argument, nullptr, kChart},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -161,8 +163,9 @@ bool set_algorithm(const std::string& value, JobOptions& job, std::string& error
 struct CommandRule {
   const char* name;
   bool needs_type;
-  int files;  // how many image files it takes
+  int files;  // how many image files it takes; -1: one log file or more
   std::vector<int> options;
+  bool card = true;  // takes the card's and the record's options
 };
 
 const std::vector<CommandRule>& command_rules() {
@@ -173,6 +176,7 @@ const std::vector<CommandRule>& command_rules() {
       {"blank", true, 0, {}},
       {"list", true, 0, {kPrinter}},
       {"checksum", false, 1, {kFormat, kOffset, kTruncate}},
+      {"report", false, -1, {kChart}, false},
   };
   return kRules;
 }
@@ -180,8 +184,8 @@ const std::vector<CommandRule>& command_rules() {
 // Options every command takes, and the menu's own.
 constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
                                 kFixture, kLog,      kMap,  'q',   kJson};
-constexpr int kJobOnly[] = {'t',       kStart, kAlgorithm, kFormat, kOffset,
-                            kTruncate, kAll,   kNoVerify,  'q',     kJson};
+constexpr int kJobOnly[] = {'t',  kStart,    kAlgorithm, kFormat, kOffset, kTruncate,
+                            kAll, kNoVerify, 'q',        kJson,   kChart};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
@@ -190,7 +194,7 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
     for (int id : seen)
       if (std::find(std::begin(kJobOnly), std::end(kJobOnly), id) != std::end(kJobOnly)) {
         error = option_name(id) + " goes with a command (read, program, verify, blank, list, " +
-                "checksum)";
+                "checksum, report)";
         return false;
       }
     return true;
@@ -207,9 +211,10 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
       error = option_name(id) + " is for the menu, not for \"" + job.command + "\"";
       return false;
     }
-    const bool general =
-        std::find(std::begin(kCardOptions), std::end(kCardOptions), id) != std::end(kCardOptions) ||
-        id == 't' || id == 'h' || id == kVersion;
+    const bool general = (rule->card && (std::find(std::begin(kCardOptions), std::end(kCardOptions),
+                                                   id) != std::end(kCardOptions) ||
+                                         id == 't')) ||
+                         id == 'h' || id == kVersion;
     const bool own =
         std::find(rule->options.begin(), rule->options.end(), id) != rule->options.end();
     if (!general && !own) {
@@ -227,6 +232,11 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
     return false;
   }
   const int files = static_cast<int>(job.operands.size());
+  if (rule->files < 0) {
+    if (files > 0) return true;
+    error = "\"" + job.command + "\" needs a job log (LOG..., as --log writes them)";
+    return false;
+  }
   if (files < rule->files) {
     error = "\"" + job.command + "\" needs an image file";
     return false;
@@ -295,6 +305,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       case kTrace: o.trace = value; break;
       case kLog: o.log = value; break;
       case kMap: o.map = value; break;
+      case kChart: o.job.chart = value; break;
       case kChip:
         o.chip = value;
         o.chip_given = true;

@@ -16,7 +16,7 @@ enum class CardKind { kSim, kPorts, kDevPort };
 // What a one-shot command was asked to do (see usage_text()).
 struct JobOptions {
   std::string command;                           // empty: the menu
-  std::vector<std::string> operands;             // the image file, where the command takes one
+  std::vector<std::string> operands;             // the image file, or the report's logs
   std::optional<std::string> type;               // -t/--type
   std::optional<uint16_t> start;                 // --start ADDR
   bool standard_algorithm = false;               // --algorithm standard
@@ -27,6 +27,7 @@ struct JobOptions {
   bool verify = true;                            // --no-verify clears it
   bool quiet = false;                            // -q/--quiet
   bool json = false;                             // --json
+  std::optional<std::string> chart;              // report: --chart FILE.png
 };
 
 struct Options {

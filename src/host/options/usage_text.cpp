@@ -5,6 +5,7 @@ namespace eprom {
 std::string usage_text() {
   return R"(Usage: eprom [OPTION]...              the menu, in this terminal
        eprom COMMAND [OPTION]... [IMAGE]  one job, then back to the shell
+       eprom report LOG... [--chart FILE.png]
 Operator's program for the EPROM programmer card: reads, blank-checks, verifies and
 programs 2764 to 27512 EPROMs and fills the MC68701 fixture, from an 80x25 text menu.
 With no options it runs in this terminal on the simulated card.
@@ -19,6 +20,11 @@ Commands (the part is in the socket when the command is typed):
   list -t TYPE             list the part on the printer (--printer)
   checksum IMAGE           the menu's 2 KB checksum, the 16-bit sum and CRC-32 of IMAGE;
                            needs no card
+  report LOG...            what job logs (--log) add up to: per run and in all the parts,
+                           good, refused, failed and the yield; the pulses per byte; the
+                           cells hard across parts; the unstable cells. Needs no card
+  --chart FILE.png         report: draw the pulses per byte and the hard and failed cells
+                           by address as one chart
   -t, --type TYPE          2764 2764A 27128 27128A 27256 27256A 27512, or MC68701 (program
                            only: the fixture transfer and its three instructions), or a
                            part number of the type screen's lists (HN27C256 is a 27256)

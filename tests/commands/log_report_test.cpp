@@ -1,0 +1,227 @@
+// What job logs add up to: runs, parts and their outcomes, pulses, hard and unstable cells, and
+// the lines that are not job records.
+
+#include "commands/log_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "record/record_json.h"
+
+namespace eprom {
+namespace {
+
+JobRecord record(uint32_t sequence, char key, std::string pass, Outcome outcome = Outcome::kOk) {
+  JobRecord r;
+  r.sequence = sequence;
+  r.key = key;
+  r.operation = key == 'm'   ? "Copy EPROM to MEMORY"
+                : key == 'p' ? "Copy MEMORY to EPROM"
+                             : "Verify EPROM with MEMORY";
+  r.type = "27256";
+  r.algorithm = "Intelligent";
+  r.card = "sim";
+  r.outcome = outcome;
+  r.pass = std::move(pass);
+  return r;
+}
+
+JobRecord read(uint32_t sequence) { return record(sequence, 'm', "read"); }
+
+JobRecord refused_read(uint32_t sequence) {
+  JobRecord r = read(sequence);
+  r.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, 12});
+  return r;
+}
+
+// A programming pass: `bytes` at 1 pulse, the cells of `hard` at their pulses, and a byte given
+// up at `failed_at`.
+JobRecord programming(uint32_t sequence, uint32_t bytes, std::vector<AddressPulses> hard = {},
+                      std::optional<uint32_t> failed_at = std::nullopt) {
+  JobRecord r = record(sequence, 'p', "programming", failed_at ? Outcome::kFailed : Outcome::kOk);
+  PulseSummary p;
+  p.bytes[1] = bytes;
+  for (const AddressPulses& a : hard) ++p.bytes[a.pulses];
+  if (failed_at) {
+    p.failed = 1;
+    r.failure = ProgramFailure{*failed_at, 0x00, 0xFF};
+    hard.insert(hard.begin(), {*failed_at, 15});
+  }
+  p.most = hard;
+  r.pulses = p;
+  return r;
+}
+
+JobRecord verify(uint32_t sequence, std::vector<uint32_t> differing = {}) {
+  JobRecord r =
+      record(sequence, 'v', "verify", differing.empty() ? Outcome::kOk : Outcome::kMismatch);
+  Mismatches m;
+  m.count = static_cast<uint32_t>(differing.size());
+  for (uint32_t a : differing) m.first.push_back({a, 0xFF, 0x00});
+  r.mismatch = m;
+  return r;
+}
+
+// The record's --log line, with further fields (",\"part\":2") before its end.
+std::string line(const JobRecord& r, const std::string& extra = "") {
+  std::string text = record_json(r);
+  text.insert(text.size() - 1, extra);
+  return text;
+}
+
+LogReport report_of(const std::vector<std::pair<std::string, std::vector<std::string>>>& files) {
+  LogReader reader;
+  for (const auto& [file, lines] : files)
+    for (std::size_t i = 0; i < lines.size(); ++i) reader.add_line(file, i + 1, lines[i]);
+  return reader.report();
+}
+
+std::vector<uint32_t> counts(const PartCounts& c) { return {c.parts, c.good, c.refused, c.failed}; }
+
+TEST(LogReport, PartsAreJudgedByTheirRecordsRunByRun) {
+  const LogReport r = report_of({
+      {"a.log",
+       {
+           // A good part: read, programmed, verified.
+           line(read(1)),
+           line(programming(2, 4096)),
+           line(verify(3)),
+           // A new start: the part gives up on a byte.
+           line(read(1)),
+           line(programming(2, 100, {}, 0x0040)),
+           // A part that verifies with differences after programming.
+           line(read(1)),
+           line(programming(2, 4096)),
+           line(verify(3, {0x0100, 0x0101})),
+       }},
+      {"b.log",
+       {
+           // Refused before the first pulse.
+           line(refused_read(1)),
+           // Reads and verifies alone: no part.
+           line(read(1)),
+           line(verify(2, {0x0005})),
+           // A series: numbered parts in one run.
+           line(read(1), ",\"part\":1"),
+           line(programming(2, 4096), ",\"part\":1"),
+           line(verify(3), ",\"part\":1"),
+           line(refused_read(4), ",\"part\":2"),
+           line(read(5), ",\"part\":3"),
+           line(programming(6, 10, {}, 0x0040), ",\"part\":3"),
+       }},
+  });
+  ASSERT_EQ(r.runs.size(), 6u);
+  const std::vector<std::vector<uint32_t>> expected = {{1, 1, 0, 0}, {1, 0, 0, 1}, {1, 0, 0, 1},
+                                                       {1, 0, 1, 0}, {0, 0, 0, 0}, {3, 1, 1, 1}};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(counts(r.runs[i].counts), expected[i]) << r.runs[i].file << ":" << r.runs[i].line;
+  EXPECT_EQ(r.runs[3].file, "b.log");
+  EXPECT_EQ(r.runs[3].line, 1u);
+  EXPECT_EQ(r.runs[5].line, 4u);
+  EXPECT_EQ(r.runs[5].types, "27256");
+  EXPECT_EQ(counts(r.all), (std::vector<uint32_t>{7, 2, 2, 3}));
+  ASSERT_TRUE(r.all.yield());
+  EXPECT_NEAR(*r.all.yield(), 100.0 * 2 / 7, 1e-9);
+  EXPECT_FALSE(r.runs[4].counts.yield());
+  EXPECT_EQ(r.span, 0x8000u);
+  EXPECT_TRUE(r.problems.empty());
+  const auto text = report_lines(r);
+  EXPECT_NE(std::find(text.begin(), text.end(),
+                      "All 6 runs: parts 7, good 2, refused 2, failed 3, yield 28.6%"),
+            text.end());
+}
+
+TEST(LogReport, PulsesAddUpAndTheCellsHardInMostPartsComeFirst) {
+  const LogReport r =
+      report_of({{"a.log",
+                  {
+                      line(programming(1, 1000, {{0x0200, 3}, {0x0300, 2}})),
+                      line(programming(1, 1000, {{0x0200, 5}})),
+                      // Cells that took one pulse are not hard.
+                      line(programming(1, 1000, {{0x0200, 2}, {0x0400, 1}}, 0x0500)),
+                      line(programming(1, 1000, {}, 0x0500)),
+                  }}});
+  EXPECT_EQ(r.pulses[1], 4001u);  // 0x0400 among them
+  EXPECT_EQ(r.pulses[2], 2u);
+  EXPECT_EQ(r.pulses[3], 1u);
+  EXPECT_EQ(r.pulses[5], 1u);
+  EXPECT_EQ(r.given_up, 2u);
+  std::vector<std::vector<uint32_t>> hardest;
+  for (const HardCell& c : r.hardest(3))
+    hardest.push_back({c.address, c.parts, c.failed, c.most_pulses});
+  EXPECT_EQ(hardest, (std::vector<std::vector<uint32_t>>{
+                         {0x0200, 3, 0, 5}, {0x0500, 2, 2, 15}, {0x0300, 1, 0, 2}}));
+  EXPECT_EQ(r.cells.size(), 3u) << "0x0400 took one pulse";
+}
+
+TEST(LogReport, UnstableCellsGatherAcrossReads) {
+  const std::string first =
+      ",\"unstable\":{\"count\":2,\"first\":[{\"address\":291,\"seen\":[60,52],\"moved\":8},"
+      "{\"address\":4096,\"seen\":[1,129],\"moved\":128}]}";
+  const std::string second =
+      ",\"unstable\":{\"count\":1,\"first\":[{\"address\":291,\"seen\":[60,62],\"moved\":2}]}";
+  const LogReport r = report_of({{"a.log", {line(read(1), first), line(read(1), second)}}});
+  ASSERT_EQ(r.unstable.size(), 2u);
+  EXPECT_EQ(r.unstable[0].address, 291u);
+  EXPECT_EQ(r.unstable[0].reads, 2u);
+  EXPECT_EQ(r.unstable[0].moved, 0x0A);
+  EXPECT_EQ(r.unstable[0].values, (std::vector<uint8_t>{60, 52, 62}));
+  EXPECT_EQ(r.unstable[1].reads, 1u);
+  const auto text = report_lines(r);
+  EXPECT_NE(std::find(text.begin(), text.end(), "  0x0123  D1 D3 moved in 2 reads, read 3C 34 3E"),
+            text.end());
+}
+
+TEST(LogReport, LinesThatAreNoJobRecordsAreToldAndLeftOut) {
+  const std::string good = line(programming(1, 10));
+  std::string deep = "{\"sequence\":2,\"operation\":\"x\",\"outcome\":\"ok\",\"deep\":";
+  deep += std::string(100000, '[') + std::string(100000, ']') + "}";
+  struct Bad {
+    std::string text;
+    const char* says;
+  };
+  const std::vector<Bad> bad = {
+      {"not json", "not JSON (at byte 2)"},
+      {good.substr(0, good.size() / 2), "not JSON"},
+      {std::string(100000, '['), "not JSON"},
+      {"[1,2,3]", "not a job record (not a JSON object)"},
+      {"{\"sequence\":1}", "not a job record (no \"sequence\", \"operation\" and \"outcome\")"},
+      {"{\"sequence\":-1,\"operation\":\"x\",\"outcome\":\"ok\"}", "\"sequence\" is not a count"},
+      {"{\"sequence\":1.5,\"operation\":\"x\",\"outcome\":\"ok\"}", "\"sequence\" is not a count"},
+      {"{\"sequence\":1,\"operation\":7,\"outcome\":\"ok\"}", "\"operation\" is not a string"},
+      {"{\"sequence\":1,\"operation\":\"x\",\"outcome\":\"ok\",\"pulses\":{\"bytes\":[1,2]}}",
+       "\"pulses\" has no \"bytes\" list of 15 counts"},
+      {"{\"sequence\":1,\"operation\":\"x\",\"outcome\":\"ok\",\"pulses\":[]}",
+       "\"pulses\" is not an object"},
+      {"{\"sequence\":1,\"operation\":\"x\",\"outcome\":\"failed\",\"failure\":{\"address\":65536}"
+       "}",
+       "\"address\" is not a count from 0 to 65535"},
+      {"{\"sequence\":1,\"operation\":\"x\",\"outcome\":\"ok\",\"diagnoses\":[\"blank\"]}",
+       "\"diagnoses\" is not an object"},
+      {"{\"sequence\":1,\"operation\":\"x\",\"outcome\":\"ok\",\"unstable\":{\"first\":[{"
+       "\"address\":"
+       "1,\"seen\":[256]}]}}",
+       "\"seen\" is not a count from 0 to 255"},
+      {"{\"sequence\":1,\"operation\":\"\xff\",\"outcome\":\"ok\"}", "not JSON"},
+      {std::string(kLongestLogLine + 1, ' ') + "{}", "a line of more than 1048576 bytes"},
+  };
+  std::vector<std::string> lines = {good, "", "   "};
+  for (const Bad& b : bad) lines.push_back(b.text);
+  lines.push_back(deep);
+  const LogReport r = report_of({{"x.log", lines}});
+  ASSERT_EQ(r.problems.size(), bad.size());
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(r.problems[i].file, "x.log");
+    EXPECT_EQ(r.problems[i].line, i + 4);
+    EXPECT_EQ(r.problems[i].what.rfind(bad[i].says, 0), 0u) << i << ": " << r.problems[i].what;
+  }
+  // The good line and the deep record (whose depth is no field the report reads) count.
+  ASSERT_EQ(r.runs.size(), 1u);
+  EXPECT_EQ(r.runs[0].records, 2u);
+  EXPECT_EQ(r.all.parts, 1u);
+}
+
+}  // namespace
+}  // namespace eprom

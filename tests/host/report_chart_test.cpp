@@ -1,0 +1,120 @@
+// The report's chart: what its bars show where, its letters, and its PNG.
+
+#include "host/report/report_chart.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <vector>
+
+#include "host/binary.h"
+
+namespace eprom::testing {
+namespace {
+
+constexpr Rgb kWhite{0xff, 0xff, 0xff};
+
+LogReport sample() {
+  LogReport r;
+  r.pulses[1] = 1000;
+  r.pulses[3] = 10;
+  r.all = {2, 1, 0, 1};
+  r.cells = {{0x1000, 1, 0, 3}, {0x4000, 2, 1, 15}};
+  r.unstable = {{0x7000, 1, 0x08, {0x3C, 0x34}}};
+  r.span = 0x8000;
+  return r;
+}
+
+// How far a bar of `colour` reaches up the column from the plot's bottom; 0 for none.
+int bar_height(const Canvas& c, int x, const ChartBox& box, Rgb colour) {
+  int height = 0;
+  while (box.bottom - 1 - height >= box.top && c.at(x, box.bottom - 1 - height) == colour) ++height;
+  return height;
+}
+
+int middle(std::pair<int, int> range) { return (range.first + range.second) / 2; }
+
+TEST(ReportChart, TheHistogramHasABarForEachPulseCountInItsColour) {
+  LogReport r = sample();
+  const ChartGeometry g = chart_geometry(r);
+  const Canvas c = draw_report_chart(r);
+  const Rgb one = cell_colour(static_cast<CellState>(1)),
+            three = cell_colour(static_cast<CellState>(3));
+  const int tall = bar_height(c, middle(g.pulse_slot(1)), g.pulses, one);
+  const int short_bar = bar_height(c, middle(g.pulse_slot(3)), g.pulses, three);
+  // On the logarithmic scale 1000 bytes stand three times as high as 10 stand once.
+  EXPECT_GT(short_bar, 10);
+  EXPECT_NEAR(tall, 3 * short_bar, 2);
+  EXPECT_EQ(c.at(middle(g.pulse_slot(2)), g.pulses.bottom - 1), kWhite);
+  const Rgb red = cell_colour(CellState::kFailed);
+  EXPECT_EQ(bar_height(c, middle(g.pulse_slot(16)), g.pulses, red), 0);
+  r.given_up = 1;
+  EXPECT_GT(bar_height(draw_report_chart(r), middle(g.pulse_slot(16)), g.pulses, red), 0)
+      << "a single byte given up still shows";
+}
+
+TEST(ReportChart, CellsStandAtTheirAddressesAsHighAsTheirParts) {
+  const LogReport r = sample();
+  const ChartGeometry g = chart_geometry(r);
+  const Canvas c = draw_report_chart(r);
+  ASSERT_EQ(g.span, 0x8000u);
+  const Rgb hard{0xf2, 0x98, 0x30}, unstable{0x3a, 0x6e, 0xc8};
+  const Rgb failed = cell_colour(CellState::kFailed);
+  const int part = (g.addresses.bottom - g.addresses.top) / 2;  // the scale runs to 2 parts
+  const int at_4000 = middle(g.address_bar(0x4000));
+  // The bar is half way along, failed in one part of the two it was hard in.
+  EXPECT_NEAR(at_4000, (g.addresses.left + g.addresses.right) / 2, 5);
+  EXPECT_NEAR(bar_height(c, at_4000, g.addresses, failed), part, 1);
+  EXPECT_EQ(c.at(at_4000, g.addresses.bottom - part - 2), hard);
+  EXPECT_EQ(bar_height(c, middle(g.address_bar(0x1000)), g.addresses, failed), 0);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x1000)), g.addresses.bottom - 1), hard);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x2000)), g.addresses.bottom - 1), kWhite);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x7000)), g.unstable.top + 2), unstable);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x4000)), g.unstable.top + 2), kWhite);
+  // A cell past the part's span (a record naming a larger part than the rest) stays inside.
+  EXPECT_LE(g.address_bar(0xFFFF).second, g.addresses.right);
+}
+
+TEST(ReportChart, TheLettersAreTheFontsAtTheirScale) {
+  Canvas c(40, 30, kWhite);
+  const Rgb ink{0, 0, 0};
+  c.text(2, 3, "T", ink, 2);  // the top bar of the T, 5 font pixels wide
+  for (int x = 2; x < 12; ++x) EXPECT_EQ(c.at(x, 3), ink) << x;
+  EXPECT_EQ(c.at(12, 3), kWhite);
+  EXPECT_EQ(c.at(6, 16), ink) << "the stem";
+  EXPECT_EQ(c.at(2, 16), kWhite);
+  c.text_up(20, 28, "T", ink, 1);  // turned: the top bar stands at the left, upright
+  for (int y = 23; y < 28; ++y) EXPECT_EQ(c.at(20, y), ink) << y;
+  EXPECT_EQ(Canvas::text_width("ab", 2), 22);
+}
+
+TEST(ReportChart, ThePngHoldsThePictureAndGoesThroughTheSafeReplace) {
+  const Canvas c = draw_report_chart(sample());
+  std::string error;
+  const std::vector<uint8_t> png = c.png(error);
+  ASSERT_FALSE(png.empty()) << error;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+  ASSERT_EQ(static_cast<int>(image.width), c.width());
+  ASSERT_EQ(static_cast<int>(image.height), c.height());
+  int differing = 0;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
+      if (c.at(x, y) != Rgb{pixels[i], pixels[i + 1], pixels[i + 2]}) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
+
+  ScratchDir dir;
+  ASSERT_TRUE(write_report_chart(dir.file("chart.png"), sample(), error)) << error;
+  EXPECT_EQ(read_file(dir.file("chart.png")), std::string(png.begin(), png.end()));
+  EXPECT_FALSE(write_report_chart(dir.file("no/such/dir/chart.png"), sample(), error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace eprom::testing

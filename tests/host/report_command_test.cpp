@@ -1,0 +1,81 @@
+// `eprom report` as a user runs it, on logs the program itself wrote.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/binary.h"
+
+namespace eprom::testing {
+namespace {
+
+// Two parts programmed from one image into fresh sockets, the second with a dead cell.
+void two_parts(const ScratchDir& dir) {
+  write_file(dir.file("img.bin"), std::string(256, '\x5A'));
+  ASSERT_EQ(
+      run_binary("program -t 2764 --socket a.bin img.bin --log run.log -q", dir.path()).status, 0);
+  ASSERT_EQ(run_binary("program -t 2764 --socket b.bin --chip 2764,dead=0x0010 img.bin "
+                       "--log run.log -q",
+                       dir.path())
+                .status,
+            1);
+}
+
+TEST(ReportCommand, SumsTheRunsOfALogAndDrawsTheChart) {
+  ScratchDir dir;
+  two_parts(dir);
+  const BinaryRun run = run_binary("report run.log --chart chart.png", dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("All 2 runs: parts 2, good 1, refused 0, failed 1, yield 50.0%"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  0x0010         hard in 1 part, failed in 1, at most 15 pulses"),
+            std::string::npos)
+      << run.out;
+  const std::string png = read_file(dir.file("chart.png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\xE8\0\0\x03\xA2", 8)) << "1000 x 930";
+}
+
+TEST(ReportCommand, ABadLineIsToldWithItsPlaceAndTheRestIsReported) {
+  ScratchDir dir;
+  two_parts(dir);
+  write_file(dir.file("more.log"), "{\"sequence\":1}\n\x1b[2Jgarbage\n");
+  const BinaryRun run = run_binary("report run.log more.log", dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("eprom: report: more.log:1: not a job record (no \"sequence\", "
+                         "\"operation\" and \"outcome\"); the line is left out"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("eprom: report: more.log:2: not JSON (at byte 1); the line is left out"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("All 2 runs: parts 2"), std::string::npos) << run.out;
+}
+
+TEST(ReportCommand, ALogThatCannotBeReadOrAChartOverALogIsRefusedBeforeAnyReport) {
+  ScratchDir dir;
+  two_parts(dir);
+  const std::string log_before = read_file(dir.file("run.log"));
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& k : {
+           Case{"report run.log missing.log",
+                "eprom: report: cannot read the log \"missing.log\": No such file or directory"},
+           Case{"report .", "eprom: report: cannot read the log \".\": a directory"},
+           Case{"report run.log --chart run.log",
+                "eprom: report: the chart \"run.log\" is the log \"run.log\""},
+       }) {
+    const BinaryRun run = run_binary(k.args, dir.path());
+    EXPECT_EQ(run.status, 2) << k.args;
+    EXPECT_EQ(run.out.rfind(k.says, 0), 0u) << k.args << ": " << run.out;
+    EXPECT_EQ(run.out.find("Runs:"), std::string::npos) << k.args;
+  }
+  EXPECT_EQ(read_file(dir.file("run.log")), log_before);
+}
+
+}  // namespace
+}  // namespace eprom::testing
