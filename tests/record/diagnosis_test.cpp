@@ -79,7 +79,7 @@ TEST(Diagnosis, ALineIsNamedOnlyOnEvidenceThatTellsItFromTheOthersAndFromAPlainM
   const std::vector<uint8_t> image = full_image();
   std::vector<uint8_t> d3_at_0 = image, weak_d3 = image;
   for (uint8_t& b : d3_at_0) b &= 0xF7;
-  for (uint32_t a = 0x0100, weak = 0; weak < 3; a += 0x2345)
+  for (uint32_t a = 0x0100, weak = 0; weak < 3; a = (a + 0x2345) % k27256)
     if ((image[a] & 0x08) == 0) {
       weak_d3[a] |= 0x08;
       ++weak;
