@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "host/terminal/cp437.h"
 #include "host/terminal/terminal_keys.h"
@@ -79,15 +81,50 @@ void init_pairs(ColourDepth depth) {
                 ansi_colour(static_cast<uint8_t>(fg)), ansi_colour(static_cast<uint8_t>(bg)));
 }
 
-void draw_cell(ColourDepth depth, int row, int col, uint8_t ch, uint8_t attribute) {
-  const CellStyle style = cell_style(depth, attribute);
-  attr_t attrs = A_NORMAL;
-  if (style.bold) attrs |= A_BOLD;
-  if (style.reverse) attrs |= A_REVERSE;
-  wchar_t glyph[2] = {static_cast<wchar_t>(cp437_glyph(ch)), L'\0'};
-  cchar_t cell;
-  setcchar(&cell, glyph, attrs, style.pair, nullptr);
-  mvadd_wch(row, col, &cell);
+// How each attribute byte looks with the colour pairs set up for `depth`.
+std::array<CellLook, 256> cell_looks(ColourDepth depth) {
+  std::array<CellLook, 256> looks{};
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const CellStyle style = cell_style(depth, static_cast<uint8_t>(attribute));
+    CellLook& look = looks[static_cast<std::size_t>(attribute)];
+    look.bold = style.bold;
+    look.reverse = style.reverse;
+    short fg = -1;
+    short bg = -1;
+    if (depth != ColourDepth::kNone && pair_content(style.pair, &fg, &bg) == OK) {
+      look.foreground = fg;
+      look.background = bg;
+    }
+  }
+  return looks;
+}
+
+// Each character byte's glyph in the terminal's encoding (UTF-8 where the locale says so).
+std::array<std::string, 256> glyph_bytes() {
+  std::array<std::string, 256> glyphs{};
+  for (int byte = 0; byte < 256; ++byte) {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const auto glyph = static_cast<wchar_t>(cp437_glyph(static_cast<uint8_t>(byte)));
+    const std::size_t n = std::wcrtomb(bytes, glyph, &state);
+    glyphs[static_cast<std::size_t>(byte)] =
+        n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, n);
+  }
+  return glyphs;
+}
+
+// Writes all of `bytes` to the terminal; a terminal that has gone takes nothing, and the next
+// key wait finds that out.
+void send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -135,11 +172,15 @@ Terminal::Terminal() {
   init_pairs(depth_);
   curs_set(0);
   shown_cursor_ = 0;
+  refresh();  // curses clears the screen once; from here on the screen is drawn by output_
+  output_.emplace(TerminalCaps::from_terminfo(), cell_looks(depth_), glyph_bytes());
   last_refresh_ = steady_clock::now();
 }
 
 Terminal::~Terminal() {
   StopSignals::clear_terminal_restore();
+  send(output_->hand_over());
+  mvcur(-1, -1, LINES - 1, 0);  // curses does not know where the cursor is
   endwin();
   if (shell_termios_) tcsetattr(STDIN_FILENO, TCSANOW, &*shell_termios_);
 }
@@ -157,41 +198,33 @@ void Terminal::refresh_screen() {
   last_refresh_ = steady_clock::now();
   if (video_ == nullptr) return;
   if (LINES < kScreenRows || COLS < kScreenCols) {
+    if (!too_small_) send(output_->hand_over());
     too_small_ = true;
-    shadow_valid_ = false;
     draw_too_small();
     return;
   }
   if (too_small_) {
     too_small_ = false;
-    clear();
+    clear_by_curses();
   }
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) {
-      const std::size_t i = VideoMemory::cell(r, c);
-      const uint8_t ch = video_->text[i];
-      const uint8_t attribute = video_->text[i + 1];
-      if (shadow_valid_ && shadow_[i] == ch && shadow_[i + 1] == attribute) continue;
-      shadow_[i] = ch;
-      shadow_[i + 1] = attribute;
-      draw_cell(depth_, r, c, ch, attribute);
-    }
-  }
-  shadow_valid_ = true;
-  const bool cursor_on = VideoMemory::on_screen(video_->cursor_row, video_->cursor_col);
-  if (cursor_on) move(video_->cursor_row, video_->cursor_col);
-  const int want = cursor_on ? 1 : 0;
+  send(output_->update(*video_));
+  const int want = VideoMemory::on_screen(video_->cursor_row, video_->cursor_col) ? 1 : 0;
   if (want != shown_cursor_) {
     curs_set(want);
     shown_cursor_ = want;
   }
+}
+
+void Terminal::clear_by_curses() {
+  send(output_->hand_over());
+  clear();
   refresh();
+  output_->forget();
 }
 
 void Terminal::take_key(int status, unsigned value) {
   if (status == KEY_CODE_YES && value == static_cast<unsigned>(KEY_RESIZE)) {
-    shadow_valid_ = false;
-    clear();
+    if (!too_small_) clear_by_curses();
     refresh_screen();
     return;
   }

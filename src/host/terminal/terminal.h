@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/ground/stop_signals.h"
+#include "host/terminal/screen_output.h"
 #include "host/terminal/terminal_style.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -38,9 +39,9 @@ class Terminal final : public Keyboard, public Bell {
 
  private:
   static constexpr std::size_t kTypeAhead = 15;
-  using Shadow = std::array<uint8_t, kScreenRows * kRowBytes>;
 
   void refresh_screen();
+  void clear_by_curses();
   void draw_too_small();
   void take_key(int status, unsigned value);
   void collect_type_ahead();
@@ -48,8 +49,7 @@ class Terminal final : public Keyboard, public Bell {
   std::optional<termios> shell_termios_;  // the terminal as it was found
   const VideoMemory* video_ = nullptr;
   ColourDepth depth_ = ColourDepth::kNone;
-  Shadow shadow_{};
-  bool shadow_valid_ = false;
+  std::optional<ScreenOutput> output_;
   bool too_small_ = false;
   int shown_cursor_ = -1;  // curs_set state last asked for
   std::deque<KeyPress> typed_;
