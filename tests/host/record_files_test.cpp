@@ -192,6 +192,7 @@ TEST(RecordFiles, AnOutputLostLaterIsToldAtTheEndAndFailsTheRun) {
       {"--keys keys --log /dev/full", "",
        "eprom: cannot write the log file \"/dev/full\": No space left on device"},
       {"--keys keys --trace /dev/full", "", "eprom: cannot write the trace file \"/dev/full\""},
+      {"--keys keys --screen /dev/full", "", "eprom: cannot write the screen file \"/dev/full\""},
       {"--keys keys --map maps", "ulimit -f 1; ",
        "eprom: cannot write the map \"maps/001-read.png\": File too large"},
       {"blank -t 2764 --socket part.bin -q --log /dev/full", "",

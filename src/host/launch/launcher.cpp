@@ -67,11 +67,13 @@ FilePtr open_for_writing(const std::string& path, const char* what) {
 
 // The file was opened at start, so that a name that cannot be written is refused before the
 // card is driven, not found out when the run is over.
-void write_screen(FilePtr file, const std::string& path, const VideoMemory& video) {
+// A screen that could not be written is a lost output: the run's status says so.
+int write_screen(FilePtr file, const std::string& path, const VideoMemory& video, int status) {
   const std::string text = dump_screen(video);
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  if (std::fclose(file.release()) != 0 || !written)
-    std::fprintf(stderr, "eprom: cannot write the screen file \"%s\"\n", printable(path).c_str());
+  if (std::fclose(file.release()) == 0 && written) return status;
+  std::fprintf(stderr, "eprom: cannot write the screen file \"%s\"\n", printable(path).c_str());
+  return status == 0 || status == kStatusScriptUsedUp ? 2 : status;
 }
 
 // On the simulated card the speaker's tone becomes a bell; a real card's binding has the PC's
@@ -239,8 +241,8 @@ int run_program(const Options& options) {
     Pc pc(keyboard, bus, program_clock, pc_printer, pc_files, bell);
     auto prog = std::make_unique<Program>(pc);
     if (recording) recording->start(*prog, bus, program_clock);
-    const int status = run_main(*prog);
-    if (screen_file) write_screen(std::move(screen_file), *options.screen, pc.video);
+    int status = run_main(*prog);
+    if (screen_file) status = write_screen(std::move(screen_file), *options.screen, pc.video, status);
     return after_lost_outputs(status, recording, trace.get(), end_report);
   }
 
