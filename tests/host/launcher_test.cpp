@@ -136,7 +136,8 @@ TEST(Launcher, WithoutATerminalOrKeysItSaysSo) {
 
 TEST(Launcher, PastTheFileSizeLimitASaveFailsAndAListingStopsButTheProgramGoesOn) {
   ScratchDir dir;
-  // 8 KB of limit: the screen file fits, a 27128's 16 KB image and a 2764's 39 KB listing do not.
+  // 8 KB of limit (16 of the shell's 512-byte blocks): the 6 KB screen file fits, a 27128's 16 KB
+  // image and a 2764's 39 KB listing do not.
   const struct {
     const char* keys;
     const char* message;
@@ -148,7 +149,7 @@ TEST(Launcher, PastTheFileSizeLimitASaveFailsAndAListingStopsButTheProgramGoesOn
     write_file(dir.file("keys"), c.keys);
     const BinaryRun run = run_binary(
         "--keys keys --screen screen --printer paper.txt; echo \"status $?\"; ulimit -f unlimited",
-        dir.path(), "ulimit -f 8; ");
+        dir.path(), "ulimit -f 16; ");
     EXPECT_NE(run.out.find("status 3"), std::string::npos) << c.keys << ": " << run.out;
     EXPECT_NE(read_file(dir.file("screen")).find(c.message), std::string::npos)
         << read_file(dir.file("screen"));

@@ -242,7 +242,8 @@ int run_program(const Options& options) {
     auto prog = std::make_unique<Program>(pc);
     if (recording) recording->start(*prog, bus, program_clock);
     int status = run_main(*prog);
-    if (screen_file) status = write_screen(std::move(screen_file), *options.screen, pc.video, status);
+    if (screen_file)
+      status = write_screen(std::move(screen_file), *options.screen, pc.video, status);
     return after_lost_outputs(status, recording, trace.get(), end_report);
   }
 
