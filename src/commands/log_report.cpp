@@ -413,7 +413,8 @@ std::vector<std::string> report_lines(const LogReport& report) {
     line += last != cell.address ? "-" + hex_address(last) : std::string(7, ' ');
     line += "  hard in " + plural(cell.parts, "part", "parts");
     if (cell.failed != 0) line += ", failed in " + std::to_string(cell.failed);
-    line += ", at most " + plural(cell.most_pulses, "pulse", "pulses");
+    // A cell that only differed at the verify has no count of pulses in the records.
+    if (cell.most_pulses != 0) line += ", at most " + plural(cell.most_pulses, "pulse", "pulses");
     out.push_back(line);
   }
   if (stretches.empty()) out.push_back("  none");

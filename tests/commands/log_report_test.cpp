@@ -131,6 +131,8 @@ TEST(LogReport, PartsAreJudgedByTheirRecordsRunByRun) {
   EXPECT_NE(std::find(text.begin(), text.end(),
                       "All 6 runs: parts 7, good 2, refused 2, failed 3, yield 28.6%"),
             text.end());
+  EXPECT_NE(std::find(text.begin(), text.end(), "  0x0100-0x0101  hard in 1 part, failed in 1"),
+            text.end());
 }
 
 TEST(LogReport, PulsesAddUpAndTheCellsHardInMostPartsComeFirst) {
