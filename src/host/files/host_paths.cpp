@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <numeric>
+#include <tuple>
 
 #include "host/files/dos_names.h"
 #include "platform/dos_files.h"
@@ -28,9 +30,10 @@ bool has_drive(std::string_view dos_name) {
   return letter >= 'A' && letter <= 'Z';
 }
 
-bool less_ignoring_case(const std::string& x, const std::string& y) {
-  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-                                      [](char p, char q) { return upper(p) < upper(q); });
+std::string upper_string(const std::string& s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
 }
 
 // 0 when `path` is a directory; else 5 where the way to it may not be searched, 3 otherwise.
@@ -194,18 +197,21 @@ bool read_directory(const std::string& dir, std::vector<Entry>& entries) {
   std::vector<std::string> names;
   std::vector<unsigned char> types;
   if (!list_names(dir, names, &types)) return false;
-  const std::vector<std::string> listed = dosname::listed_names(names);
-  entries.resize(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    entries[i].host_name = std::move(names[i]);
-    entries[i].listed_name = listed[i];
-    entries[i].type = types[i];
-  }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (less_ignoring_case(a.listed_name, b.listed_name)) return true;
-    if (less_ignoring_case(b.listed_name, a.listed_name)) return false;
-    return a.host_name < b.host_name;
+  std::vector<std::string> listed = dosname::listed_names(names);
+  // Sorted on keys made once, the listed names in upper case (8+3 names hold no byte above
+  // 0x7F, so a byte order is the order of their characters), rather than on names cased again
+  // at every comparison.
+  std::vector<std::string> keys(names.size());
+  std::transform(listed.begin(), listed.end(), keys.begin(), upper_string);
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(keys[a], names[a]) < std::tie(keys[b], names[b]);
   });
+  entries.reserve(order.size());
+  for (const std::size_t i : order) {
+    entries.push_back(Entry{std::move(names[i]), std::move(listed[i]), types[i]});
+  }
   return true;
 }
 
