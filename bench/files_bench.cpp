@@ -76,14 +76,17 @@ void folders(benchmark::internal::Benchmark* b) {
   b->ArgNames({"files", "long"})->Args({0, 0})->Args({10000, 0})->Args({10000, 1});
 }
 
-// A save over a file of that name: the usual save of a session, each after the one before.
-void BM_SaveOverAFile(benchmark::State& state) {
+// One run of `routine` an iteration, with `script` typed for it.
+void run_typed(benchmark::State& state, const char* script, void (*routine)(Program&)) {
   Bench b(state);
   for (auto _ : state) {
-    b.keys("IMAGE.BIN<Enter>");
-    SAVE(b.prog);
+    b.keys(script);
+    routine(b.prog);
   }
 }
+
+// A save over a file of that name: the usual save of a session, each after the one before.
+void BM_SaveOverAFile(benchmark::State& state) { run_typed(state, "IMAGE.BIN<Enter>", SAVE); }
 BENCHMARK(BM_SaveOverAFile)->Apply(folders)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A save under a name the folder does not hold yet.
@@ -100,13 +103,7 @@ void BM_SaveANewFile(benchmark::State& state) {
 BENCHMARK(BM_SaveANewFile)->Apply(folders)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The browser opened on "*.*" and left with Esc: the search and its first 100 names.
-void BM_BrowserListing(benchmark::State& state) {
-  Bench b(state);
-  for (auto _ : state) {
-    b.keys("<Esc>");
-    DISPLAY(b.prog);
-  }
-}
+void BM_BrowserListing(benchmark::State& state) { run_typed(state, "<Esc>", DISPLAY); }
 BENCHMARK(BM_BrowserListing)->Apply(folders)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
