@@ -38,7 +38,7 @@ most_runs=36  # K for each errno: every call up to this many, a spread of them b
 # The jobs: the files each starts with, its command line (run in its directory), the file
 # whose data it writes and how it writes it (whole: replaced at once; append: added to the
 # end; stream: written as the run goes).
-jobs=(read program menu-save log map trace listing)
+jobs=(read program menu-save log map trace listing chart)
 [ $# -eq 0 ] || jobs=("$@")
 declare -A command output kind
 command[read]="read -t 2764 --socket part.bin out.bin"
@@ -56,6 +56,8 @@ command[trace]="blank -t 2764 --socket erased.bin --trace trace.txt"
 output[trace]=trace.txt kind[trace]=stream
 command[listing]="list -t 2764 --socket part.bin --printer paper.txt"
 output[listing]=paper.txt kind[listing]=append
+command[chart]="report log.jsonl --chart chart.png"
+output[chart]=chart.png kind[chart]=whole
 
 # What each job's directory holds before it runs.
 setup() {
@@ -77,6 +79,10 @@ setup() {
       ;;
     trace) printf 'OUT 317 06\nIN 318 FF\n' >"$dir/trace.txt" ;;
     listing) printf 'an older listing\r\n' >"$dir/paper.txt" ;;
+    chart)
+      printf '%s\n' '{"sequence":1,"key":"p","operation":"Copy MEMORY to EPROM","type":"2764","outcome":"ok","pulses":{"bytes":[8192,0,0,0,0,0,0,0,0,0,0,0,0,0,1],"failed":0,"most":[{"address":16,"pulses":15}]},"pass":"programming"}' >"$dir/log.jsonl"
+      cp "$dir/old-data" "$dir/chart.png"
+      ;;
   esac
   printf 's1m jout.bin<Enter>' >"$dir/save.keys"
   rm -f "$dir/old-data"
