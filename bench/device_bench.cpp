@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "common/eprom_types.h"
 #include "device/passes.h"
 #include "device/programming.h"
+#include "device/status_line.h"
 #include "host/script/script_keyboard.h"
 #include "sim/chip_options.h"
 #include "sim/sim_card.h"
@@ -69,10 +71,38 @@ void BM_ProgramIntelligent27512(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
 }
 
+// The status line's share of a programming pass: the pass, then as many status lines as it
+// wrote (one a byte, each byte taking one pulse), timed alone. `status_share` is the second
+// over the first.
+void BM_StatusLineShareOfProgramming27512(benchmark::State& state) {
+  using std::chrono::steady_clock;
+  Bench b;
+  steady_clock::duration pass{};
+  steady_clock::duration status{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.card.erase();
+    state.ResumeTiming();
+    b.keys("<Enter> ");
+    const auto t0 = steady_clock::now();
+    BURN_EPROM(b.prog);
+    const auto t1 = steady_clock::now();
+    for (uint32_t a = 0; a < 0x10000; ++a) {
+      b.prog.P.ADDR_CNT = static_cast<uint16_t>(a);
+      PRINT_ADDR(b.prog);
+    }
+    status += steady_clock::now() - t1;
+    pass += t1 - t0;
+  }
+  state.counters["status_share"] =
+      static_cast<double>(status.count()) / static_cast<double>(pass.count());
+}
+
 BENCHMARK(BM_Read27512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlankCheck27512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Verify27512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramIntelligent27512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusLineShareOfProgramming27512)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace eprom
