@@ -194,6 +194,13 @@ IMAGE_FORMATS = {
     "raw-truncate": image(1, 0, 1, b"\xAA" * 0x2010),
     "bad-checksum": image(0, 0, 0, b":0100000055AB\n"),
     "outside": image(0, 0, 0, b":01200000AA35\n"),
+    "intel-crossing": image(2, 0xFF, 2 | 3 << 3, b":020000040000FA\n"
+                            b":10FFF8000102030405060708090A0B0C0D0E0F1071\n:00000001FF\n",
+                            offset=0x8000),
+    "intel-segment-wrap": image(0, 0xFF, 2 | 4 << 3, b":020000021000EC\n:02FFFF000102FD\n"
+                                b":00000001FF\n", offset=0x10000),
+    "byte-order-mark": image(0, 0, 5 << 3, b"\xEF\xBB\xBF\r\n\n  :0100000055AA\n:00000001FF\n"),
+    "srec-after-end": image(0, 0, 0, b"S1040000AA51\nS9030000FC\nS1040001BB3F\n"),
 }
 
 def log(first_file, draw, *lines):
