@@ -48,9 +48,15 @@ std::vector<std::string> as_arguments(const Options& o) {
   if (job.type) args.push_back("--type=" + *job.type);
   if (job.start) args.push_back("--start=" + std::to_string(*job.start));
   if (job.standard_algorithm) args.emplace_back("--algorithm=standard");
-  if (job.format == ImageFormat::kRaw) args.emplace_back("--format=raw");
-  if (job.format == ImageFormat::kIntel) args.emplace_back("--format=ihex");
-  if (job.format == ImageFormat::kMotorola) args.emplace_back("--format=srec");
+  switch (job.format) {
+    case ImageFormat::kByContent: break;
+    case ImageFormat::kRaw: args.emplace_back("--format=raw"); break;
+    case ImageFormat::kIntel: args.emplace_back("--format=ihex"); break;
+    case ImageFormat::kMotorola: args.emplace_back("--format=srec"); break;
+    case ImageFormat::kS19: args.emplace_back("--format=s19"); break;
+    case ImageFormat::kS28: args.emplace_back("--format=s28"); break;
+    case ImageFormat::kS37: args.emplace_back("--format=s37"); break;
+  }
   if (job.offset != 0) args.push_back("--offset=" + std::to_string(job.offset));
   if (job.truncate) args.emplace_back("--truncate");
   if (job.all) args.emplace_back("--all");
