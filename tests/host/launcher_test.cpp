@@ -187,6 +187,40 @@ TEST(Launcher, AStopSignalWithoutATerminalEndsTheRunCleanly) {
   EXPECT_EQ(part.back(), '\xFF') << "the pass was broken off";
 }
 
+// The menu and a command bind the same way: a binding refused at start gives one line, the same
+// line, and status 2 in both.
+TEST(Launcher, ABindingRefusedAtStartSaysTheSameInTheMenuAndInACommand) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "q");
+  write_file(dir.file("plain.txt"), "");
+  std::system(("mkdir '" + dir.file("adir") + "'").c_str());
+  struct Case {
+    const char* options;
+    const char* command;  // one that takes the options
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"--trace nodir/t.txt", "blank", "the trace file \"nodir/t.txt\": No such file"},
+           Case{"--log nodir/log.jsonl", "blank", "the log file \"nodir/log.jsonl\""},
+           Case{"--map plain.txt", "blank", "maps to \"plain.txt\": not a directory"},
+           Case{"--socket adir", "blank", "the socket file \"adir\" is a directory"},
+           Case{"--fixture nodir/f.bin", "blank", "the fixture file \"nodir/f.bin\" cannot be"},
+           Case{"--chip 2716", "blank", "--chip takes 2764"},
+           Case{"--card devport=nodir/port", "blank", "nodir/port for the card"},
+           Case{"--printer '|'", "list", "--printer |COMMAND needs a command"},
+       }) {
+    const BinaryRun menu = run_binary(std::string("--keys keys ") + c.options, dir.path());
+    const BinaryRun command =
+        run_binary(std::string(c.command) + " -t 2764 " + c.options, dir.path());
+    EXPECT_EQ(menu.status, 2) << c.options << ": " << menu.out;
+    EXPECT_EQ(command.status, 2) << c.options << ": " << command.out;
+    EXPECT_EQ(menu.out, command.out) << c.options;
+    EXPECT_EQ(menu.out.rfind("eprom: ", 0), 0u) << menu.out;
+    EXPECT_NE(menu.out.find(c.says), std::string::npos) << menu.out;
+    EXPECT_EQ(menu.out.find('\n'), menu.out.size() - 1) << "one line: " << menu.out;
+  }
+}
+
 TEST(Launcher, HelpAndVersion) {
   const BinaryRun help = run_binary("--help");
   EXPECT_EQ(help.status, 0);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -211,7 +212,8 @@ TEST(CommandPrinter, ACommandThatFailsOrEndsEarlyIsNotOnLineWhileTheListingRuns)
     for (int run = 0; run < 5; ++run) {
       CommandPrinter printer(command, true);
       std::vector<std::string> late;
-      printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+      printer.add_failure_after_job_listener(
+          [&](const LateFailure& f) { late.push_back(f.message); });
       EXPECT_EQ(first_refusal(printer, 8), kPrinterIoError) << command;
       printer.key_wait();
       EXPECT_TRUE(late.empty()) << "told on the screen already: " << late.front();
@@ -234,26 +236,29 @@ TEST(CommandPrinter, AFailureThatShowsOnlyAfterTheLastLineIsToldAfterTheJob) {
   const struct {
     const char* command;
     const char* ending;
+    std::optional<int> exit_status;
   } cases[] = {
-      {"cat >/dev/null; exit 4", "exited with status 4"},
-      {"cat >/dev/null; kill -KILL $$", "was ended by signal 9"},
+      {"cat >/dev/null; exit 4", "exited with status 4", 4},
+      {"cat >/dev/null; kill -KILL $$", "was ended by signal 9", std::nullopt},
   };
   for (const auto& c : cases) {
     CommandPrinter printer(c.command, true);
-    std::vector<std::string> late;
-    printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+    std::vector<LateFailure> late;
+    printer.add_failure_after_job_listener([&](const LateFailure& f) { late.push_back(f); });
     EXPECT_EQ(first_refusal(printer, 4), 0x10) << "the command took every line";
     EXPECT_TRUE(late.empty());
     printer.key_wait();
     ASSERT_EQ(late.size(), 1u) << c.command;
-    EXPECT_NE(late[0].find(std::string("\"") + c.command + "\""), std::string::npos) << late[0];
-    EXPECT_NE(late[0].find(c.ending), std::string::npos) << late[0];
+    const std::string& told = late[0].message;
+    EXPECT_NE(told.find(std::string("\"") + c.command + "\""), std::string::npos) << told;
+    EXPECT_NE(told.find(c.ending), std::string::npos) << told;
+    EXPECT_EQ(late[0].exit_status, c.exit_status) << told;
   }
 
   // A command that succeeds has nothing to tell.
   CommandPrinter good("cat >/dev/null", true);
   std::vector<std::string> late;
-  good.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+  good.add_failure_after_job_listener([&](const LateFailure& f) { late.push_back(f.message); });
   EXPECT_EQ(first_refusal(good, kLines2764), 0x10);
   good.key_wait();
   EXPECT_TRUE(late.empty()) << late.front();
@@ -272,7 +277,8 @@ TEST(CommandPrinter, OneThatOutlivesItsJobIsToldWhenItFailsLaterOrNeverEnds) {
     std::vector<std::string> late;
     {
       CommandPrinter printer(c.command, true, milliseconds(50));
-      printer.add_failure_after_job_listener([&](const std::string& m) { late.push_back(m); });
+      printer.add_failure_after_job_listener(
+          [&](const LateFailure& f) { late.push_back(f.message); });
       EXPECT_EQ(first_refusal(printer, 1), 0x10);
       printer.key_wait();
       EXPECT_TRUE(late.empty()) << "still running";

@@ -128,19 +128,54 @@ TEST(RecordFiles, TheMapOfA27512IsOnePixelACell) {
   EXPECT_EQ(read.at(255, 255), cell_colour(CellState::kRead));
 }
 
-TEST(RecordFiles, FileAndPrinterFaultsCarryTheHostsReason) {
+// A file fault's record names it as the screen showed it, with the DOS code and the host's own
+// reason for the failure behind it.
+TEST(RecordFiles, AFileFaultIsRecordedAsTheScreenShowedIt) {
   ScratchDir dir;
-  write_file(dir.file("keys"), "jnodir/x.bin<Enter> h<Enter> q");
+  write_file(dir.file("ro.bin"), "");
+  std::system(("chmod 444 '" + dir.file("ro.bin") + "'").c_str());
+  std::system(("mkdir '" + dir.file("adir") + "'").c_str());
+  struct Case {
+    const char* keys;
+    const char* prefix;  // for the shell that starts the program
+    const char* fault;
+  };
+  for (const Case& c : {
+           Case{"jnodir/x.bin<Enter> q", "",
+                R"({"dos_code":3,"message":"Path not found",
+                    "host_reason":"No such file or directory"})"},
+           Case{"kmissing.bin<Enter> q", "",
+                R"({"dos_code":2,"message":"File not found",
+                    "host_reason":"No such file or directory"})"},
+           Case{"jro.bin<Enter> q", "",
+                R"({"dos_code":5,"message":"Access denied","host_reason":"Read-only file"})"},
+           Case{"jadir<Enter> q", "",
+                R"({"dos_code":5,"message":"Access denied","host_reason":"Is a directory"})"},
+           Case{"s3jbig.bin<Enter> q", "ulimit -f 8; ",
+                R"({"dos_code":39,"message":"Write error - file not saved",
+                    "host_reason":"File too large"})"},
+       }) {
+    std::filesystem::remove(dir.file("log.jsonl"));
+    write_file(dir.file("keys"), c.keys);
+    const BinaryRun run = run_binary("--keys keys --log log.jsonl", dir.path(), c.prefix);
+    ASSERT_EQ(run.status, 0) << c.keys << ": " << run.out;
+    const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
+    ASSERT_FALSE(lines.empty()) << c.keys;
+    EXPECT_EQ(lines.back()["outcome"], "file-error") << c.keys;
+    EXPECT_EQ(lines.back()["file"], json::parse(c.fault)) << c.keys;
+  }
+}
+
+TEST(RecordFiles, APrinterFaultCarriesTheHostsReason) {
+  ScratchDir dir;
+  write_file(dir.file("keys"), "h<Enter> q");
   const BinaryRun run =
       run_binary("--keys keys --printer nodir/printer.txt --log log.jsonl", dir.path());
   ASSERT_EQ(run.status, 0) << run.out;
   const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0]["outcome"], "file-error");
-  EXPECT_EQ(lines[0]["file"], json::parse(R"({"dos_code":3,"message":"Path not found",
-                            "host_reason":"No such file or directory"})"));
-  EXPECT_EQ(lines[1]["outcome"], "printer-not-on-line");
-  EXPECT_EQ(lines[1]["printer"]["reason"], "nodir/printer.txt: No such file or directory");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["outcome"], "printer-not-on-line");
+  EXPECT_EQ(lines[0]["printer"]["reason"], "nodir/printer.txt: No such file or directory");
 }
 
 TEST(RecordFiles, APrinterCommandThatFailsAtItsEndIsInTheListingsRecord) {

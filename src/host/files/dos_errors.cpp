@@ -30,6 +30,12 @@ constexpr HostErrorCode kTable[] = {
     {EEXIST, kDosFileExists},
 };
 
+// Where one code stands for several host errors, the plainest of them.
+constexpr HostErrorCode kPlainest[] = {
+    {ENOENT, kDosFileNotFound}, {ENOENT, kDosPathNotFound}, {EMFILE, kDosTooManyOpenFiles},
+    {EACCES, kDosAccessDenied}, {EBADF, kDosInvalidHandle}, {ENOSPC, kDosDiskFull},
+};
+
 }  // namespace
 
 std::span<const HostErrorCode> host_error_table() { return kTable; }
@@ -39,6 +45,13 @@ uint16_t dos_error_of(int host_error) {
     if (entry.host_error == host_error) return entry.dos_code;
   }
   return kDosGeneralFailure;
+}
+
+int host_error_for(uint16_t dos_code) {
+  for (const HostErrorCode& entry : kPlainest) {
+    if (entry.dos_code == dos_code) return entry.host_error;
+  }
+  return EIO;
 }
 
 }  // namespace eprom

@@ -15,5 +15,9 @@ struct HostErrorCode {
 // program shows, like every code outside 1 to 5, as "Invalid handle".
 std::span<const HostErrorCode> host_error_table();
 uint16_t dos_error_of(int host_error);
+// The other way: the host's error that stands for a fault the binding found without a system
+// call that failed (a name that resolved to no file, no free handle), for telling it in the
+// host's words.
+int host_error_for(uint16_t dos_code);
 
 }  // namespace eprom

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/dos_files.h"
+#include "host/files/host_files.h"
 
 namespace eprom {
 
 // The program's DOS files, kept in the directory it was started in.
-std::unique_ptr<DosFiles> make_files();
+std::unique_ptr<HostFiles> make_files();
 
 }  // namespace eprom

@@ -17,8 +17,6 @@ namespace eprom {
 
 namespace {
 
-DosResult host_failure() { return DosResult::failure(dos_error_of(errno)); }
-
 bool is_separator(char ch) { return ch == '\\' || ch == '/'; }
 
 // What open, create, rename and delete refuse to act on, as DOS refuses them (5): anything
@@ -62,6 +60,11 @@ HostFiles::Open* HostFiles::handle(uint16_t h) {
   return o.used() ? &o : nullptr;
 }
 
+DosResult HostFiles::host_failure(int error) {
+  host_error_ = error;
+  return DosResult::failure(dos_error_of(error));
+}
+
 DosResult HostFiles::open(const char* name, uint8_t access) {
   static constexpr int kModes[] = {O_RDONLY, O_WRONLY, O_RDWR};
   if (access > 2) return DosResult::failure(kDosInvalidAccessCode);
@@ -71,10 +74,10 @@ DosResult HostFiles::open(const char* name, uint8_t access) {
   if (!handle_free()) return DosResult::failure(kDosTooManyOpenFiles);
   // Not blocking, so that a pipe's name cannot hang the open; it is refused just below.
   const int fd = ::open(r.path.c_str(), kModes[access] | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return host_failure();
+  if (fd < 0) return host_failure(errno);
   struct stat info {};
   if (fstat(fd, &info) != 0) {
-    const DosResult failed = host_failure();
+    const DosResult failed = host_failure(errno);
     ::close(fd);
     return failed;
   }
@@ -96,7 +99,7 @@ DosResult HostFiles::create(const char* name, uint16_t attribute) {
   if (!handle_free()) return DosResult::failure(kDosTooManyOpenFiles);
   const mode_t mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
   const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return host_failure();
+  if (fd < 0) return host_failure(errno);
   return DosResult::success(take_handle(fd));
 }
 
@@ -108,7 +111,7 @@ DosResult HostFiles::read(uint16_t h, uint8_t* data, uint32_t count) {
   while (done < count) {
     const ssize_t n = ::read(o->fd, data + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return host_failure();
+    if (n < 0) return host_failure(errno);
     if (n == 0) break;
     done += static_cast<uint32_t>(n);
   }
@@ -136,7 +139,7 @@ DosResult HostFiles::write(uint16_t h, const uint8_t* data, uint32_t count) {
     if (n <= 0) {
       // Part of it on the disk: DOS gives the short count, as for a full disk.
       if (done > 0) break;
-      return n < 0 ? host_failure() : DosResult::failure(kDosDiskFull);
+      return n < 0 ? host_failure(errno) : DosResult::failure(kDosDiskFull);
     }
     done += static_cast<uint32_t>(n);
   }
@@ -153,7 +156,7 @@ DosResult HostFiles::close(uint16_t h) {
   int error = 0;
   if (closing.written && fsync(closing.fd) != 0 && errno != EINVAL) error = errno;
   if (::close(closing.fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) return DosResult::failure(dos_error_of(error));
+  if (error != 0) return host_failure(error);
   return DosResult::success();
 }
 
@@ -169,7 +172,7 @@ DosResult HostFiles::get_attributes(const char* name) {
   if (r.error != 0) return DosResult::failure(r.error);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
-  if (stat(r.path.c_str(), &info) != 0) return host_failure();
+  if (stat(r.path.c_str(), &info) != 0) return host_failure(errno);
   uint16_t attribute = kAttrSystem;  // a device, a pipe: nothing a file could replace
   if (S_ISDIR(info.st_mode)) attribute = kAttrDirectory;
   if (S_ISREG(info.st_mode)) {
@@ -201,7 +204,7 @@ DosResult HostFiles::create_temp(char* path, uint16_t attribute) {
     const std::string host_path = hostpath::join(dir.path, name);
     struct stat info {};
     if (lstat(host_path.c_str(), &info) == 0 || temps_.count(host_path) != 0) continue;
-    if (errno != ENOENT) return host_failure();
+    if (errno != ENOENT) return host_failure(errno);
     temps_[host_path].mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
     std::memcpy(path, dos_name.c_str(), dos_name.size() + 1);
     return DosResult::success(take_handle(-1, host_path));
@@ -229,14 +232,17 @@ DosResult HostFiles::rename(const char* old_name, const char* new_name) {
     options.new_mode = temp->second.mode;
     options.swept = &swept_;
     const ReplaceResult put = replace_file(to.path, temp->second.data, options);
-    if (put.status == ReplaceStatus::kDamaged) return DosResult::failure(kDosWriteFault);
-    if (!put.ok()) return DosResult::failure(dos_error_of(put.error));
+    if (put.status == ReplaceStatus::kDamaged) {
+      host_error_ = put.error;
+      return DosResult::failure(kDosWriteFault);
+    }
+    if (!put.ok()) return host_failure(put.error);
     temps_.erase(temp);
     return DosResult::success();
   }
   // The file keeps the permissions it had, as it would through a create over it.
   if (target_there) chmod(from.path.c_str(), info.st_mode & 0777);
-  if (::rename(from.path.c_str(), to.path.c_str()) != 0) return host_failure();
+  if (::rename(from.path.c_str(), to.path.c_str()) != 0) return host_failure(errno);
   return DosResult::success();
 }
 
@@ -249,9 +255,9 @@ DosResult HostFiles::delete_file(const char* name) {
   if (r.error != 0) return DosResult::failure(r.error);
   if (!r.exists) return DosResult::failure(kDosFileNotFound);
   struct stat info {};
-  if (stat(r.path.c_str(), &info) != 0) return host_failure();
+  if (stat(r.path.c_str(), &info) != 0) return host_failure(errno);
   if (const uint16_t refused = refuse(r.path, info, true)) return DosResult::failure(refused);
-  if (unlink(r.path.c_str()) != 0) return host_failure();
+  if (unlink(r.path.c_str()) != 0) return host_failure(errno);
   return DosResult::success();
 }
 

@@ -61,6 +61,13 @@ class HostFiles final : public DosFiles {
   DosResult rename(const char* old_name, const char* new_name) override;
   DosResult delete_file(const char* name) override;
 
+  // The host's error (errno) behind the last call that failed on a system call, for whoever
+  // tells that failure in the host's words; 0 after forget_host_error() until such a call
+  // fails, so a call the binding refused itself (no free handle, a name DOS never allows)
+  // leaves it 0.
+  int last_host_error() const { return host_error_; }
+  void forget_host_error() { host_error_ = 0; }
+
  private:
   struct Open {
     int fd = -1;
@@ -89,6 +96,7 @@ class HostFiles final : public DosFiles {
   // The temporary file of 5Ah that a name stands for, looked up before any file: it is made
   // where no file has its name as written, and needs no listing to be found again.
   std::map<std::string, Temp>::iterator find_temp(const char* name);
+  DosResult host_failure(int error);
 
   std::array<Open, kHandles> open_{};
   std::array<uint8_t, 128> own_dta_{};  // until the program sets one
@@ -101,6 +109,7 @@ class HostFiles final : public DosFiles {
   std::map<std::string, Temp> temps_;  // by host path
   SweptFolders swept_;                 // where this run's replaces have looked for leftovers
   hostpath::FolderNames kept_;         // the names of the folders names were looked up in
+  int host_error_ = 0;
 };
 
 }  // namespace eprom

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace eprom {
 
@@ -13,5 +14,10 @@ struct FileCloser {
   }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens an output the user named (the `what` file: "trace", "screen") at start, so that a name
+// that cannot be written is refused before the card is driven, not found out when the run is
+// over; throws StartError naming the file and the host's reason.
+FilePtr open_for_writing(const std::string& path, const char* what);
 
 }  // namespace eprom

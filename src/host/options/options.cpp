@@ -248,6 +248,63 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
   return true;
 }
 
+// What getopt_long refused ('?'): an unknown option, or a value given to one that takes none.
+std::string refused_option(const char* word) {
+  const std::string given = word != nullptr ? word : "";
+  if (optopt != 0 && given.rfind("--", 0) == 0 && given.find('=') != std::string::npos)
+    return option_name(optopt) + " takes no value";
+  if (optopt != 0 && optopt < 256)
+    return "unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\" (try --help)";
+  return "unknown option \"" + given + "\" (try --help)";
+}
+
+// Sets what option `id` says; `value` is its value, or empty for an option without one.
+bool apply_option(int id, const std::string& value, Options& o, std::string& error) {
+  uint32_t number = 0;
+  switch (id) {
+    case 'h': o.help = true; break;
+    case kVersion: o.version = true; break;
+    case kRealtime: o.realtime = true; break;
+    case kKeys: o.keys = value; break;
+    case kScreen: o.screen = value; break;
+    case kTrace: o.trace = value; break;
+    case kLog: o.log = value; break;
+    case kMap: o.map = value; break;
+    case kChart: o.job.chart = value; break;
+    case kChip:
+      o.chip = value;
+      o.chip_given = true;
+      break;
+    case kSocket: o.socket = value; break;
+    case kFixture: o.fixture = value; break;
+    case kPrinter: o.printer = value; break;
+    case kCard: return set_card(value, o, error);
+    case 't': o.job.type = value; break;
+    case 'q': o.job.quiet = true; break;
+    case kJson: o.job.json = true; break;
+    case kTruncate: o.job.truncate = true; break;
+    case kAll: o.job.all = true; break;
+    case kNoVerify: o.job.verify = false; break;
+    case kStart:
+      if (!set_address("--start", value, 0xFFFF, number, error)) return false;
+      o.job.start = static_cast<uint16_t>(number);
+      break;
+    case kOffset:
+      if (!set_address("--offset", value, 0xFFFFFFFF, number, error)) return false;
+      o.job.offset = number;
+      break;
+    case kFormat: return set_format(value, o.job, error);
+    case kAlgorithm: return set_algorithm(value, o.job, error);
+    default: error = "unknown option (try --help)"; return false;
+  }
+  return true;
+}
+
+bool takes_value(int id) {
+  return std::any_of(std::begin(kLongOptions), std::end(kLongOptions),
+                     [id](const option& x) { return x.val == id && x.has_arg; });
+}
+
 }  // namespace
 
 bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -274,70 +331,16 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       return false;
     }
     if (id == '?') {
-      const std::string word = argv[static_cast<std::size_t>(optind) - 1] != nullptr
-                                   ? argv[static_cast<std::size_t>(optind) - 1]
-                                   : "";
-      if (optopt != 0 && word.rfind("--", 0) == 0 && word.find('=') != std::string::npos)
-        error = option_name(optopt) + " takes no value";
-      else if (optopt != 0 && optopt < 256)
-        error =
-            "unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\" (try --help)";
-      else
-        error = "unknown option \"" + word + "\" (try --help)";
+      error = refused_option(argv[static_cast<std::size_t>(optind) - 1]);
       return false;
     }
     seen.push_back(id);
     const std::string value = optarg != nullptr ? optarg : "";
-    const bool takes_value =
-        std::any_of(std::begin(kLongOptions), std::end(kLongOptions),
-                    [id](const option& x) { return x.val == id && x.has_arg; });
-    if (takes_value && value.empty()) {
+    if (takes_value(id) && value.empty()) {
       error = option_name(id) + " needs a value";
       return false;
     }
-    uint32_t number = 0;
-    switch (id) {
-      case 'h': o.help = true; break;
-      case kVersion: o.version = true; break;
-      case kRealtime: o.realtime = true; break;
-      case kKeys: o.keys = value; break;
-      case kScreen: o.screen = value; break;
-      case kTrace: o.trace = value; break;
-      case kLog: o.log = value; break;
-      case kMap: o.map = value; break;
-      case kChart: o.job.chart = value; break;
-      case kChip:
-        o.chip = value;
-        o.chip_given = true;
-        break;
-      case kSocket: o.socket = value; break;
-      case kFixture: o.fixture = value; break;
-      case kPrinter: o.printer = value; break;
-      case kCard:
-        if (!set_card(value, o, error)) return false;
-        break;
-      case 't': o.job.type = value; break;
-      case 'q': o.job.quiet = true; break;
-      case kJson: o.job.json = true; break;
-      case kTruncate: o.job.truncate = true; break;
-      case kAll: o.job.all = true; break;
-      case kNoVerify: o.job.verify = false; break;
-      case kStart:
-        if (!set_address("--start", value, 0xFFFF, number, error)) return false;
-        o.job.start = static_cast<uint16_t>(number);
-        break;
-      case kOffset:
-        if (!set_address("--offset", value, 0xFFFFFFFF, number, error)) return false;
-        o.job.offset = number;
-        break;
-      case kFormat:
-        if (!set_format(value, o.job, error)) return false;
-        break;
-      case kAlgorithm:
-        if (!set_algorithm(value, o.job, error)) return false;
-        break;
-      default: error = "unknown option (try --help)"; return false;
-    }
+    if (!apply_option(id, value, o, error)) return false;
   }
   for (int i = optind; i < argc; ++i) {
     if (o.job.command.empty())

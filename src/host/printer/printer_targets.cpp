@@ -121,8 +121,8 @@ void JobPrinter::add_failure_after_job_listener(FailureListener listener) {
   failure_listeners_.push_back(std::move(listener));
 }
 
-void JobPrinter::tell_failure_after_job(const std::string& message) const {
-  for (const FailureListener& listener : failure_listeners_) listener(message);
+void JobPrinter::tell_failure_after_job(const LateFailure& failure) const {
+  for (const FailureListener& listener : failure_listeners_) listener(failure);
 }
 
 uint8_t JobPrinter::print_char(uint8_t ch) {
@@ -220,9 +220,10 @@ CommandPrinter::~CommandPrinter() {
   }
   for (const Outlived& command : still_running_) {
     if (command.job_looked_printed)
-      tell_failure_after_job("the printer command \"" + command_ +
-                             "\" was still running when the program ended: whether it printed "
-                             "its listing is not known");
+      tell_failure_after_job({"the printer command \"" + command_ +
+                                  "\" was still running when the program ended: whether it "
+                                  "printed its listing is not known",
+                              std::nullopt});
   }
 }
 
@@ -340,11 +341,19 @@ int CommandPrinter::line_written(int fd, Deadline deadline) {
   }
 }
 
-std::string CommandPrinter::ending_text(int wait_status) const {
-  if (WIFSIGNALED(wait_status))
-    return "was ended by signal " + std::to_string(WTERMSIG(wait_status)) + " (" +
-           strsignal(WTERMSIG(wait_status)) + ")";
-  return "exited with status " + std::to_string(WEXITSTATUS(wait_status));
+LateFailure CommandPrinter::ended_after_job(int wait_status) const {
+  LateFailure failure;
+  std::string ending;
+  if (WIFSIGNALED(wait_status)) {
+    ending = "was ended by signal " + std::to_string(WTERMSIG(wait_status)) + " (" +
+             strsignal(WTERMSIG(wait_status)) + ")";
+  } else {
+    failure.exit_status = WEXITSTATUS(wait_status);
+    ending = "exited with status " + std::to_string(*failure.exit_status);
+  }
+  failure.message = "the printer command \"" + command_ + "\" " + ending +
+                    " after the listing had gone to it: the listing may not be printed";
+  return failure;
 }
 
 void CommandPrinter::after_close(bool refused, bool abandoned) {
@@ -366,17 +375,16 @@ void CommandPrinter::after_close(bool refused, bool abandoned) {
   } else if (!child_ended()) {
     still_running_.push_back({child_, wait});
   } else if (wait && child_status_ != 0) {
-    tell_failure_after_job("the printer command \"" + command_ + "\" " +
-                           ending_text(child_status_) +
-                           " after the listing had gone to it: the listing may not be printed");
+    tell_failure_after_job(ended_after_job(child_status_));
   }
   child_ = -1;
   child_reaped_ = false;
 }
 
 void CommandPrinter::tell_stopped(pid_t pid) const {
-  tell_failure_after_job("the printer command \"" + command_ + "\" " + end_command(pid) +
-                         " as the program was stopped: its listing may not be printed whole");
+  tell_failure_after_job({"the printer command \"" + command_ + "\" " + end_command(pid) +
+                              " as the program was stopped: its listing may not be printed whole",
+                          std::nullopt});
 }
 
 void CommandPrinter::reap_finished() {
@@ -384,8 +392,7 @@ void CommandPrinter::reap_finished() {
     int status = 0;
     const pid_t done = ::waitpid(command.pid, &status, WNOHANG);
     if (done == command.pid && command.job_looked_printed && status != 0)
-      tell_failure_after_job("the printer command \"" + command_ + "\" " + ending_text(status) +
-                             " after the listing had gone to it: the listing may not be printed");
+      tell_failure_after_job(ended_after_job(status));
     return done == command.pid || done < 0;
   });
 }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ inline constexpr std::chrono::milliseconds kPrinterTimeLimit{10000};
 
 // The status a refused character gets for a failure with this errno.
 uint8_t printer_status_for(int err);
+
+// A failure that shows only after its job has ended, when the listing has already come back as
+// printed: a command that exited with a status other than 0, was ended by a signal, or was
+// still running when the program ended.
+struct LateFailure {
+  std::string message;             // one line, naming the command
+  std::optional<int> exit_status;  // the status it exited with, where it exited
+};
 
 // The job bookkeeping and the writing; the targets say how a job starts and ends.
 class JobPrinter : public Printer {
@@ -52,11 +61,9 @@ class JobPrinter : public Printer {
   // wait off, as the launcher's check for a stop signal does.
   void set_stop_check(std::function<void()> check) { stop_check_ = std::move(check); }
 
-  // A failure that shows only after its job has ended, when the listing has already come back
-  // as printed: a command's exit status. Each listener hears of every such failure, one line
-  // of text, as soon as it is known (at the job's end, or later for a command that outlived
-  // it); the launcher tells them on standard error when the program ends.
-  using FailureListener = std::function<void(const std::string& message)>;
+  // Each listener hears of every LateFailure as soon as it is known (at the job's end, or
+  // later for a command that outlived it).
+  using FailureListener = std::function<void(const LateFailure& failure)>;
   void add_failure_after_job_listener(FailureListener listener);
 
  protected:
@@ -83,7 +90,7 @@ class JobPrinter : public Printer {
   void check_stop() const {
     if (stop_check_) stop_check_();
   }
-  void tell_failure_after_job(const std::string& message) const;
+  void tell_failure_after_job(const LateFailure& failure) const;
 
  private:
   enum class State { kIdle, kPrinting, kRefusing };
@@ -148,7 +155,8 @@ class CommandPrinter final : public JobPrinter {
   // The command's wait status once it has ended and been reaped.
   bool child_ended();
   void reap_finished();
-  std::string ending_text(int wait_status) const;
+  // What a command that ended with this wait status after its job is told as.
+  LateFailure ended_after_job(int wait_status) const;
   // Ends a command the program leaves as it is stopped, and tells so.
   void tell_stopped(pid_t pid) const;
 

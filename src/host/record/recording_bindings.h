@@ -2,19 +2,29 @@
 // The file and printer bindings as the job record sees them: each passes every call on and
 // tells the recorder what failed, in the host's own words.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "host/files/host_files.h"
 #include "platform/dos_files.h"
 #include "platform/printer.h"
 #include "record/job_record.h"
 
 namespace eprom {
 
+// The record's file fault is what the program showed the operator (as the program tells its
+// observer: fault_shown), with the DOS code and the host's reason of the failure behind it:
+// the first call that failed since the last message shown.
 class RecordingFiles final : public DosFiles {
  public:
-  explicit RecordingFiles(DosFiles& inner) : inner_(inner) {}
+  explicit RecordingFiles(HostFiles& inner) : inner_(inner) {}
   // The recorder comes later than the binding: it needs the program, which needs the PC.
   void tell(JobRecorder& recorder) { recorder_ = &recorder; }
+  // The program has shown this fault message (with DOS's "$" at its end or not).
+  void fault_shown(std::string_view message);
+  // An operation begins: a failure no message followed belongs to none.
+  void forget_failure() { behind_.reset(); }
 
   DosResult open(const char* name, uint8_t access) override;
   DosResult create(const char* name, uint16_t attribute) override;
@@ -33,11 +43,13 @@ class RecordingFiles final : public DosFiles {
   DosResult delete_file(const char* name) override { return inner_.delete_file(name); }
 
  private:
-  enum class Shown { kByCode, kReadError, kWriteError };
-  DosResult told(DosResult result, Shown shown, int host_errno);
+  // Keeps the first failure since the last message shown.
+  DosResult noted(DosResult result);
+  void note(uint16_t dos_code, std::string host_reason);
 
-  DosFiles& inner_;
+  HostFiles& inner_;
   JobRecorder* recorder_ = nullptr;
+  std::optional<FileFault> behind_;  // the failure the next message shown is about
 };
 
 // Tells the recorder of every character the printer refuses (anything but 0x10, as the listing

@@ -1,30 +1,23 @@
 #pragma once
-// The job record behind a command's steps: the recorder sees the bus, the clock and the
-// printer's faults, and is told where each step begins and ends, as the menu's dispatch tells
-// it of an entry. Its records also go to --log and --map (`outputs`), as the menu's do.
-
-#include <memory>
+// The job record behind a command's steps: the bindings' recorder is told where each step
+// begins and ends, as the menu's dispatch tells it of an entry, and its records also go to
+// --log and --map, as the menu's do.
 
 #include "commands/step_recorder.h"
-#include "common/program_state.h"
-#include "host/options/options.h"
-#include "host/record/record_outputs.h"
-#include "host/record/recording_bindings.h"
-#include "platform/clock.h"
+#include "host/wiring/bindings.h"
 #include "record/job_record.h"
 
 namespace eprom {
 
-// Made after the program it reads and the bus it watches, so that it goes before them.
 class RecordSteps final : public StepRecorder {
  public:
-  RecordSteps(const Options& options, bool real_time, const Program& prog, PortBus& bus,
-              ObservedClock& clock, RecordingPrinter& printer, RecordOutputs& outputs);
-  void begins(char key) override;
+  // After Bindings::start_record().
+  explicit RecordSteps(Bindings& bindings) : bindings_(bindings) {}
+  void begins(char key) override { bindings_.operation_begins(key); }
   JobRecord ends() override;
 
  private:
-  JobRecorder recorder_;
+  Bindings& bindings_;
 };
 
 }  // namespace eprom
