@@ -16,7 +16,9 @@ echo "clang-format: clean"
 
 # Every source of the program and its bindings; the headers come with them.
 mapfile -t sources < <(git ls-files 'src/*.cpp')
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build/clang-tidy.log" 2>&1 || {
+# The build's flags are g++'s; those clang does not know (-Wno-error=restrict) are passed over.
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option \
+  "${sources[@]/#/$PWD/}" >"$build/clang-tidy.log" 2>&1 || {
   grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
   echo "clang-tidy: findings above" >&2
   exit 1
