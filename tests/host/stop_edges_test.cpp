@@ -16,18 +16,26 @@
 namespace eprom::testing {
 namespace {
 
-std::string kernel_wait_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
-  std::string what;
-  std::getline(in, what);
-  return what;
+std::string proc_line(pid_t pid, const char* what) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + what);
+  std::string line;
+  std::getline(in, line);
+  return line;
 }
 
 // Waits (at most a few seconds) until `pid` sleeps in the kernel's wait for the other end of
-// a FIFO; false when it never does.
+// a FIFO; false when it never does. Where the kernel does not name its waits, a process that
+// has slept for a while is taken for one that waits.
 bool blocks_on_fifo(pid_t pid) {
+  int asleep = 0;
   for (int tries = 0; tries < 500; ++tries) {
-    if (kernel_wait_of(pid) == "wait_for_partner") return true;
+    const std::string wait = proc_line(pid, "wchan");
+    if (wait == "wait_for_partner") return true;
+    const std::string stat = proc_line(pid, "stat");
+    const std::size_t state = stat.rfind(')');
+    const bool sleeping = state != std::string::npos && stat.compare(state, 3, ") S") == 0;
+    asleep = sleeping ? asleep + 1 : 0;
+    if ((wait.empty() || wait == "0") && asleep >= 30) return true;
     usleep(10000);
   }
   return false;
