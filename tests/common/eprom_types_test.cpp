@@ -64,5 +64,26 @@ TEST(EpromTypeTable, AnythingButASocketDigitNamesTheMc68701) {
     EXPECT_EQ(eprom_type(digit).name, TYP701) << int{digit};
 }
 
+// A name finds its type in any case, and only the whole name shown does: the "$" that ends
+// the shown text, a blank or a prefix names nothing.
+TEST(EpromTypeTable, ANameFindsItsTypeInAnyCaseAndNothingElseDoes) {
+  for (const EpromType& type : kEpromTypes) {
+    EXPECT_EQ(find_eprom_type(type_name(type)), &type) << name_of(type);
+    EXPECT_EQ(type_name(type), name_of(type));
+  }
+  const struct {
+    const char* name;
+    char digit;  // 0: none
+  } cases[] = {{"27256a", '6'}, {"Mc68701", '8'}, {"27512", '7'}, {"2764$", 0},
+               {"2764 ", 0},    {"276", 0},       {"", 0},        {"27c64", 0}};
+  for (const auto& c : cases) {
+    const EpromType* found = find_eprom_type(c.name);
+    if (c.digit == 0)
+      EXPECT_EQ(found, nullptr) << c.name;
+    else
+      EXPECT_EQ(found, &eprom_type(static_cast<uint8_t>(c.digit))) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace eprom::testing
