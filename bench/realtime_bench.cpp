@@ -53,6 +53,7 @@ void time_waits(benchmark::State& state, RealClock& clock, uint32_t counts) {
   std::vector<double> over;
   over.reserve(static_cast<std::size_t>(state.max_iterations));
   clock.ready();
+  clock.wait(1);  // the pass under way, real-time scheduling taken
   const double cpu0 = process_cpu_ns();
   const auto wall0 = steady_clock::now();
   for (auto _ : state) {

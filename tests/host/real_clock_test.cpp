@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -74,6 +76,7 @@ class FakeSleep final : public SleepCalls {
 };
 
 struct SchedulingLog {
+  int locks = 0;
   int enters = 0;
   int leaves = 0;
   bool refuse = false;
@@ -82,6 +85,7 @@ struct SchedulingLog {
 class FakeScheduling final : public PassScheduling {
  public:
   explicit FakeScheduling(SchedulingLog& log) : log_(log) {}
+  void lock_memory() override { ++log_.locks; }
   bool enter() override {
     ++log_.enters;
     return !log_.refuse;
@@ -128,7 +132,7 @@ TEST(RealClock, SleepsToTheMarginBeforeALongWaitAndSpinsTheRest) {
   for (const auto& c : cases) {
     ClockRig rig;
     rig.time.late = c.late;
-    rig.clock.ready();
+    rig.clock.wait(1);                                   // the pass is under way
     const TimePoint begin = rig.time.t + rig.time.step;  // the wait's own first reading
     std::vector<TimePoint> sleeps;
     const nanoseconds took = rig.timed_wait(c.counts, sleeps);
@@ -145,7 +149,7 @@ TEST(RealClock, SleepsToTheMarginBeforeALongWaitAndSpinsTheRest) {
 
 TEST(RealClock, ARunOfShortWaitsSleepsOneOfThemAtLeastEveryTenMilliseconds) {
   ClockRig rig;
-  rig.clock.ready();
+  rig.clock.wait(1);  // the pass is under way
   TimePoint last_sleep_end = rig.time.t;
   int sleeps = 0;
   for (int i = 0; i < 2000; ++i) {  // 77 ms of settling waits
@@ -163,7 +167,7 @@ TEST(RealClock, ARunOfShortWaitsSleepsOneOfThemAtLeastEveryTenMilliseconds) {
   EXPECT_GE(sleeps, 7);
 }
 
-TEST(RealClock, APassHoldsRealTimeSchedulingFromTheKeyToTheNextKeyWait) {
+TEST(RealClock, APassHoldsRealTimeSchedulingFromItsFirstWaitToTheNextKeyWait) {
   ClockRig rig;
   ObservedClock observed(rig.clock);
   ScriptKeyboard script({KeyPress{'p', 0}, KeyPress{' ', 0x39}});
@@ -171,25 +175,28 @@ TEST(RealClock, APassHoldsRealTimeSchedulingFromTheKeyToTheNextKeyWait) {
   KeyWaitKeyboard keyboard(script, printer, observed);
 
   keyboard.read_key();
-  EXPECT_EQ(rig.log.enters, 1) << "taken when the key comes, before the first pulse";
+  EXPECT_EQ(rig.log.locks, 1) << "the memory locked when the key comes, before any pulse";
+  EXPECT_EQ(rig.log.enters, 0) << "what runs before the pass runs as everything else";
   observed.wait(0x144);
   observed.wait(0x10);
   EXPECT_EQ(rig.log.enters, 1);
+  EXPECT_EQ(rig.log.locks, 1);
   EXPECT_EQ(rig.log.leaves, 0);
   keyboard.read_key();
   EXPECT_EQ(rig.log.leaves, 1) << "given up for the key wait";
-  EXPECT_EQ(rig.log.enters, 2);
+  EXPECT_EQ(rig.log.locks, 2);
   observed.rest();
   observed.rest();
   EXPECT_EQ(rig.log.leaves, 2) << "given up once";
   observed.wait(0x10);
-  EXPECT_EQ(rig.log.enters, 3) << "a wait with no key before it takes it itself";
+  EXPECT_EQ(rig.log.enters, 2) << "a wait with no key before it takes it itself";
+  EXPECT_EQ(rig.log.locks, 3);
 }
 
 TEST(RealClock, WaitsKeepTheirLengthWhereRealTimeSchedulingIsRefused) {
   ClockRig rig;
   rig.log.refuse = true;
-  rig.clock.ready();
+  rig.clock.wait(1);  // the pass is under way
   std::vector<TimePoint> sleeps;
   EXPECT_GE(rig.timed_wait(0x144, sleeps), wait_length(0x144));
   EXPECT_EQ(sleeps.size(), 1U);
@@ -205,11 +212,21 @@ TEST(FifoScheduling, ARefusalSaysWhatHelpSays) {
 }
 
 // The process's own scheduling: real time inside a pass where it may, normal after it.
-TEST(FifoScheduling, ReturnsToNormalSchedulingAfterAPass) {
+// The scheduling policy a child started now would run under.
+int policy_of_a_child() {
+  const pid_t child = fork();
+  if (child == 0) _exit(sched_getscheduler(0));
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FifoScheduling, ReturnsToNormalSchedulingAfterAPassAndStartsNoChildUnderRealTime) {
   ASSERT_EQ(sched_getscheduler(0), SCHED_OTHER);
   FifoScheduling scheduling;
   if (scheduling.enter()) {
-    EXPECT_EQ(sched_getscheduler(0), SCHED_FIFO);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_FIFO | SCHED_RESET_ON_FORK);
+    EXPECT_EQ(policy_of_a_child(), SCHED_OTHER) << "a printer command runs as everything else";
     EXPECT_TRUE(scheduling.enter()) << "a second enter changes nothing";
     scheduling.leave();
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);

@@ -79,23 +79,29 @@ FifoScheduling::~FifoScheduling() {
   if (!guard_note_.empty()) tell_error(guard_note_);
 }
 
-bool FifoScheduling::enter() {
-  if (in_) return true;
-  if (refused_) return false;
-  g_guard_tripped = 0;
+void FifoScheduling::lock_memory() {
+  if (locked_ || refused_) return;
   // Pages are locked as they are touched, not all at once: a pass touches little, and a
   // process with huge sparse mappings (a sanitizer's shadow memory) must not be filled in.
   // What is mapped later is locked too only where the limit allows any amount: otherwise an
   // allocation past the limit would fail.
   const int what = MCL_CURRENT | MCL_ONFAULT | (memory_lock_unlimited() ? MCL_FUTURE : 0);
   locked_ = mlockall(what) == 0;
-  sched_param fifo{};
-  fifo.sched_priority = kPriority;
+}
+
+bool FifoScheduling::enter() {
+  if (in_) return true;
+  if (refused_) return false;
+  g_guard_tripped = 0;
+  lock_memory();
   if (already_real_time_) {
     in_ = true;  // started under real-time scheduling (chrt): that is left as it is
     return true;
   }
-  if (sched_setscheduler(0, SCHED_FIFO, &fifo) != 0) {
+  sched_param fifo{};
+  fifo.sched_priority = kPriority;
+  // A printer command started during a pass runs under normal scheduling.
+  if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &fifo) != 0) {
     const int error = errno;
     if (locked_) munlockall();
     locked_ = false;
@@ -115,9 +121,7 @@ bool FifoScheduling::enter() {
 }
 
 void FifoScheduling::leave() {
-  if (!in_) return;
-  in_ = false;
-  if (!already_real_time_) {
+  if (in_ && !already_real_time_) {
     set_run_limit_handler(SIG_DFL);
     sched_param normal{};
     sched_setscheduler(0, SCHED_OTHER, &normal);
@@ -126,6 +130,7 @@ void FifoScheduling::leave() {
           "a pass ran 0.2 s without sleeping and was put back to normal scheduling "
           "(RLIMIT_RTTIME)";
   }
+  in_ = false;
   if (locked_) munlockall();
   locked_ = false;
 }

@@ -18,8 +18,12 @@ inline constexpr const char* kRealTimeSchedulingWords =
 class PassScheduling {
  public:
   virtual ~PassScheduling() = default;
-  // Takes real-time scheduling; false where the program may not.
+  // Locks the memory ahead of a pass: it takes a while, which must not lengthen a pulse.
+  virtual void lock_memory() = 0;
+  // Takes real-time scheduling (and locks the memory, if it is not yet); false where the
+  // program may not.
   virtual bool enter() = 0;
+  // Normal scheduling again, the memory unlocked.
   virtual void leave() = 0;
 };
 
@@ -32,6 +36,7 @@ class FifoScheduling final : public PassScheduling {
   FifoScheduling(const FifoScheduling&) = delete;
   FifoScheduling& operator=(const FifoScheduling&) = delete;
 
+  void lock_memory() override;
   bool enter() override;
   void leave() override;
 

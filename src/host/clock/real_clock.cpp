@@ -36,20 +36,27 @@ RealClock::RealClock(std::unique_ptr<SleepCalls> calls, std::unique_ptr<PassSche
       last_sleep_(start_) {}
 
 void RealClock::ready() {
-  if (in_pass_) return;
-  in_pass_ = true;
-  if (scheduling_) scheduling_->enter();
-  last_sleep_ = calls_->now();
+  if (ready_) return;
+  ready_ = true;
+  if (scheduling_) scheduling_->lock_memory();
 }
 
 void RealClock::rest() {
-  if (!in_pass_) return;
+  if (!ready_ && !in_pass_) return;
+  ready_ = false;
   in_pass_ = false;
   if (scheduling_) scheduling_->leave();
 }
 
 void RealClock::wait(uint32_t counts) {
-  if (!in_pass_) ready();
+  // Real-time scheduling from the first wait: what runs between a key and the pass (a folder
+  // listing, say) runs as everything else does.
+  if (!in_pass_) {
+    ready();
+    in_pass_ = true;
+    if (scheduling_) scheduling_->enter();
+    last_sleep_ = calls_->now();
+  }
   // The deadline counts from the first reading of the clock, taken after the caller has done
   // its part (the port write that starts a pulse): whatever the call costs before that
   // reading lengthens the wait, and the loop stops at the first reading past the deadline.

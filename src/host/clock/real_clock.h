@@ -63,7 +63,8 @@ class RealClock final : public Clock {
   // run longer when the system takes the processor or a sleep ends late.
   void wait(uint32_t counts) override;
   uint64_t now() const override;
-  // A pass runs from ready() to rest(): under real-time scheduling where the program may.
+  // A pass runs from its first wait to rest(), under real-time scheduling where the program
+  // may; ready() locks the memory ahead of it.
   void ready() override;
   void rest() override;
 
@@ -73,6 +74,7 @@ class RealClock final : public Clock {
   std::chrono::nanoseconds margin_;
   SleepCalls::TimePoint start_;
   SleepCalls::TimePoint last_sleep_;
+  bool ready_ = false;
   bool in_pass_ = false;
 };
 

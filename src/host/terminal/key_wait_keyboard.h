@@ -17,7 +17,7 @@ class KeyWaitKeyboard final : public Keyboard {
     printer_.key_wait();
     clock_.rest();
     const KeyPress key = inner_.read_key();
-    // Taken now rather than at the first wait, so that taking it lengthens no pulse.
+    // The memory is locked now rather than at the first wait, where it would lengthen a pulse.
     clock_.ready();
     return key;
   }
