@@ -76,12 +76,7 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  out += text;
-  out += '"';
-  return out;
-}
+std::string quoted(const std::string& text) { return '"' + text + '"'; }
 
 void tell_error(std::string_view message) {
   std::fprintf(stderr, "eprom: %s\n", printable(message).c_str());

@@ -14,8 +14,9 @@ namespace eprom {
 // (U+202A-U+202E, U+2066-U+2069). Everything else, UTF-8 and stray high bytes, as it is.
 std::string printable(std::string_view text);
 
-// The text in double quotes, as a message names a file or a value the user gave.
-std::string quoted(std::string_view text);
+// The text in double quotes, as a message names a file or a value the user gave. (A string, not
+// a string_view: with a std::string argument this is the exact match, not std::quoted.)
+std::string quoted(const std::string& text);
 
 // One line on standard error, "eprom: " and the message made printable.
 void tell_error(std::string_view message);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/ground/printable.h"
 #include "host/ground/start_error.h"
 #include "host/printer/printer_choice.h"
 
@@ -21,8 +22,6 @@ struct RunFile {
   std::string path;
   bool output;
 };
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // A name that leads nowhere yet stands for the path it will be made at.
 std::string future_path(const std::string& path) {
