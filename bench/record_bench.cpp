@@ -1,7 +1,7 @@
-// What the job record costs: a 64 KB Intelligent programming pass and a 64 KB verify of a 27512
-// in virtual time, without the record (/0), with it and its log line and map written at the
-// end of each pass (/1), with the record alone, no files (/2), and with its log but no map (/3);
-// and real-clock pulses with the recorder watching every wait, to set beside the Pulse
+// What the job record costs: a 64 KB Intelligent programming pass, a verify, a read and a blank
+// check of a 27512 in virtual time, without the record (/0), with it and its log line and map
+// written at the end of each pass (/1), with the record alone, no files (/2), and with its log but
+// no map (/3); and real-clock pulses with the recorder watching every wait, to set beside the Pulse
 // benchmark's figures.
 //
 //   build/eprom_bench --benchmark_filter='Record'
@@ -116,6 +116,32 @@ void Record_Verify27512(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
 }
 BENCHMARK(Record_Verify27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void Record_Read27512(benchmark::State& state) {
+  Bench b(state.range(0));
+  b.card.insert(b.prog.BUFFER);
+  for (auto _ : state) {
+    b.keys(" ");
+    b.run('m', EPROM_BUF);
+  }
+  if (b.recorder && b.recorder->last()->count != 0x10000)
+    state.SkipWithError("the read fell short");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
+}
+BENCHMARK(Record_Read27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void Record_BlankCheck27512(benchmark::State& state) {
+  Bench b(state.range(0));
+  b.card.erase();
+  for (auto _ : state) {
+    b.keys(" ");
+    b.run('b', BLANK_TEST);
+  }
+  if (b.recorder && b.recorder->last()->outcome != Outcome::kOk)
+    state.SkipWithError("the blank check failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
+}
+BENCHMARK(Record_BlankCheck27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Real-clock pulses of 0x144 and 0x10 counts as a programming pass gives them, with the
 // recorder in the middle of an operation watching each wait; the counters are ns beyond the

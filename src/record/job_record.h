@@ -171,10 +171,11 @@ class JobRecorder final : public PortObserver, public OperationObserver {
  private:
   const Program& prog_;
   PortBus* bus_ = nullptr;
-  std::shared_ptr<JobRecorder*> self_ = std::make_shared<JobRecorder*>(this);
   std::chrono::system_clock::time_point started_;
   Setup setup_;
-  std::unique_ptr<RecordDecoder> decoder_;
+  // Shared with the clock, which keeps its observers: once the recorder has gone, the decoder
+  // stays, inactive, and its waits go nowhere.
+  std::shared_ptr<RecordDecoder> decoder_;
   std::vector<Sink> sinks_;
   std::optional<JobRecord> last_;
   uint32_t sequence_ = 0;

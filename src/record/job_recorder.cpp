@@ -14,22 +14,19 @@ constexpr double kNominalSecondsPerCount = 0.050 / 0x5100;
 }  // namespace
 
 JobRecorder::JobRecorder(const Program& prog, Setup setup)
-    : prog_(prog), setup_(std::move(setup)), decoder_(std::make_unique<RecordDecoder>()) {}
+    : prog_(prog), setup_(std::move(setup)), decoder_(std::make_shared<RecordDecoder>()) {}
 
 JobRecorder::~JobRecorder() {
   if (bus_ != nullptr) bus_->remove_observer(*decoder_);
-  *self_ = nullptr;
+  decoder_->stop();
 }
 
 void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
   bus_ = &bus;
-  // The decoder hears the reads itself and the bus keeps the writes in its latch. The clock
-  // keeps its observers, so once the recorder has gone its waits go nowhere.
+  // The decoder hears the reads itself and the bus keeps the writes in its latch.
   bus.add_read_observer(*decoder_);
   decoder_->listen_to(bus.keep_latch(kCardFirstPort));
-  clock.add_observer([self = self_, decoder = decoder_.get()](uint32_t counts) {
-    if (*self != nullptr) decoder->wait(counts);
-  });
+  clock.add_observer([decoder = decoder_](uint32_t counts) { decoder->wait(counts); });
 }
 
 void JobRecorder::port_out(uint16_t port, uint8_t value) { decoder_->port_out(port, value); }

@@ -49,6 +49,7 @@ void RecordDecoder::reset() {
   any_pulse_ = false;
   failure_.reset();
   reads_.clear();
+  applied_ = 0;
   mismatches_ = Mismatches{};
   any_cell_ = false;
   wait_counts_ = 0;
@@ -66,6 +67,7 @@ void RecordDecoder::begin(const OperationContext& context) {
   // All the room a pass can need is taken now: nothing is allocated inside a program pulse,
   // whose length a slow allocation would stretch on a real card.
   cells_.assign(context_.part_size, CellState::kUntouched);
+  high_mask_ = context_.pin27_is_a14 ? 0xFF : static_cast<uint8_t>(~kProgramPinBit);
   reads_.reserve(context_.range);
   programmed_.reserve(context_.range);
   const OperationEntry* operation = operation_with_key(context.key);
@@ -73,23 +75,6 @@ void RecordDecoder::begin(const OperationContext& context) {
   compare_ = pass_ == PassKind::kVerify       ? Compare::kBuffer
              : pass_ == PassKind::kBlankCheck ? Compare::kBlank
                                               : Compare::kNone;
-}
-
-uint32_t RecordDecoder::card_address() const {
-  uint32_t high = port(ADDR_HI_PORT);
-  if (!context_.pin27_is_a14) high &= ~static_cast<uint32_t>(kProgramPinBit);
-  return (high << 8) | port(ADDR_LO_PORT);
-}
-
-void RecordDecoder::port_in(uint16_t number, uint8_t value) {
-  if (!active_ || number != DATA_IN_PORT) return;
-  const uint8_t control = port(CONTROL_PORT);
-  if ((control & (kControlDeselectBit | kControlOutputsOffBit)) != 0) return;  // the bus floats
-  touched_ = true;
-  if ((control & kControlSupplyBit) != 0)
-    read_back(value);
-  else
-    read_cycle(value);
 }
 
 void RecordDecoder::file_fault(FileFault fault) {
@@ -101,6 +86,7 @@ void RecordDecoder::printer_fault(PrinterFault fault) {
 }
 
 void RecordDecoder::pulse(uint32_t counts) {
+  apply_reads();
   const uint32_t address = card_address();
   if (byte_.open && (byte_.address != address || byte_.data_writes != writes(DATA_OUT_PORT)))
     close_byte();
@@ -114,7 +100,9 @@ void RecordDecoder::pulse(uint32_t counts) {
 }
 
 void RecordDecoder::read_back(uint8_t value) {
+  touched_ = true;
   if (!byte_.open) return;
+  apply_reads();
   byte_.read_back = true;
   byte_.last = value;
   if (value != byte_.wanted) return;
@@ -128,6 +116,7 @@ void RecordDecoder::read_back(uint8_t value) {
 
 void RecordDecoder::close_byte() {
   if (!byte_.open) return;
+  apply_reads();
   ++pulses_.failed;
   programmed_.push_back({byte_.address, byte_.pulses});
   if (!failure_)
@@ -137,29 +126,36 @@ void RecordDecoder::close_byte() {
   byte_.open = false;
 }
 
-void RecordDecoder::read_cycle(uint8_t value) {
-  const uint32_t address = card_address();
+void RecordDecoder::apply_reads() {
+  if (applied_ == reads_.size()) return;
+  touched_ = true;
   any_cell_ = true;
-  reads_.push_back({static_cast<uint16_t>(address), value});
-  CellState state = CellState::kRead;
-  if (compare_ != Compare::kNone) {
-    const uint8_t wanted = compare_ == Compare::kBlank        ? kBlank
-                           : address < context_.buffer.size() ? context_.buffer[address]
-                                                              : kBlank;
-    if (value == wanted) {
-      state = CellState::kMatch;
-    } else {
-      state = CellState::kMismatch;
-      if (mismatches_.first.size() < Mismatches::kFirstCells)
-        mismatches_.first.push_back({address, value, wanted});
-      ++mismatches_.count;
-    }
+  const uint32_t mask = context_.part_size - 1;
+  const std::span<const Read> reads = std::span<const Read>(reads_).subspan(applied_);
+  applied_ = reads_.size();
+  if (compare_ == Compare::kNone) {
+    for (const Read& read : reads) cells_[read.address & mask] = CellState::kRead;
+    return;
   }
-  cells_[address & (context_.part_size - 1)] = state;
+  const std::span<const uint8_t> buffer = context_.buffer;
+  for (const Read& read : reads) {
+    const uint8_t wanted = compare_ == Compare::kBlank    ? kBlank
+                           : read.address < buffer.size() ? buffer[read.address]
+                                                          : kBlank;
+    if (read.value == wanted) {
+      cells_[read.address & mask] = CellState::kMatch;
+      continue;
+    }
+    cells_[read.address & mask] = CellState::kMismatch;
+    if (mismatches_.first.size() < Mismatches::kFirstCells)
+      mismatches_.first.push_back({read.address, read.value, wanted});
+    ++mismatches_.count;
+  }
 }
 
 JobRecord RecordDecoder::end(uint32_t range_after) {
   close_byte();
+  apply_reads();
   JobRecord r;
   r.key = context_.key;
   r.operation = operation_name(context_.key);
@@ -171,12 +167,11 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   const auto buffer_range = [&](uint32_t count) {
     return buffer.first(std::min<std::size_t>(count, buffer.size()));
   };
+  read_bytes_.resize(reads_.size());
+  for (std::size_t i = 0; i < reads_.size(); ++i) read_bytes_[i] = reads_[i].value;
   std::span<const uint8_t> image;
-  std::vector<uint8_t> read_bytes;
   if (image_is_read(pass_) && !reads_.empty()) {
-    read_bytes.reserve(reads_.size());
-    for (const Read& read : reads_) read_bytes.push_back(read.value);
-    image = read_bytes;
+    image = read_bytes_;
   } else {
     image = buffer_range(range_after);
     if (first_pulsed_) r.start = *first_pulsed_;
@@ -305,19 +300,18 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
 }
 
 void RecordDecoder::diagnose_read(JobRecord& record) const {
-  const std::size_t n = reads_.size();
+  const std::span<const uint8_t> bytes = read_bytes_;
+  const std::size_t n = bytes.size();
   const auto count = static_cast<uint32_t>(n);
-  const auto value = [&](std::size_t i) { return reads_[i].value; };
-  bool blank = true, uniform = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    blank = blank && value(i) == kBlank;
-    uniform = uniform && value(i) == value(0);
-  }
-  if (blank) {
+  const auto value = [&](std::size_t i) { return bytes[i]; };
+  const auto all = [&](uint8_t v) {
+    return std::all_of(bytes.begin(), bytes.end(), [v](uint8_t b) { return b == v; });
+  };
+  if (all(kBlank)) {
     record.diagnoses.push_back({DiagnosisKind::kBlank, "", std::nullopt, count});
     return;
   }
-  if (uniform || n < 2 || !std::has_single_bit(n)) return;
+  if (n < 2 || all(bytes[0]) || !std::has_single_bit(n)) return;
   // The passes read from address 0 upwards, so the i-th byte is the one at address i.
   for (int bit = std::countr_zero(n) - 1; bit >= 0; --bit) {
     const std::size_t mask = std::size_t{1} << bit;

@@ -43,26 +43,44 @@ struct OperationContext {
 // Attached to the bus itself, so that each access costs one call.
 class RecordDecoder final : public PortObserver {
  public:
-  RecordDecoder() = default;
+  RecordDecoder() { listen_to(latch_); }
   RecordDecoder(const RecordDecoder&) = delete;  // it may look at its own latch
   RecordDecoder& operator=(const RecordDecoder&) = delete;
 
   void begin(const OperationContext& context);
   bool active() const { return active_; }
+  // Drops the operation under way, unrecorded: nothing is heard after it.
+  void stop() { active_ = false; }
 
   // Writes go into the decoder's own latch, unless it reads the bus's (listen_to).
   void port_out(uint16_t port, uint8_t value) override { latch_.write(port, value); }
-  void port_in(uint16_t port, uint8_t value) override;
+  // Inline, as wait(): it runs at every read of the card. A read cycle is only noted here; what
+  // it makes of the cell is worked out with the others (apply_reads).
+  void port_in(uint16_t number, uint8_t value) override {
+    if (!active_ || number != DATA_IN_PORT) return;
+    const uint8_t control = *control_;
+    if ((control & (kControlDeselectBit | kControlOutputsOffBit)) != 0) return;  // it floats
+    if ((control & kControlSupplyBit) != 0) {
+      read_back(value);
+      return;
+    }
+    reads_.push_back({card_address(), value});
+  }
   // Live on a bus: add_read_observer(decoder), listen_to(bus.keep_latch(kCardFirstPort)).
-  void listen_to(const PortLatch& latch) { source_ = &latch; }
+  void listen_to(const PortLatch& latch) {
+    source_ = &latch;
+    control_ = &latch.value[CONTROL_PORT - latch.first];
+    control_writes_ = &latch.writes[CONTROL_PORT - latch.first];
+    addr_lo_ = &latch.value[ADDR_LO_PORT - latch.first];
+    addr_hi_ = &latch.value[ADDR_HI_PORT - latch.first];
+  }
   // Inline: it runs at every counted wait of the program.
   void wait(uint32_t counts) {
     if (!active_) return;
     wait_counts_ += counts;
     touched_ = true;
-    if ((port(CONTROL_PORT) & kSocketBits) == kPulseState &&
-        writes(CONTROL_PORT) != pulsed_at_control_write_) {
-      pulsed_at_control_write_ = writes(CONTROL_PORT);
+    if ((*control_ & kSocketBits) == kPulseState && *control_writes_ != pulsed_at_control_write_) {
+      pulsed_at_control_write_ = *control_writes_;
       pulse(counts);
     }
   }
@@ -87,9 +105,13 @@ class RecordDecoder final : public PortObserver {
     uint8_t last = 0;
   };
 
-  uint32_t card_address() const;
+  uint16_t card_address() const {
+    return static_cast<uint16_t>(((*addr_hi_ & high_mask_) << 8) | *addr_lo_);
+  }
+  // Gives the read cycles not yet looked at their cells and their comparison, in order: done
+  // before anything else marks a cell, and at the end.
+  void apply_reads();
   void close_byte();
-  void read_cycle(uint8_t value);
   void read_back(uint8_t value);
   void pulse(uint32_t counts);
   void diagnose(JobRecord& record) const;
@@ -109,6 +131,12 @@ class RecordDecoder final : public PortObserver {
 
   PortLatch latch_{kCardFirstPort};
   const PortLatch* source_ = &latch_;
+  // The places in the latch that every access looks at.
+  const uint8_t* control_ = nullptr;
+  const uint32_t* control_writes_ = nullptr;
+  const uint8_t* addr_lo_ = nullptr;
+  const uint8_t* addr_hi_ = nullptr;
+  uint8_t high_mask_ = 0xFF;  // ADDR_HI_PORT's address bits for the part
   uint32_t pulsed_at_control_write_ = 0;
   bool touched_ = false;  // the part was driven beyond a reset: a wait or a read
 
@@ -123,7 +151,9 @@ class RecordDecoder final : public PortObserver {
     uint16_t address;  // on the card
     uint8_t value;
   };
-  std::vector<Read> reads_;  // every read cycle, in order
+  std::vector<Read> reads_;          // every read cycle, in order
+  std::size_t applied_ = 0;          // reads_ given their cells so far
+  std::vector<uint8_t> read_bytes_;  // the bytes of reads_, for the digests and the diagnoses
   Mismatches mismatches_;
 
   std::vector<CellState> cells_;

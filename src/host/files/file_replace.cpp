@@ -56,11 +56,11 @@ int write_all(int fd, std::span<const uint8_t> data) {
 
 int sync_file(int fd) { return fsync(fd) != 0 && errno != EINVAL ? errno : 0; }
 
-// The file's data on the disk: written, cut to its length, synced.
-int fill(int fd, std::span<const uint8_t> data) {
+// The file's data on the disk: written, cut to its length, synced (unless `sync` is false).
+int fill(int fd, std::span<const uint8_t> data, bool sync = true) {
   if (const int e = write_all(fd, data)) return e;
   if (ftruncate(fd, static_cast<off_t>(data.size())) != 0) return errno;
-  return sync_file(fd);
+  return sync ? sync_file(fd) : 0;
 }
 
 // Hidden names nobody else chose: one for a nameless file about to be renamed into place (it
@@ -170,7 +170,7 @@ void sweep_leftovers(int dir, SweptFolders* swept) {
 }
 
 ReplaceResult done(int dir, TempFile& temp, const ReplaceOptions& options) {
-  sync_directory(dir);
+  if (options.durable) sync_directory(dir);
   sweep_leftovers(dir, options.swept);
   ReplaceResult r;
   r.status = ReplaceStatus::kDone;
@@ -184,7 +184,7 @@ ReplaceResult create_new(int dir, const std::string& base, std::span<const uint8
   for (const bool named : {false, true}) {
     TempFile temp;
     if (const int e = make_temp(dir, options.new_mode, named, temp)) return failure(e);
-    if (const int e = fill(temp.fd.get(), data)) {
+    if (const int e = fill(temp.fd.get(), data, options.durable)) {
       discard(dir, temp);
       return failure(e);
     }
@@ -273,7 +273,7 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
       discard(dir, temp);
       return write_in_place(dir, base, data);
     }
-    if (const int e = fill(temp.fd.get(), data)) {
+    if (const int e = fill(temp.fd.get(), data, options.durable)) {
       discard(dir, temp);
       return failure(e);
     }

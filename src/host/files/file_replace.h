@@ -43,6 +43,10 @@ struct ReplaceOptions {
   mode_t new_mode = 0666;  // for a file that does not exist yet (the umask applies)
   bool only_new = false;   // refuse (EEXIST) where the name is taken
   bool lock = false;       // the new file is locked (flock) before its name appears
+  // Synced to the disk, file and directory, before the call returns. Without, the name still
+  // holds the old contents or the new whatever the program does (a full disk, a kill), but a
+  // power cut may lose the new: for what a later run makes again, as the job record's maps.
+  bool durable = true;
   // Leftovers are looked for after each replace, which reads the whole directory; with a
   // record of the directories done, once per directory: a run that saves a hundred times
   // into a folder of thousands reads it once.

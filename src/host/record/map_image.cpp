@@ -3,13 +3,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-#include "host/files/file_replace.h"
 
 namespace eprom {
 
@@ -61,6 +60,50 @@ void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void no_flush(png_structp) {}
 
+// One palette entry for each state a cell can be in: a pixel is one byte, and a row of cells
+// in one state is one run of one byte, which packs at next to no cost.
+constexpr int kStates = static_cast<int>(CellState::kRead) + 1;
+
+// The picture of `rows` rows of `width` palette indices, each row drawn `repeat` times. (Apart
+// from the cells' loop: a function that calls setjmp keeps its locals in memory.)
+bool write_png(const std::vector<png_byte>& pixels, uint32_t width, uint32_t rows, uint32_t repeat,
+               std::vector<uint8_t>& png, std::string& error) {
+  PngWrite w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+  if (w.png == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  w.info = png_create_info_struct(w.png);
+  if (w.info == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  std::array<png_color, kStates> palette{};
+  for (int i = 0; i < kStates; ++i) {
+    const Rgb c = cell_colour(static_cast<CellState>(i));
+    palette[static_cast<std::size_t>(i)] = png_color{c.r, c.g, c.b};
+  }
+  if (setjmp(png_jmpbuf(w.png)) != 0) return false;
+  png_set_write_fn(w.png, &png, append_png_bytes, no_flush);
+  // Runs of one byte are all the packing takes (distance 1): a small window and hash keep
+  // zlib's state small, so that it is not mapped and faulted in afresh for every map.
+  png_set_compression_level(w.png, 1);
+  png_set_compression_strategy(w.png, Z_RLE);
+  png_set_compression_window_bits(w.png, 9);
+  png_set_compression_mem_level(w.png, 1);
+  png_set_filter(w.png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(w.png, w.info, width, rows * repeat, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(w.png, w.info, palette.data(), kStates);
+  png_write_info(w.png, w.info);
+  for (uint32_t row = 0; row < rows; ++row)
+    for (uint32_t n = 0; n < repeat; ++n)
+      png_write_row(w.png, pixels.data() + static_cast<std::size_t>(row) * width);
+  png_write_end(w.png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 Rgb cell_colour(CellState state) {
@@ -94,59 +137,32 @@ bool encode_map_png(const std::vector<CellState>& cells, std::vector<uint8_t>& p
     error = "nothing to draw";
     return false;
   }
+  // A cell's state is its palette index; each cell is `scale` pixels wide, and each row of
+  // cells is drawn `scale` times.
   const uint32_t scale = map_scale(cells.size());
   const uint32_t rows = static_cast<uint32_t>((cells.size() + kMapRowCells - 1) / kMapRowCells);
-  const uint32_t width = kMapRowCells * scale;
-  const uint32_t height = rows * scale;
-
-  PngWrite w;
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-  if (w.png == nullptr) {
-    error = "out of memory";
-    return false;
+  std::vector<png_byte> pixels(static_cast<std::size_t>(rows) * kMapRowCells * scale);
+  const auto index = [](CellState state) {
+    const auto n = static_cast<png_byte>(state);
+    return n < kStates ? n : png_byte{0};
+  };
+  if (scale == 1) {
+    std::transform(cells.begin(), cells.end(), pixels.begin(), index);
+  } else {
+    for (std::size_t cell = 0; cell < cells.size(); ++cell)
+      std::fill_n(pixels.data() + cell * scale, scale, index(cells[cell]));
   }
-  w.info = png_create_info_struct(w.png);
-  if (w.info == nullptr) {
-    error = "out of memory";
-    return false;
-  }
-  // One palette entry for each state a cell can be in: a pixel is one byte, and a row of
-  // cells in one state is one run of one byte, which packs at next to no cost.
-  constexpr int kStates = static_cast<int>(CellState::kRead) + 1;
-  std::array<png_color, kStates> palette{};
-  for (int i = 0; i < kStates; ++i) {
-    const Rgb c = cell_colour(static_cast<CellState>(i));
-    palette[static_cast<std::size_t>(i)] = png_color{c.r, c.g, c.b};
-  }
-  std::vector<png_byte> line(width);
-  if (setjmp(png_jmpbuf(w.png)) != 0) return false;
-  png_set_write_fn(w.png, &png, append_png_bytes, no_flush);
-  png_set_compression_level(w.png, 1);
-  png_set_compression_strategy(w.png, Z_RLE);
-  png_set_filter(w.png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(w.png, w.info, palette.data(), kStates);
-  png_write_info(w.png, w.info);
-  for (uint32_t row = 0; row < rows; ++row) {
-    for (uint32_t x = 0; x < kMapRowCells; ++x) {
-      const std::size_t cell = static_cast<std::size_t>(row) * kMapRowCells + x;
-      const auto index =
-          static_cast<unsigned>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
-      std::memset(line.data() + static_cast<std::size_t>(x) * scale,
-                  static_cast<int>(index < kStates ? index : 0), scale);
-    }
-    for (uint32_t repeat = 0; repeat < scale; ++repeat) png_write_row(w.png, line.data());
-  }
-  png_write_end(w.png, nullptr);
-  return true;
+  return write_png(pixels, kMapRowCells * scale, rows, scale, png, error);
 }
 
-bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
-                   std::string& error) {
+bool write_map_png(const std::string& path, const std::vector<CellState>& cells, std::string& error,
+                   SweptFolders* swept) {
   std::vector<uint8_t> png;
   if (!encode_map_png(cells, png, error)) return false;
-  const ReplaceResult written = replace_file(path, png);
+  ReplaceOptions options;
+  options.durable = false;  // a picture of a pass, not worth a wait for the disk at every pass
+  options.swept = swept;
+  const ReplaceResult written = replace_file(path, png, options);
   if (written.ok()) return true;
   error = std::strerror(written.error);
   return false;

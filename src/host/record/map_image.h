@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/file_replace.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -36,7 +37,8 @@ bool encode_map_png(const std::vector<CellState>& cells, std::vector<uint8_t>& p
 
 // Writes the map of `cells` as a PNG file, replacing what the name held whole (a full disk or
 // a kill leaves the old picture or the new one, never a part); false with the reason.
-bool write_map_png(const std::string& path, const std::vector<CellState>& cells,
-                   std::string& error);
+// `swept`: the folders already looked through for leftovers, as replace_file takes it.
+bool write_map_png(const std::string& path, const std::vector<CellState>& cells, std::string& error,
+                   SweptFolders* swept = nullptr);
 
 }  // namespace eprom

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/file_replace.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -37,6 +38,7 @@ class RecordOutputs {
   int log_ = -1;  // closed by finish()
   std::string log_path_;
   std::optional<std::string> map_dir_;
+  SweptFolders swept_;  // the map directory, once looked through for leftovers
   std::string log_error_;
   std::string map_error_;
   bool finished_ = false;
