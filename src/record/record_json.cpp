@@ -1,15 +1,19 @@
 #include "record/record_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/hex_text.h"
 
 namespace eprom {
 
 namespace {
+
+// Fields in the order they are set, as a reader of the log expects them.
+using Json = nlohmann::ordered_json;
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -41,134 +45,61 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
   return n;
 }
 
-void add_escape(std::string& out, unsigned code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\u%04x", code);
-  out += text;
-}
-
-std::string number(double value) {
-  if (!std::isfinite(value)) return "0";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string hex(uint32_t value, int digits) { return json_string(hex_digits(value, digits)); }
-
-// Builds an object field by field, commas between.
-class Object {
- public:
-  Object& raw(std::string_view name, const std::string& value) {
-    out_ += first_ ? "{" : ",";
-    first_ = false;
-    out_ += json_string(name);
-    out_ += ':';
-    out_ += value;
-    return *this;
-  }
-  Object& text(std::string_view name, std::string_view value) {
-    return raw(name, json_string(value));
-  }
-  Object& count(std::string_view name, uint64_t value) { return raw(name, std::to_string(value)); }
-  Object& real(std::string_view name, double value) { return raw(name, number(value)); }
-  Object& flag(std::string_view name, bool value) { return raw(name, value ? "true" : "false"); }
-  std::string done() {
-    if (first_) out_ += "{";
-    out_ += "}";
-    return std::move(out_);
-  }
-
- private:
-  std::string out_;
-  bool first_ = true;
-};
-
-template <typename Items, typename Each>
-std::string array(const Items& items, Each each) {
-  std::string out = "[";
-  bool first = true;
-  for (const auto& item : items) {
-    if (!first) out += ',';
-    first = false;
-    out += each(item);
-  }
-  return out + "]";
-}
-
-std::string mismatch_json(const Mismatches& m) {
-  return Object()
-      .count("count", m.count)
-      .flag("went_on", m.went_on)
-      .raw("first", array(m.first,
-                          [](const MismatchCell& c) {
-                            return Object()
-                                .count("address", c.address)
-                                .count("part", c.part)
-                                .count("buffer", c.buffer)
-                                .done();
-                          }))
-      .done();
-}
-
-std::string pulses_json(const PulseSummary& p) {
-  std::string bytes = "[";
-  for (std::size_t n = 1; n < p.bytes.size(); ++n) {
-    if (n > 1) bytes += ',';
-    bytes += std::to_string(p.bytes[n]);
-  }
-  bytes += "]";
-  return Object()
-      .raw("bytes", bytes)
-      .count("failed", p.failed)
-      .count("counts", p.counts)
-      .real("seconds", p.seconds)
-      .raw("most",
-           array(p.most,
-                 [](const AddressPulses& a) {
-                   return Object().count("address", a.address).count("pulses", a.pulses).done();
-                 }))
-      .done();
-}
-
-std::string diagnosis_json(const Diagnosis& d) {
-  Object o;
-  o.text("kind", diagnosis_name(d.kind));
-  if (!d.line.empty()) o.text("line", d.line);
-  if (d.held_at) o.count("held_at", static_cast<uint64_t>(*d.held_at));
-  o.count("count", d.count);
-  return o.done();
-}
-
-}  // namespace
-
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
+// The text as UTF-8: a byte that is no part of a UTF-8 sequence is taken as Latin-1, so that
+// nothing is dropped.
+std::string utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
-    } else if (b == '\n') {
-      out += "\\n";
-    } else if (b == '\r') {
-      out += "\\r";
-    } else if (b == '\t') {
-      out += "\\t";
-    } else if (const std::size_t n = b >= 0x80 ? utf8_length(text, i) : 0; n > 0) {
+    const std::size_t n = b >= 0x80 ? utf8_length(text, i) : 1;
+    if (n > 0) {
       out.append(text.substr(i, n));
       i += n;
       continue;
-    } else if (b < 0x20 || b >= 0x7F) {
-      // Control characters, and bytes that are no UTF-8, taken as Latin-1.
-      add_escape(out, b);
-    } else {
-      out += static_cast<char>(b);
     }
+    out += static_cast<char>(0xC0 | (b >> 6));
+    out += static_cast<char>(0x80 | (b & 0x3F));
     ++i;
   }
-  return out + "\"";
+  return out;
 }
+
+double finite(double value) { return std::isfinite(value) ? value : 0; }
+
+Json mismatch_json(const Mismatches& m) {
+  Json first = Json::array();
+  for (const MismatchCell& c : m.first)
+    first.push_back({{"address", c.address}, {"part", c.part}, {"buffer", c.buffer}});
+  return {{"count", m.count}, {"went_on", m.went_on}, {"first", std::move(first)}};
+}
+
+Json pulses_json(const PulseSummary& p) {
+  Json most = Json::array();
+  for (const AddressPulses& a : p.most)
+    most.push_back({{"address", a.address}, {"pulses", a.pulses}});
+  return {{"bytes", std::vector<uint32_t>(p.bytes.begin() + 1, p.bytes.end())},
+          {"failed", p.failed},
+          {"counts", p.counts},
+          {"seconds", finite(p.seconds)},
+          {"most", std::move(most)}};
+}
+
+Json diagnosis_json(const Diagnosis& d) {
+  Json o = {{"kind", diagnosis_name(d.kind)}};
+  if (!d.line.empty()) o["line"] = utf8(d.line);
+  if (d.held_at) o["held_at"] = *d.held_at;
+  o["count"] = d.count;
+  return o;
+}
+
+// One line, all of it ASCII: what is not is escaped, so that the line shows the same
+// on any terminal and in any file.
+std::string dumped(const Json& j) { return j.dump(-1, ' ', /*ensure_ascii=*/true); }
+
+}  // namespace
+
+std::string json_string(std::string_view text) { return dumped(Json(utf8(text))); }
 
 std::string iso8601_utc(std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
@@ -184,45 +115,42 @@ std::string iso8601_utc(std::chrono::system_clock::time_point when) {
 }
 
 std::string record_json(const JobRecord& r) {
-  Object o;
-  o.count("sequence", r.sequence)
-      .text("started", iso8601_utc(r.started))
-      .text("ended", iso8601_utc(r.ended))
-      .text("key", std::string(1, r.key))
-      .text("operation", r.operation)
-      .text("type", r.type)
-      .text("algorithm", r.algorithm)
-      .text("card", r.card)
-      .count("start", r.start)
-      .count("count", r.count)
-      .raw("crc32", hex(r.crc32, 8))
-      .raw("sum16", hex(r.sum16, 4))
-      .text("outcome", outcome_name(r.outcome));
-  if (r.mismatch) o.raw("mismatch", mismatch_json(*r.mismatch));
+  Json o;
+  o["sequence"] = r.sequence;
+  o["started"] = iso8601_utc(r.started);
+  o["ended"] = iso8601_utc(r.ended);
+  o["key"] = utf8(std::string(1, r.key));
+  o["operation"] = utf8(r.operation);
+  o["type"] = utf8(r.type);
+  o["algorithm"] = utf8(r.algorithm);
+  o["card"] = utf8(r.card);
+  o["start"] = r.start;
+  o["count"] = r.count;
+  o["crc32"] = hex_digits(r.crc32, 8);
+  o["sum16"] = hex_digits(r.sum16, 4);
+  o["outcome"] = outcome_name(r.outcome);
+  if (r.mismatch) o["mismatch"] = mismatch_json(*r.mismatch);
   if (r.failure)
-    o.raw("failure", Object()
-                         .count("address", r.failure->address)
-                         .count("wanted", r.failure->wanted)
-                         .count("read_back", r.failure->read_back)
-                         .done());
+    o["failure"] = {{"address", r.failure->address},
+                    {"wanted", r.failure->wanted},
+                    {"read_back", r.failure->read_back}};
   if (r.file)
-    o.raw("file", Object()
-                      .count("dos_code", r.file->dos_code)
-                      .text("message", r.file->message)
-                      .text("host_reason", r.file->host_reason)
-                      .done());
+    o["file"] = {{"dos_code", r.file->dos_code},
+                 {"message", utf8(r.file->message)},
+                 {"host_reason", utf8(r.file->host_reason)}};
   if (r.printer) {
-    Object p;
-    p.text("reason", r.printer->reason);
-    if (r.printer->exit_status) p.raw("exit_status", std::to_string(*r.printer->exit_status));
-    o.raw("printer", p.done());
+    Json p = {{"reason", utf8(r.printer->reason)}};
+    if (r.printer->exit_status) p["exit_status"] = *r.printer->exit_status;
+    o["printer"] = std::move(p);
   }
-  if (r.pulses) o.raw("pulses", pulses_json(*r.pulses));
-  o.raw("waits", Object().count("counts", r.wait_counts).real("seconds", r.wait_seconds).done())
-      .real("wall_seconds", r.wall_seconds)
-      .raw("diagnoses", array(r.diagnoses, diagnosis_json));
-  if (!r.pass.empty()) o.text("pass", r.pass);
-  return o.done();
+  if (r.pulses) o["pulses"] = pulses_json(*r.pulses);
+  o["waits"] = {{"counts", r.wait_counts}, {"seconds", finite(r.wait_seconds)}};
+  o["wall_seconds"] = finite(r.wall_seconds);
+  Json diagnoses = Json::array();
+  for (const Diagnosis& d : r.diagnoses) diagnoses.push_back(diagnosis_json(d));
+  o["diagnoses"] = std::move(diagnoses);
+  if (!r.pass.empty()) o["pass"] = utf8(r.pass);
+  return dumped(o);
 }
 
 }  // namespace eprom

@@ -1,5 +1,5 @@
 #pragma once
-// A record as one line of JSON (the --log file holds one such line per operation).
+// A record as one line of JSON, in ASCII (the --log file holds one such line per operation).
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,8 @@ namespace eprom {
 std::string record_json(const JobRecord& record);
 
 // `text` as a JSON string, quotes included. Bytes that are not UTF-8 (a host's file name can
-// hold any) are taken as Latin-1, so that the line always parses and nothing is dropped.
+// hold any) are taken as Latin-1, so that the line always parses and nothing is dropped; every
+// character outside ASCII, and every control character, is escaped.
 std::string json_string(std::string_view text);
 
 // UTC, ISO 8601, to the millisecond: "2026-12-22T18:40:00.123Z".

@@ -1,11 +1,13 @@
 #include "host/record/record_outputs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -58,7 +60,32 @@ bool RecordOutputs::open(const std::optional<std::string>& log_path,
     }
     log_path_ = *log_path;
   }
+  if (log_ >= 0 || map_dir_) start_writer();
   return true;
+}
+
+void RecordOutputs::start_writer() {
+  // The thread takes the signal mask it is made with: every stop signal is the main thread's,
+  // which waits for keys and checks the stop flag.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  writer_ = std::thread([this] { run_writer(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void RecordOutputs::run_writer() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    const JobRecord record = std::move(queue_.front());
+    queue_.pop_front();
+    changed_.notify_all();
+    lock.unlock();
+    write_now(record);
+    lock.lock();
+  }
 }
 
 RecordOutputs::~RecordOutputs() {
@@ -68,6 +95,14 @@ RecordOutputs::~RecordOutputs() {
 
 std::vector<std::string> RecordOutputs::finish() {
   finished_ = true;
+  if (writer_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+  }
   if (log_ >= 0 && ::close(std::exchange(log_, -1)) != 0 && log_error_.empty())
     log_error_ = std::strerror(errno);
   std::vector<std::string> out;
@@ -78,6 +113,15 @@ std::vector<std::string> RecordOutputs::finish() {
 }
 
 void RecordOutputs::write(const JobRecord& record) {
+  if (!writer_.joinable() || finished_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.size() < kQueued; });
+  queue_.push_back(record);
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void RecordOutputs::write_now(const JobRecord& record) {
   if (log_ >= 0) append_line(record_json(record));
   if (map_dir_ && !record.cells.empty()) write_map(record);
 }

@@ -1,16 +1,22 @@
 #pragma once
 // Where finished records go: a line of JSON appended to the --log file, and a map picture in
-// the --map directory for each pass over the part. Both are written when an operation has
-// ended, never during one. A write that fails does not stop the program: the first failure of
-// each is told when the run ends, and fails the run.
+// the --map directory for each pass over the part. A thread of their own writes them, in the
+// order the operations ended, so that no operation waits for the disk: it runs at the priority
+// the program started with, hears no signal, and shares no lock with a pass. A write that fails
+// does not stop the program: the first failure of each is told when the run ends, and fails
+// the run.
 //
 // Each line goes out in one write on a descriptor opened for appending, so that lines of
 // programs logging to the same file at once never interleave, and a line that failed half-way
 // is followed by a fresh line: a failure loses that line and no other. A map replaces its file
 // whole (replace_file): the name holds a complete picture or none, whatever happens.
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/files/file_replace.h"
@@ -24,14 +30,25 @@ class RecordOutputs {
   // when it is missing); gives false and a one-line reason when either cannot be had.
   bool open(const std::optional<std::string>& log_path, const std::optional<std::string>& map_dir,
             std::string& error);
+  RecordOutputs() = default;
+  RecordOutputs(const RecordOutputs&) = delete;
+  RecordOutputs& operator=(const RecordOutputs&) = delete;
   // Tells on standard error what finish() has not given.
   ~RecordOutputs();
 
+  // Hands the record to the writing thread (waiting only while it has kQueued records still
+  // to write).
   void write(const JobRecord& record);
-  // Closes the log; gives the failures to tell, a message each, none when all went well.
+  // Waits for every record handed over to be written, closes the log and gives the failures
+  // to tell, a message each, none when all went well.
   std::vector<std::string> finish();
 
  private:
+  static constexpr std::size_t kQueued = 8;
+
+  void start_writer();
+  void run_writer();
+  void write_now(const JobRecord& record);
   void append_line(const std::string& line);
   void write_map(const JobRecord& record);
 
@@ -42,6 +59,12 @@ class RecordOutputs {
   std::string log_error_;
   std::string map_error_;
   bool finished_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<JobRecord> queue_;
+  bool closing_ = false;
+  std::thread writer_;
 };
 
 }  // namespace eprom
