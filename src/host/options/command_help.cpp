@@ -28,6 +28,8 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "Usage: eprom read -t TYPE [OPTION]... IMAGE\n"
      "Reads the part in the socket into IMAGE, in the format its name asks for (.hex .ihx\n"
      ".ihex: Intel HEX; .s19 .s28 .s37 .srec .mot: Motorola S-records; any other name: raw).\n"
+     "IMAGE \"-\" is standard output (raw unless --format), and the verdict goes to standard\n"
+     "error; /dev/stdout, /dev/fd/N, a FIFO or a device is written straight.\n"
      "\n"
      "  -t, --type TYPE                   2764 2764A 27128 27128A 27256 27256A 27512, or a\n"
      "                                    part number of the type screen's lists (HN27C256)\n"
@@ -72,7 +74,8 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "\n"
      "  -t, --type TYPE                   the part's type or a catalogued part number\n"
      "  --printer TARGET                  a file (appended to), a printer device, or\n"
-     "                                    \"|COMMAND\" (default: eprom-printer.txt)\n",
+     "                                    \"|COMMAND\", or - for standard output\n"
+     "                                    (default: eprom-printer.txt)\n",
      "eprom list -t 2764 --printer listing.txt"},
     {"checksum",
      "Usage: eprom checksum [OPTION]... IMAGE\n"

@@ -12,10 +12,13 @@ With no options it runs in this terminal on the simulated card.
 
 Commands (the part is in the socket when the command is typed):
   read -t TYPE IMAGE       read the part into IMAGE (.hex .ihx: Intel HEX; .s19 .s28 .s37
-                           .srec .mot: Motorola S-records; any other name: raw)
+                           .srec .mot: Motorola S-records; any other name: raw); "-" is
+                           standard output (raw unless --format), where the verdicts
+                           then go to standard error
   program -t TYPE IMAGE    read the part, refuse if it needs erasing, program the cells
                            that need it, then verify
-  verify -t TYPE IMAGE     compare the part with IMAGE
+  verify -t TYPE IMAGE     compare the part with IMAGE ("-": standard input, for program,
+                           verify and checksum too)
   blank -t TYPE            check that every cell is erased (0xFF)
   list -t TYPE             list the part on the printer (--printer)
   checksum IMAGE           the menu's 2 KB checksum, the 16-bit sum and CRC-32 of IMAGE;
@@ -99,6 +102,7 @@ Printer:
                       in the current directory):
                         FILE          appended to, as paper piles up in a printer
                         /dev/usb/lp0  a printer device (/dev/lp0 ...), a line at a time
+                        -             standard output (list, or the menu with --keys)
                         "|COMMAND"    the input of COMMAND, run by /bin/sh, one run per
                                       listing; for example "|lp" for the print spooler
                       A target that cannot be written is a printer not on line.

@@ -27,6 +27,12 @@ PrinterTarget printer_target(const Options& options) {
       throw StartError("--printer |COMMAND needs a command after the \"|\"");
     return PrinterTarget{true, std::move(command)};
   }
+  // "-" is standard output, which the menu's screen takes when it runs on the terminal.
+  if (target == "-") {
+    if (options.job.command.empty() && !options.keys)
+      throw StartError("--printer - is standard output, which the menu's screen takes");
+    return PrinterTarget{false, "/dev/stdout"};
+  }
   return PrinterTarget{false, absolute_path(target)};
 }
 

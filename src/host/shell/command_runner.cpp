@@ -14,7 +14,9 @@
 #include "host/files/image_files.h"
 #include "host/ground/printable.h"
 #include "host/ground/stop_signals.h"
+#include "host/ground/stream_names.h"
 #include "host/shell/fixture_prompts.h"
+#include "host/shell/job_streams.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
 #include "host/shell/write_back_verdict.h"
@@ -66,6 +68,11 @@ const EpromType* checked_type(const JobOptions& job) {
     throw Refusal{
         "program -t MC68701 waits for Enter at the fixture's instructions: "
         "standard input must be a terminal"};
+  if (type->rom_size == kSizeMc68701 &&
+      named_descriptor(job.operands.at(0), StreamUse::kRead) == STDIN_FILENO)
+    throw Refusal{
+        "program -t MC68701 takes Enter at the fixture's instructions from standard input: "
+        "the image cannot come from it too"};
   return type;
 }
 
@@ -80,23 +87,29 @@ std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type
   rules.offset = job.offset;
   rules.start = job.start.value_or(0);
   rules.truncate = job.truncate;
+  const std::string& name = job.operands.at(0);
   try {
-    return read_image_file(job.operands.at(0), rules);
+    if (const auto fd = named_descriptor(name, StreamUse::kRead))
+      return read_image_from_descriptor(*fd, name == "-" ? "standard input" : name, rules);
+    return read_image_file(name, rules);
   } catch (const ImageError& e) {
     throw Refusal{e.what()};
   }
 }
 
-// The format a read writes its file in; the file must be writable, and the part's addresses
-// fit the format, before the part is read.
-ImageFormat checked_read_output(const JobOptions& job, const EpromType& type) {
+// The format a read writes its file in; the output must take it, and the part's addresses fit
+// the format, before the part is read.
+ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, ReadOutput& output) {
   const ImageFormat format = format_to_write(job.format, job.operands.at(0), job.offset, type.size);
   if (const std::string problem =
           writing_problem(format, job.offset, type.size, "the " + type_name(type));
       !problem.empty())
     throw Refusal{problem};
-  if (const std::string problem = output_file_problem(job.operands.at(0)); !problem.empty())
-    throw Refusal{"cannot write " + quoted(job.operands[0]) + ": " + problem};
+  if (const std::string problem = output.open(job.operands.at(0)); !problem.empty())
+    throw Refusal{problem};
+  if (output.to_terminal() && format == ImageFormat::kRaw)
+    throw Refusal{"a raw image is not written to a terminal (" + output.shown() +
+                  "): redirect it, or give --format ihex or srec"};
   return format;
 }
 
@@ -111,8 +124,9 @@ JobResult run_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
   return job_checksum(ctx, *image);
 }
 
-// What the part gave goes to the read's file; a write that fails fails the job.
-void write_read_image(const JobOptions& job, ImageFormat format, JobResult& result) {
+// What the part gave goes to the read's output; a write that fails fails the job.
+void write_read_image(const JobOptions& job, ImageFormat format, ReadOutput& output,
+                      JobResult& result) {
   std::string text;
   std::string why;
   try {
@@ -121,19 +135,27 @@ void write_read_image(const JobOptions& job, ImageFormat format, JobResult& resu
     why = e.what();
   }
   if (!why.empty() ||
-      !write_image(job.operands[0], {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                   why)) {
-    result.errors.push_back("the part was read, but " + quoted(job.operands[0]) +
+      !output.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, why)) {
+    result.errors.push_back("the part was read, but " + output.shown() +
                             " could not be written: " + why);
     result.status = kStatusBadUsage;
   }
 }
 
-void tell_result(const JobOptions& job, const JobResult& result) {
+// Where the verdicts go: standard output, unless the image or the listing goes there.
+std::FILE* verdict_stream(const Options& options, const ReadOutput& output) {
+  if (output.to_standard_output()) return stderr;
+  if (options.job.command == "list" && options.printer &&
+      named_descriptor(*options.printer, StreamUse::kWrite) == STDOUT_FILENO)
+    return stderr;
+  return stdout;
+}
+
+void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to) {
   if (job.json) {
-    for (const JobRecord& r : result.records) std::printf("%s\n", record_json(r).c_str());
+    for (const JobRecord& r : result.records) std::fprintf(to, "%s\n", record_json(r).c_str());
   } else if (!job.quiet) {
-    for (const std::string& line : result.report) std::printf("%s\n", printable(line).c_str());
+    for (const std::string& line : result.report) std::fprintf(to, "%s\n", printable(line).c_str());
   }
   for (const std::string& line : result.errors) tell_error(line);
 }
@@ -150,8 +172,9 @@ int run_checked_command(const Options& given) {
   Bindings bindings(options, type == nullptr ? CardUse::kUnused : CardUse::kDriven);
   bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
   const std::optional<Image> image = read_job_image(job, type);
+  ReadOutput read_output;
   const ImageFormat written_format =
-      job.command == "read" ? checked_read_output(job, *type) : ImageFormat::kRaw;
+      job.command == "read" ? checked_read_output(job, *type, read_output) : ImageFormat::kRaw;
   bindings.open_outputs();
 
   OperatorKeyboard answers;
@@ -190,8 +213,8 @@ int run_checked_command(const Options& given) {
     if (result.status == kStatusGood) result.status = kStatusBadUsage;
   }
   if (job.command == "read" && result.status == kStatusGood)
-    write_read_image(job, written_format, result);
-  tell_result(job, result);
+    write_read_image(job, written_format, read_output, result);
+  tell_result(job, result, verdict_stream(options, read_output));
   for (const std::string& line : bindings.take_late_failures()) {
     tell_error(line);
     if (result.status == kStatusGood) result.status = kStatusPartFailed;

@@ -11,6 +11,7 @@
 
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
+#include "host/ground/stream_names.h"
 #include "host/printer/printer_choice.h"
 
 namespace eprom {
@@ -63,8 +64,11 @@ Identity identity_of(const std::string& path) {
 
 std::vector<RunFile> files_of(const Options& options) {
   std::vector<RunFile> files;
+  // "-" and /dev/stdout stand for the file a shell redirect put there, if it is one.
   const auto add = [&files](const std::optional<std::string>& path, const char* role, bool output) {
-    if (path) files.push_back({role, *path, output});
+    if (path)
+      files.push_back(
+          {role, stream_path(*path, output ? StreamUse::kWrite : StreamUse::kRead), output});
   };
   if (options.card == CardKind::kSim) {
     add(options.socket, "the socket file", false);  // written back, but as what it was read as
