@@ -49,12 +49,22 @@ std::string what_was_done(const char* verb, const EpromType& type, const JobReco
   return text + ", " + duration(record.wall_seconds);
 }
 
+// A read's verdict: a bare "ok" only where the record knows nothing more of the part.
+std::string read_verdict(const EpromType& type, const JobRecord& record, const char* why) {
+  std::string text = what_was_done("read", type, record, true);
+  const std::vector<std::string> notes = read_notes(record, type);
+  if (notes.empty()) text += ": ok";
+  if (why != nullptr) text += std::string("\n") + why;
+  for (const std::string& note : notes) text += "\n" + note;
+  return text;
+}
+
 // The differing cells of a verify or blank check as a line of standard error, with what the
 // record's diagnoses make of them.
 void report_mismatch(JobResult& result, const std::string& head, const PassOutcome& outcome,
                      const JobRecord& record, const char* expected_name) {
   std::string text = head + mismatch_text(outcome, expected_name);
-  for (const std::string& d : diagnosis_text(record)) text += "; " + d;
+  for (const std::string& d : diagnosis_text(record)) text += "\n" + d;
   result.errors.push_back(text);
   result.status = kStatusPartFailed;
 }
@@ -109,7 +119,7 @@ JobResult job_read(JobContext& ctx, const EpromType& type) {
   finish(ctx);
   if (report_fault(result, "read " + type_name(type) + ": ", ctx.prog, record)) return result;
   result.part.assign(ctx.prog.BUFFER.begin(), ctx.prog.BUFFER.begin() + type.size);
-  result.report.push_back(what_was_done("read", type, record, true) + ": ok");
+  result.report.push_back(read_verdict(type, record, nullptr));
   return result;
 }
 
@@ -127,8 +137,7 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image)
     const JobRecord read = read_part(ctx, type, 0, total);
     result.records.push_back(read);
     if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
-    result.report.push_back(what_was_done("read", type, read, true) +
-                            ": ok (the cells the image leaves out)");
+    result.report.push_back(read_verdict(type, read, "for the cells the image leaves out"));
     for (uint32_t a = 0; a < end; ++a)
       if (!image.present[a]) expected[a] = prog.BUFFER[a];
   }
@@ -216,7 +225,7 @@ JobResult program_fixture(JobContext& ctx, const Image& image) {
   finish(ctx);
   if (report_fault(result, "program MC68701: ", prog, record)) return result;
   result.report.push_back("program MC68701: " + range_text(0, bytes) +
-                          " to the fixture; its lights tell the outcome");
+                          " to the fixture\nits lights tell the outcome");
   return result;
 }
 
@@ -224,17 +233,39 @@ std::string needs_erasing_text(const ProgramPlan& plan) {
   std::string text = "needs erasing: " + std::to_string(plan.needs_erasing) +
                      (plan.needs_erasing == 1 ? " cell" : " cells") + ", first " +
                      hex_number(plan.first_to_erase, 4) +
-                     " (the image needs a 1 where the part holds 0); nothing pulsed";
+                     "; nothing pulsed\nthe image needs a 1 where the part holds 0, which no pulse "
+                     "makes";
   if (plan.erase_bit >= 0 && plan.needs_erasing > 1)
-    text += "; all in data bit D" + std::to_string(plan.erase_bit) +
+    text += "\nall in data bit D" + std::to_string(plan.erase_bit) +
             ": check that contact before erasing";
   return text;
 }
 
 std::string failure_text(const ProgramFailure& failure) {
-  return "programming failed at " + hex_number(failure.address, 4) + ": wanted " +
-         hex_digits(failure.wanted, 2) + ", read back " + hex_digits(failure.read_back, 2) +
-         " after 15 pulses; the cells after it are not programmed: replace the part";
+  return "programming failed at " + hex_number(failure.address, 4) + " after " +
+         std::to_string(kMaxAttempts) + " pulses\nwanted " + hex_digits(failure.wanted, 2) +
+         ", read back " + hex_digits(failure.read_back, 2) +
+         "; the cells after it are not programmed\nreplace the part";
+}
+
+std::string image_text(const Image& image) {
+  const uint32_t span = image.end() - image.first();
+  std::string text = "image " + range_text(image.first(), span);
+  if (image.cells() != span) text += " (" + std::to_string(image.cells()) + " with data)";
+  return text;
+}
+
+// What the programming runs did: the algorithm, the bytes pulsed and left alone, the pulses
+// the bytes took and the card's pulse time (the counts are the record's, in --json).
+std::string programmed_text(const Program& prog, const Image& image, const ProgramPlan& plan,
+                            const PulseSummary& pulses, double seconds) {
+  std::string text = image_text(image) + ": ok\n" +
+                     (prog.P.ALG_TYPE == kIntelligent ? "Intelligent, " : "Standard, ") +
+                     std::to_string(plan.pulsed_bytes) + " pulsed in " +
+                     std::to_string(plan.runs.size()) + (plan.runs.size() == 1 ? " run" : " runs");
+  if (plan.held != 0) text += ", " + std::to_string(plan.held) + " held already";
+  return text + ", " + duration(seconds) + "\npulse time " + card_time(pulses.counts) + "; " +
+         pulse_text(pulses);
 }
 
 }  // namespace
@@ -253,13 +284,20 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   const JobRecord read = read_part(ctx, type, 0, type.size);
   result.records.push_back(read);
   if (report_fault(result, head, prog, read)) return result;
-  result.report.push_back(what_was_done("read", type, read, true) + ": ok (what the part holds)");
+  result.report.push_back(read_verdict(type, read, nullptr));
   const std::vector<uint8_t> part(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
   const ProgramPlan plan = plan_programming(image, part, choices.all);
   if (plan.needs_erasing != 0) {
     finish(ctx);
     result.errors.push_back(head + needs_erasing_text(plan));
     result.status = kStatusPartFailed;
+    return result;
+  }
+  if (plan.runs.empty()) {
+    // The read has compared every cell of the image: there is nothing to pulse or verify.
+    finish(ctx);
+    result.report.push_back(head + "the part holds the image already: nothing pulsed\n" +
+                            image_text(image) + ": ok");
     return result;
   }
 
@@ -286,14 +324,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     }
     if (report_fault(result, head, prog, record)) return result;
   }
-  result.report.push_back(
-      head + "image " + range_text(image.first(), end - image.first()) +
-      (image.cells() != end - image.first() ? " (" + std::to_string(image.cells()) + " with data)"
-                                            : std::string()) +
-      ", " + std::to_string(plan.pulsed_bytes) + " pulsed in " + std::to_string(plan.runs.size()) +
-      (plan.runs.size() == 1 ? " run" : " runs") + ", " +
-      (prog.P.ALG_TYPE == kIntelligent ? "Intelligent" : "Standard") + ", " + pulse_text(pulses) +
-      ", pulse time " + std::to_string(pulses.counts) + " counts, " + duration(seconds) + ": ok");
+  result.report.push_back(head + programmed_text(prog, image, plan, pulses, seconds));
 
   if (choices.verify) {
     std::vector<uint8_t> expected = part;

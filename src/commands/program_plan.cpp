@@ -17,13 +17,15 @@ ProgramPlan plan_programming(const Image& image, const std::vector<uint8_t>& par
   if (plan.needs_erasing != 0 && one_bit_each && (bits_seen & (bits_seen - 1)) == 0)
     for (int bit = 0; bit < 8; ++bit)
       if (bits_seen == (1u << bit)) plan.erase_bit = bit;
-  // Which cells to pulse: every one with data, less the long runs of 0xFF over 0xFF.
+  // Which cells to pulse: every one with data, less the long runs the part holds already, and
+  // less any run left with nothing in it to change.
   std::vector<bool> pulse(size, false);
   for (uint32_t a = 0; a < size; ++a) pulse[a] = image.present[a];
+  const auto held = [&](uint32_t a) { return image.present[a] && image.bytes[a] == part[a]; };
   if (!all) {
     for (uint32_t a = 0; a < size;) {
       uint32_t b = a;
-      while (b < size && image.present[b] && image.bytes[b] == 0xFF && part[b] == 0xFF) ++b;
+      while (b < size && held(b)) ++b;
       if (b - a >= kShortestSkippedRun)
         for (uint32_t i = a; i < b; ++i) pulse[i] = false;
       a = b == a ? a + 1 : b;
@@ -35,11 +37,18 @@ ProgramPlan plan_programming(const Image& image, const std::vector<uint8_t>& par
       continue;
     }
     uint32_t b = a;
-    while (b < size && pulse[b]) ++b;
-    plan.runs.push_back({a, b - a});
-    plan.pulsed_bytes += b - a;
+    bool changes = false;
+    for (; b < size && pulse[b]; ++b) changes = changes || !held(b);
+    if (changes || all) {
+      plan.runs.push_back({a, b - a});
+      plan.pulsed_bytes += b - a;
+    } else {
+      for (uint32_t i = a; i < b; ++i) pulse[i] = false;
+    }
     a = b;
   }
+  for (uint32_t a = 0; a < size; ++a)
+    if (image.present[a] && !pulse[a]) ++plan.held;
   return plan;
 }
 

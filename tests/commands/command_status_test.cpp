@@ -65,9 +65,8 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    if (!c.socket.empty()) write_file(dir.file("socket.bin"), c.socket);
-    if (!c.image.empty()) write_file(dir.file("image.bin"), c.image);
-    const BinaryRun run = run_binary(c.args + " --socket socket.bin --trace trace", dir.path());
+    const BinaryRun run = run_with_files(dir, c.args + " --socket socket.bin --trace trace",
+                                         {{"socket.bin", c.socket}, {"image.bin", c.image}});
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     if (c.status == 2) {

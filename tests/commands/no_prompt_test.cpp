@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JobCase{"BlankOfAFullPart", "2764", false,
                               [](JobContext& ctx, const EpromType& t) { return job_blank(ctx, t); },
                               kStatusPartFailed,
-                              "blank 2764: not blank: 8160 cells differ, first 0x0000 (part 00, "
+                              "blank 2764: not blank: 8160 cells differ\nfirst 0x0000 (part 00, "
                               "blank FF), last 0x1FFF (part 8F, blank FF)"},
                       JobCase{"VerifyOfAnotherImage", "2764", false,
                               [](JobContext& ctx, const EpromType& t) {

@@ -16,49 +16,91 @@ Image image_of(const std::vector<int>& cells) {  // -1: no data
   return image;
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> runs(const ProgramPlan& plan) {
-  std::vector<std::pair<uint32_t, uint32_t>> out;
+using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Runs runs(const ProgramPlan& plan) {
+  Runs out;
   for (const ProgramRun& r : plan.runs) out.emplace_back(r.start, r.length);
   return out;
 }
 
-TEST(ProgramPlan, RunsFollowTheDataAndSkipLongRunsOfErasedCells) {
+// 64 cells: 0x12 in 0-3, 0x34 at 6, no data in 30-39, 0x56 at 41, 0xFF elsewhere.
+std::vector<int> sample_cells() {
   std::vector<int> cells(64, 0xFF);
   for (int a = 0; a < 4; ++a) cells[a] = 0x12;
-  cells[6] = 0x34;                              // a short run of 0xFF (4, 5) is pulsed along
-  for (int a = 30; a < 40; ++a) cells[a] = -1;  // a gap in the file
+  cells[6] = 0x34;
+  for (int a = 30; a < 40; ++a) cells[a] = -1;
   cells[41] = 0x56;
+  return cells;
+}
+
+TEST(ProgramPlan, RunsSkipWhatThePartHoldsAlreadyAndTheGaps) {
+  const Image image = image_of(sample_cells());
   std::vector<uint8_t> erased(64, 0xFF);
-  // Cells 7 to 29 and 42 to 63 are 0xFF over 0xFF: 23 and 22 cells, both long enough to skip;
-  // cell 40 is a single 0xFF next to the gap, pulsed with 41.
-  EXPECT_EQ(runs(plan_programming(image_of(cells), erased, false)),
-            (std::vector<std::pair<uint32_t, uint32_t>>{{0, 7}, {40, 2}}));
-  // --all pulses every cell with data; the gap still cannot be pulsed.
-  EXPECT_EQ(runs(plan_programming(image_of(cells), erased, true)),
-            (std::vector<std::pair<uint32_t, uint32_t>>{{0, 30}, {40, 24}}));
-  // Where the part holds something other than 0xFF under the image's 0xFF, those cells are
-  // pulsed: the decision is the part's, not the file's alone.
-  std::vector<uint8_t> part = erased;
-  part[20] = 0x00;
-  const ProgramPlan refused = plan_programming(image_of(cells), part, false);
-  EXPECT_EQ(refused.needs_erasing, 1u);
-  EXPECT_EQ(refused.first_to_erase, 20u);
+  std::vector<uint8_t> programmed = image.bytes;  // the same data again
+  std::vector<uint8_t> first_half = erased;       // an earlier run that stopped at cell 4
+  std::copy_n(image.bytes.begin(), 4, first_half.begin());
+  std::vector<uint8_t> one_differs = programmed;  // one cell left to program, amid held ones
+  one_differs[2] = 0xFF;
+  std::vector<uint8_t> code_differs = programmed;
+  code_differs[41] = 0xFF;
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& part;
+    bool all;
+    Runs runs;
+    uint32_t held;
+  } cases[] = {
+      // Cells 7 to 29 and 42 to 63 are 0xFF over 0xFF, 23 and 22 cells, long enough to skip;
+      // the short run at 4 and 5 is pulsed along, as is cell 40 next to the gap.
+      {"an erased part", erased, false, {{0, 7}, {40, 2}}, 45},
+      // --all pulses every cell with data; the gap still cannot be pulsed.
+      {"--all", erased, true, {{0, 30}, {40, 24}}, 0},
+      {"the same data again", programmed, false, {}, 54},
+      {"--all over the same data", programmed, true, {{0, 30}, {40, 24}}, 0},
+      // The four cells held are a short run: pulsed with the cells after them.
+      {"a part programmed up to cell 4", first_half, false, {{0, 7}, {40, 2}}, 45},
+      {"one cell left amid held ones", one_differs, false, {{0, 3}}, 51},
+      {"a short run with one cell to program", code_differs, false, {{40, 2}}, 52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramPlan plan = plan_programming(image, c.part, c.all);
+    EXPECT_EQ(plan.needs_erasing, 0u);
+    EXPECT_EQ(runs(plan), c.runs);
+    EXPECT_EQ(plan.held, c.held);
+    uint32_t pulsed = 0;
+    for (const ProgramRun& r : plan.runs) pulsed += r.length;
+    EXPECT_EQ(plan.pulsed_bytes, pulsed);
+    EXPECT_EQ(plan.pulsed_bytes + plan.held, image.cells());
+  }
 }
 
 TEST(ProgramPlan, NeedsErasingCountsCellsAndNamesASingleBit) {
   const Image image = image_of({0xFF, 0x0F, 0x08, 0x00, -1});
-  // The part holds what the image needs, less bit 3 in cells 1 and 2, and 0 without data.
-  const ProgramPlan d3 = plan_programming(image, {0xFF, 0x07, 0x00, 0x00, 0x00}, false);
-  EXPECT_EQ(d3.needs_erasing, 2u);
-  EXPECT_EQ(d3.first_to_erase, 1u);
-  EXPECT_EQ(d3.erase_bit, 3);
-  const ProgramPlan two_bits = plan_programming(image, {0x7F, 0x07, 0x00, 0x00, 0x00}, false);
-  EXPECT_EQ(two_bits.needs_erasing, 3u);
-  EXPECT_EQ(two_bits.erase_bit, -1);
-  // The same data again (a refresh) needs no erasing, and every cell with data is pulsed.
-  const ProgramPlan refresh = plan_programming(image, {0xFF, 0x0F, 0x08, 0x00, 0x55}, false);
-  EXPECT_EQ(refresh.needs_erasing, 0u);
-  EXPECT_EQ(refresh.pulsed_bytes, 4u);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> part;
+    uint32_t needs_erasing;
+    uint32_t first;
+    int bit;
+  } cases[] = {
+      // What the image needs, less bit 3 in cells 1 and 2, and 0 without data.
+      {"one bit", {0xFF, 0x07, 0x00, 0x00, 0x00}, 2, 1, 3},
+      {"two bits", {0x7F, 0x07, 0x00, 0x00, 0x00}, 3, 0, -1},
+      // Where the part holds something other than 0xFF under the image's 0xFF, that cell needs
+      // erasing: the decision is the part's, not the file's alone.
+      {"a 0 under the image's 0xFF", {0xFE, 0x0F, 0x08, 0x00, 0x00}, 1, 0, 0},
+      {"no data over a 0", {0xFF, 0x0F, 0x08, 0x00, 0x00}, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramPlan plan = plan_programming(image, c.part, false);
+    EXPECT_EQ(plan.needs_erasing, c.needs_erasing);
+    if (c.needs_erasing == 0) continue;
+    EXPECT_EQ(plan.first_to_erase, c.first);
+    EXPECT_EQ(plan.erase_bit, c.bit);
+  }
 }
 
 }  // namespace

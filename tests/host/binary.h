@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eprom::testing {
@@ -96,5 +97,13 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Writes each named file that has contents into `dir`, then runs the program there.
+inline BinaryRun run_with_files(const ScratchDir& dir, const std::string& args,
+                                std::initializer_list<std::pair<std::string, std::string>> files) {
+  for (const auto& [name, contents] : files)
+    if (!contents.empty()) write_file(dir.file(name), contents);
+  return run_binary(args, dir.path());
+}
 
 }  // namespace eprom::testing

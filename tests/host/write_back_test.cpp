@@ -34,9 +34,11 @@ TEST(WriteBack, AFailedWriteBackFailsTheCommandAndEndsTheMenu) {
     write_file(dir.file("keys"), "s7kimg.bin<Enter> <Enter> q");  // load, program, quit
     const BinaryRun run = run_binary(std::string(c.args) + "; echo \"status $?\"", dir.path(),
                                      "ulimit -f 32; exec 2>&1; ");
-    EXPECT_NE(run.out.find("eprom: cannot write the socket file \"sock.bin\": File too large; "
-                           "what the part now holds is lost\n"),
-              std::string::npos)
+    // A command's verdict breaks the line to fit 80 columns; the menu's message is one line.
+    const std::size_t told =
+        run.out.find("eprom: cannot write the socket file \"sock.bin\": File too large;");
+    EXPECT_NE(told, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("what the part now holds is lost\n", told), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("status 2\n"), run.out.size() - 9) << run.out;
     EXPECT_EQ(run.out.find(": ok"), std::string::npos) << run.out;

@@ -19,6 +19,7 @@
 #include "host/shell/job_streams.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
+#include "host/shell/verdict_output.h"
 #include "host/shell/write_back_verdict.h"
 #include "host/terminal/key_wait_keyboard.h"
 #include "host/wiring/bindings.h"
@@ -155,9 +156,9 @@ void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to) 
   if (job.json) {
     for (const JobRecord& r : result.records) std::fprintf(to, "%s\n", record_json(r).c_str());
   } else if (!job.quiet) {
-    for (const std::string& line : result.report) std::fprintf(to, "%s\n", printable(line).c_str());
+    for (const std::string& verdict : result.report) print_verdict(to, "", verdict);
   }
-  for (const std::string& line : result.errors) tell_error(line);
+  for (const std::string& verdict : result.errors) print_verdict(stderr, "eprom: ", verdict);
 }
 
 int run_checked_command(const Options& given) {

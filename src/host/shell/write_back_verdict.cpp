@@ -6,12 +6,15 @@ namespace eprom {
 
 void mark_not_saved(std::vector<std::string>& report) {
   static constexpr std::string_view kOk = ": ok";
-  for (std::string& line : report) {
-    const std::size_t at = line.rfind(kOk);
-    if (at == std::string::npos) continue;
-    const std::size_t after = at + kOk.size();
-    if (after == line.size() || line[after] == ' ')
-      line.replace(at, std::string::npos, ": not saved");
+  for (std::string& verdict : report) {
+    for (std::size_t at = verdict.find(kOk); at != std::string::npos;
+         at = verdict.find(kOk, at + 1)) {
+      const std::size_t after = at + kOk.size();
+      if (after != verdict.size() && verdict[after] != ' ' && verdict[after] != '\n') continue;
+      const std::size_t line_end = verdict.find('\n', at);
+      verdict.replace(at, line_end == std::string::npos ? std::string::npos : line_end - at,
+                      ": not saved");
+    }
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace eprom {
 
-// Each ": ok" of the verdict's lines (and what follows it) becomes ": not saved".
+// Each ": ok" of the verdicts' lines (and what follows it on its line) becomes ": not saved".
 void mark_not_saved(std::vector<std::string>& report);
 
 }  // namespace eprom
