@@ -75,7 +75,7 @@ TEST(CommandStreams, NamesOfDescriptorsAreWrittenAndReadThrough) {
     write_file(dir.file("image.bin"), code);
     const ShellRun run = run_line(c.line, dir.path());
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_NE(unwrapped(run.err).find(c.err), std::string::npos) << run.err;
     if (!c.contents.empty()) {
       EXPECT_TRUE(read_file(dir.file(c.file)) == c.contents);
     }

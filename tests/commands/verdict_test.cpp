@@ -33,21 +33,6 @@ std::string part_holding(const std::string& code, uint32_t size) {
   return code + erased(size - static_cast<uint32_t>(code.size()));
 }
 
-// The text with each line's continuations joined to it, as one line each: the verdict as it
-// reads, whatever the width broke.
-std::string unwrapped(const std::string& out) {
-  std::string text;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  ", 0) == 0 && !text.empty())
-      text.back() = ' ', text += line.substr(2);
-    else
-      text += line;
-    text += '\n';
-  }
-  return text;
-}
-
 struct VerdictCase {
   const char* name;
   std::string socket;  // the socket file's contents; empty: an erased part

@@ -98,6 +98,23 @@ class ScratchDir {
   std::string path_;
 };
 
+// The output with each verdict's continuation lines (indented by two spaces) joined to the
+// line before: the verdict as it reads, wherever the 80 columns broke it.
+inline std::string unwrapped(const std::string& out) {
+  std::string text;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ", 0) == 0 && !text.empty()) {
+      text.back() = ' ';
+      text += line.substr(2);
+    } else {
+      text += line;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 // Writes each named file that has contents into `dir`, then runs the program there.
 inline BinaryRun run_with_files(const ScratchDir& dir, const std::string& args,
                                 std::initializer_list<std::pair<std::string, std::string>> files) {
