@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace eprom {
@@ -20,6 +21,9 @@ class Clock {
   // pass runs between the two. A real clock takes real-time scheduling for it.
   virtual void ready() {}
   virtual void rest() {}
+  // What the run should be told about its timing once it is known (that real-time scheduling
+  // was refused); empty otherwise.
+  virtual std::string timing_note() const { return {}; }
 };
 
 // Time that passes only by waiting: a wait of n counts moves the clock on by n, at once.
@@ -46,6 +50,7 @@ class ObservedClock final : public Clock {
   uint64_t now() const override { return inner_.now(); }
   void ready() override { inner_.ready(); }
   void rest() override { inner_.rest(); }
+  std::string timing_note() const override { return inner_.timing_note(); }
 
  private:
   Clock& inner_;

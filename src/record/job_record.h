@@ -112,6 +112,9 @@ struct JobRecord {
   double wall_seconds = 0;
 
   std::vector<Diagnosis> diagnoses;
+  // Once in a run, in the first record after it is known: what held its real-time waits back
+  // (real-time scheduling refused).
+  std::string timing;
 
   // The map: one state per cell of the part, empty when the operation touched no part cell.
   std::vector<CellState> cells;
@@ -171,6 +174,8 @@ class JobRecorder final : public PortObserver, public OperationObserver {
  private:
   const Program& prog_;
   PortBus* bus_ = nullptr;
+  const Clock* clock_ = nullptr;
+  bool timing_told_ = false;
   std::chrono::system_clock::time_point started_;
   Setup setup_;
   // Shared with the clock, which keeps its observers: once the recorder has gone, the decoder

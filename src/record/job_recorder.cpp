@@ -23,6 +23,7 @@ JobRecorder::~JobRecorder() {
 
 void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
   bus_ = &bus;
+  clock_ = &clock;
   // The decoder hears the reads itself and the bus keeps the writes in its latch.
   bus.add_read_observer(*decoder_);
   decoder_->listen_to(bus.keep_latch(kCardFirstPort));
@@ -62,6 +63,10 @@ void JobRecorder::operation_ends() {
   r.wait_seconds = static_cast<double>(r.wait_counts) * kNominalSecondsPerCount;
   if (r.pulses)
     r.pulses->seconds = static_cast<double>(r.pulses->counts) * setup_.seconds_per_count;
+  if (clock_ != nullptr && !timing_told_) {
+    r.timing = clock_->timing_note();
+    timing_told_ = !r.timing.empty();
+  }
   last_ = std::move(r);
   for (const Sink& sink : sinks_) sink(*last_);
 }

@@ -150,6 +150,7 @@ std::string record_json(const JobRecord& r) {
   for (const Diagnosis& d : r.diagnoses) diagnoses.push_back(diagnosis_json(d));
   o["diagnoses"] = std::move(diagnoses);
   if (!r.pass.empty()) o["pass"] = utf8(r.pass);
+  if (!r.timing.empty()) o["timing"] = utf8(r.timing);
   return dumped(o);
 }
 

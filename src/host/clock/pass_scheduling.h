@@ -25,6 +25,8 @@ class PassScheduling {
   virtual bool enter() = 0;
   // Normal scheduling again, the memory unlocked.
   virtual void leave() = 0;
+  // That real-time scheduling was refused, once it has been; empty otherwise.
+  virtual std::string refusal() const { return {}; }
 };
 
 // The system's own. Made while the program may still be root: root's rights to real-time
@@ -42,7 +44,7 @@ class FifoScheduling final : public PassScheduling {
 
   // What the run tells on standard error as it ends, once: that real-time scheduling was
   // refused, or that the guard put a pass back to normal scheduling.
-  const std::string& refusal() const { return refusal_; }
+  std::string refusal() const override { return refusal_; }
 
  private:
   bool already_real_time_ = false;

@@ -73,6 +73,10 @@ void RealClock::wait(uint32_t counts) {
   }
 }
 
+std::string RealClock::timing_note() const {
+  return scheduling_ ? scheduling_->refusal() : std::string();
+}
+
 uint64_t RealClock::now() const { return counts_in(calls_->now() - start_); }
 
 std::unique_ptr<Clock> make_clock(bool real_time) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/clock/pass_scheduling.h"
 #include "platform/clock.h"
@@ -67,6 +68,7 @@ class RealClock final : public Clock {
   // may; ready() locks the memory ahead of it.
   void ready() override;
   void rest() override;
+  std::string timing_note() const override;
 
  private:
   std::unique_ptr<SleepCalls> calls_;
