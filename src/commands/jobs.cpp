@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/image_sums.h"
 #include "commands/program_plan.h"
 #include "commands/verdict.h"
 #include "common/operation.h"
@@ -197,12 +198,11 @@ JobResult job_checksum(JobContext& ctx, const Image& image) {
   const JobRecord record = ctx.records.ends();
   result.records.push_back(record);
   finish(ctx);
-  // The byte the menu shows is the one the sum leaves in ADDR_CNT; the digests of the whole
-  // image are the record's, over the buffer's BUFSIZE bytes.
-  const auto checksum = static_cast<uint8_t>(prog.P.ADDR_CNT & 0xFF);
-  result.report.push_back(image.source + ": " + std::to_string(record.count) +
-                          " bytes, 2 KB checksum " + hex_digits(checksum, 2) + ", sum " +
-                          hex_number(record.sum16, 4) + ", CRC-32 " + hex_digits(record.crc32, 8));
+  // The byte the menu shows is the one the sum leaves in ADDR_CNT; the CRC-32 and the sum
+  // cover the image's data, not the buffer's BUFSIZE bytes from 0 that the record's do.
+  const ImageSums sums = image_sums(image, static_cast<uint8_t>(prog.P.ADDR_CNT & 0xFF));
+  result.report.push_back(image_sums_text(image, sums));
+  result.json.push_back(image_sums_json(image, sums));
   return result;
 }
 

@@ -30,6 +30,7 @@ struct JobResult {
   std::vector<std::string> report;  // verdict lines for standard output
   std::vector<std::string> errors;  // what failed, for standard error
   std::vector<uint8_t> part;        // read: what the part holds
+  std::vector<std::string> json;    // --json: these lines in place of the records' (checksum)
 };
 
 struct ProgramChoices {

@@ -79,13 +79,16 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "eprom list -t 2764 --printer listing.txt"},
     {"checksum",
      "Usage: eprom checksum [OPTION]... IMAGE\n"
-     "The menu's 2 KB checksum, the 16-bit sum and the CRC-32 of IMAGE, and its size; needs\n"
-     "no card.\n"
+     "The CRC-32 (as zlib and srec_cat -crc32 give it) and the 16-bit sum of IMAGE's bytes\n"
+     "from its first data address to its last, gaps as FF, and the menu's 2 KB checksum of\n"
+     "the buffer; the verdict names the range. IMAGE \"-\" is standard input. Needs no card.\n"
      "\n"
      "  --format raw|ihex|srec            the image's format (default: by its content)\n"
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the buffer's\n"
      "  --truncate                        a raw image larger than the buffer is cut to it\n"
-     "  -q, --quiet, --json               as for the other commands\n",
+     "  -q, --quiet                       as for the other commands\n"
+     "  --json                            one JSON object: image, format, start, count,\n"
+     "                                    with_data, gap_fill, crc32, sum16, checksum_2k\n",
      "eprom checksum firmware.hex"},
     {"report",
      "Usage: eprom report [OPTION]... LOG...\n"

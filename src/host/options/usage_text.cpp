@@ -21,8 +21,9 @@ Commands (the part is in the socket when the command is typed):
                            verify and checksum too)
   blank -t TYPE            check that every cell is erased (0xFF)
   list -t TYPE             list the part on the printer (--printer)
-  checksum IMAGE           the menu's 2 KB checksum, the 16-bit sum and CRC-32 of IMAGE;
-                           needs no card
+  checksum IMAGE           CRC-32 and 16-bit sum of IMAGE from its first data address to
+                           its last (gaps as FF), and the menu's 2 KB checksum of the
+                           buffer; needs no card
   report LOG...            what job logs (--log) add up to: per run and in all the parts,
                            good, refused, failed and the yield; the pulses per byte; the
                            cells hard across parts; the unstable cells. Needs no card

@@ -153,7 +153,9 @@ std::FILE* verdict_stream(const Options& options, const ReadOutput& output) {
 }
 
 void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to) {
-  if (job.json) {
+  if (job.json && !result.json.empty()) {
+    for (const std::string& line : result.json) std::fprintf(to, "%s\n", line.c_str());
+  } else if (job.json) {
     for (const JobRecord& r : result.records) std::fprintf(to, "%s\n", record_json(r).c_str());
   } else if (!job.quiet) {
     for (const std::string& verdict : result.report) print_verdict(to, "", verdict);
