@@ -59,9 +59,10 @@ TEST(CommandChecksum, SumsTheImageFromItsFirstDataAddressToItsLast) {
     write_file(dir.file(c.file), c.text);
     const ShellRun run = run_line(c.line, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find(c.range), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("CRC-32 " + zlib_crc(c.summed)), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("sum 0x" + sum16(c.summed)), std::string::npos) << run.out;
+    const std::string verdict = unwrapped(run.out);
+    EXPECT_NE(verdict.find(c.range), std::string::npos) << run.out;
+    EXPECT_NE(verdict.find("CRC-32 " + zlib_crc(c.summed)), std::string::npos) << run.out;
+    EXPECT_NE(verdict.find("sum 0x" + sum16(c.summed)), std::string::npos) << run.out;
 
     const ShellRun json = run_line(c.line + " --json", dir.path());
     ASSERT_EQ(json.status, 0) << json.err;
@@ -91,7 +92,8 @@ TEST(CommandChecksum, AgreesWithSrecCat) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string theirs = run.out.substr(0, run.out.find('\n'));
   ASSERT_EQ(theirs.size(), 8u) << run.out;
-  EXPECT_NE(run.out.find("0x0400-0x06FF, 768 bytes, CRC-32 " + theirs), std::string::npos)
+  EXPECT_NE(unwrapped(run.out).find("0x0400-0x06FF, 768 bytes, CRC-32 " + theirs),
+            std::string::npos)
       << run.out;
 }
 

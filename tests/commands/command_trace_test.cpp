@@ -160,7 +160,8 @@ TEST(CommandTrace, ChecksumTouchesNoCardAndShowsTheMenusByte) {
   const BinaryRun command = run_binary("checksum img.bin --trace trace", dir.path());
   EXPECT_EQ(command.status, 0) << command.out;
   EXPECT_EQ(command.out.rfind("img.bin: 0x0000-0x0BB7, 3000 bytes, ", 0), 0u) << command.out;
-  EXPECT_NE(command.out.find("; 2 KB checksum " + shown.substr(9, 2) + "\n"), std::string::npos)
+  EXPECT_NE(unwrapped(command.out).find("; 2 KB checksum " + shown.substr(9, 2) + "\n"),
+            std::string::npos)
       << command.out;
   EXPECT_EQ(read_file(dir.file("trace")), "");
 }
