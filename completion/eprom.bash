@@ -37,7 +37,7 @@ _eprom() {
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
       -t | --type | --format | --algorithm | --card | --chip | --start | --offset | --keys | \
-        --screen | --trace | --socket | --fixture | --printer | --log | --map | --chart)
+        --screen | --trace | --socket | --fixture | --printer | --log | --map | --chart | --count)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -64,7 +64,7 @@ _eprom() {
     --chip)
       COMPREPLY=($(compgen -W "$socket_types" -- "$cur"))
       return ;;
-    --start | --offset)
+    --start | --offset | --count)
       return ;;
     --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart)
       _eprom_files
@@ -78,7 +78,7 @@ _eprom() {
   local options
   case $command in
     read) options="$job_options --format --offset $card_options" ;;
-    program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify $card_options" ;;
+    program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat $card_options" ;;
     verify) options="$job_options --start --format --offset --truncate $card_options" ;;
     blank) options="$job_options $card_options" ;;
     list) options="$job_options --printer $card_options" ;;

@@ -291,8 +291,16 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     finish(ctx);
     result.errors.push_back(head + needs_erasing_text(plan));
     result.status = kStatusPartFailed;
+    result.needs_erasing = plan.needs_erasing;
     return result;
   }
+  if (choices.before_first_pulse)
+    if (const std::string why = choices.before_first_pulse(); !why.empty()) {
+      finish(ctx);
+      result.errors.push_back(head + why + "; nothing pulsed");
+      result.status = kStatusNotDone;
+      return result;
+    }
   if (plan.runs.empty()) {
     // The read has compared every cell of the image: there is nothing to pulse or verify.
     finish(ctx);
@@ -313,6 +321,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     const JobRecord record = run_pass(ctx, Operation::kBurnBufEprom, program_pass,
                                       {"programming", run.start, run.length, done, total});
     result.records.push_back(record);
+    result.pulsed = true;
     done += run.length;
     seconds += record.wall_seconds;
     if (record.pulses) add_pulses(pulses, *record.pulses);

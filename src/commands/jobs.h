@@ -4,6 +4,7 @@
 // sees the port traffic of the menu's job; the verdict and the status come from the outcome each
 // pass leaves in PARMS, with the detail from the steps' records.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace eprom {
 
 inline constexpr int kStatusGood = 0;
 inline constexpr int kStatusPartFailed = 1;
+inline constexpr int kStatusNotDone = 2;  // something the job needs could not be had
 
 struct JobContext {
   Program& prog;
@@ -31,12 +33,20 @@ struct JobResult {
   std::vector<std::string> errors;  // what failed, for standard error
   std::vector<uint8_t> part;        // read: what the part holds
   std::vector<std::string> json;    // --json: these lines in place of the records' (checksum)
+  // program: the cells that need erasing, when the part was refused for them before any pulse
+  uint32_t needs_erasing = 0;
+  bool pulsed = false;  // program: a programming pass ran
 };
 
 struct ProgramChoices {
   bool standard_algorithm = false;
   bool all = false;
   bool verify = true;
+  // Called once the part is found fit, before the first programming pass (and for a part that
+  // already holds the image, before its verify); a reason it gives
+  // stops the job there, nothing pulsed (the serial number a pulse is to carry, not yet put
+  // on record).
+  std::function<std::string()> before_first_pulse;
 };
 
 JobResult job_read(JobContext& ctx, const EpromType& type);

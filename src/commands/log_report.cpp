@@ -77,6 +77,7 @@ struct Record {
   std::vector<uint32_t> differing;  // a verify's first differing cells
   bool needs_erasing = false;
   std::vector<Unstable> unstable;
+  std::string verdict;  // a series' line for a part: "good", "refused" or "failed"
 };
 
 void read_pulses(const Json& pulses, Record& r) {
@@ -120,7 +121,7 @@ Record read_record(const Json& line) {
     throw Malformed{"not a job record (no \"sequence\", \"operation\" and \"outcome\")"};
   Record r;
   r.sequence = whole(*sequence, "sequence", std::numeric_limits<uint32_t>::max());
-  text_at(*operation, "operation");
+  const std::string operation_name = text_at(*operation, "operation");
   r.outcome = text_at(*outcome, "outcome");
   if (const Json* part = member(line, "part"))
     r.part = whole(*part, "part", std::numeric_limits<uint32_t>::max());
@@ -146,6 +147,11 @@ Record read_record(const Json& line) {
       if (kind != nullptr && text_at(*kind, "kind") == "needs-erasing") r.needs_erasing = true;
     }
   if (const Json* unstable = member(line, "unstable")) read_unstable(*unstable, r);
+  if (operation_name == "part") {
+    if (r.outcome != "good" && r.outcome != "refused" && r.outcome != "failed")
+      throw Malformed{"a part's \"outcome\" is not good, refused or failed"};
+    r.verdict = r.outcome;
+  }
   return r;
 }
 
@@ -155,6 +161,7 @@ struct CellMark {
 };
 
 struct PartState {
+  std::string verdict;  // the series' own, where it gave one
   bool programmed = false;
   bool failed = false;
   bool needs_erasing = false;
@@ -238,7 +245,12 @@ struct LogReader::State {
       summary.types += (summary.types.empty() ? "" : ", ") + type;
     for (const auto& [number, part] : run->parts) {
       PartCounts& counts = summary.counts;
-      if (part.programmed) {
+      if (!part.verdict.empty()) {
+        ++counts.parts;
+        ++(part.verdict == "good"      ? counts.good
+           : part.verdict == "refused" ? counts.refused
+                                       : counts.failed);
+      } else if (part.programmed) {
         ++counts.parts;
         ++(part.failed ? counts.failed : counts.good);
       } else if (part.needs_erasing) {
@@ -281,6 +293,7 @@ struct LogReader::State {
     }
     PartState& part = run->parts[r.part];
     if (r.needs_erasing) part.needs_erasing = true;
+    if (!r.verdict.empty()) part.verdict = r.verdict;
     if (r.programming) {
       part.programmed = true;
       for (std::size_t n = 1; n <= kMostPulses; ++n) done.pulses[n] += r.pulses[n];

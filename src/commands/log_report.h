@@ -14,6 +14,9 @@
 //     programming found cells that differ;
 //   - refused: no programming pass, and a record names the cells that need erasing (a
 //     "needs-erasing" diagnosis): the job stopped before the first pulse.
+// A series' own line for a part ("operation": "part", "part": K, "outcome": "good",
+// "refused" or "failed") says how the part went, whatever its other records show (a part that
+// failed at its first read has no programming pass).
 // A run with neither (reads, blank checks, verifies alone) has no part; its reads still count
 // for the unstable cells, which records name as
 //   "unstable": {"count": N, "first": [{"address": A, "seen": [V, ...], "moved": BITS}, ...]}.

@@ -120,6 +120,9 @@ struct JobRecord {
   std::vector<CellState> cells;
   // "read", "verify", "blank-check", "programming" for the passes that give a map; else empty.
   std::string pass;
+
+  // The part of a series the operation worked on, from 1; none outside a series.
+  std::optional<uint32_t> part;
 };
 
 class RecordDecoder;
@@ -164,6 +167,12 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   // From the printer binding: it refused a character, or its command ended badly.
   void printer_fault(PrinterFault fault);
 
+  // The records from now on are of this part of a series (none: no series).
+  void set_part(std::optional<uint32_t> part) { part_ = part; }
+  // A number in the records' sequence for a line that is not an operation's (a series' line
+  // for a part), so that the lines of a run keep following on from one another.
+  uint32_t take_sequence() { return ++sequence_; }
+
   void add_sink(Sink sink);
   // The last finished record; none before the first operation has ended.
   const JobRecord* last() const;
@@ -184,6 +193,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::vector<Sink> sinks_;
   std::optional<JobRecord> last_;
   uint32_t sequence_ = 0;
+  std::optional<uint32_t> part_;
 };
 
 }  // namespace eprom

@@ -56,6 +56,7 @@ void JobRecorder::operation_ends() {
   if (!decoder_->active()) return;
   JobRecord r = decoder_->end(byte_count(prog_.P.BUFSIZE));
   r.sequence = ++sequence_;
+  r.part = part_;
   r.card = setup_.card;
   r.started = started_;
   r.ended = setup_.now();

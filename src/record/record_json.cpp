@@ -117,6 +117,7 @@ std::string iso8601_utc(std::chrono::system_clock::time_point when) {
 std::string record_json(const JobRecord& r) {
   Json o;
   o["sequence"] = r.sequence;
+  if (r.part) o["part"] = *r.part;
   o["started"] = iso8601_utc(r.started);
   o["ended"] = iso8601_utc(r.ended);
   o["key"] = utf8(std::string(1, r.key));

@@ -55,6 +55,8 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum report");
   EXPECT_EQ(complete("eprom report --c"), "--chart") << "the report takes no card";
   EXPECT_EQ(complete("eprom report --chart c.png r"), "FILES");
+  EXPECT_EQ(complete("eprom program --rep"), "--repeat");
+  EXPECT_EQ(complete("eprom program --count 3 f"), "FILES") << "the count is not the command";
 }
 
 TEST(Completion, EachCommandOffersOnlyTheTypesItTakes) {

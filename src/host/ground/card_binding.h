@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ class CardBinding {
   // From now on a write-back that fails throws WriteBackFailed out of the port access that
   // made the card idle, so that the run ends there (the menu, which has no verdict to spoil).
   virtual void end_run_on_failed_write_back() {}
+  // The operator has put the next part of a series in the socket. A real card has nothing to
+  // do; the simulated one writes back the part it held and takes a fresh erased part, or the
+  // part in `socket` (a file of its own for each part). Gives a one-line reason, naming the
+  // file, when that file cannot serve; empty when the part is in.
+  virtual std::string next_part(const std::optional<std::string>& /*socket*/) { return {}; }
 };
 
 // A file the card keeps (the simulated socket, the fixture's memory) could not be written:

@@ -49,8 +49,14 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the part's\n"
      "  --truncate                        a raw image larger than the part is cut to it\n"
      "  --all                             pulse every byte of the image, as the menu does\n"
-     "  --no-verify                       no verify pass at the end\n",
-     "eprom program -t 27256 --socket chip.bin firmware.hex"},
+     "  --no-verify                       no verify pass at the end\n"
+     "  --count N                         a series of N parts; each after the first is asked\n"
+     "                                    for, and a line of standard input answers (q stops)\n"
+     "  --repeat                          a series until the operator answers q\n"
+     "  --socket FILE                     the simulated part; in a series one file a part,\n"
+     "                                    the name holding %d for its number\n",
+     "eprom program -t 27256 --socket chip.bin firmware.hex\n"
+     "eprom program -t 2764 --count 5 --socket parts/%d.bin firmware.hex"},
     {"verify",
      "Usage: eprom verify -t TYPE [OPTION]... IMAGE\n"
      "Compares the part with IMAGE; what differs goes to standard error with the count of\n"

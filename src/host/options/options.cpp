@@ -34,6 +34,8 @@ enum LongOnly : int {
   kLog,
   kMap,
   kChart,
+  kCount,
+  kRepeat,
 };
 
 constexpr option kLongOptions[] = {
@@ -61,6 +63,8 @@ constexpr option kLongOptions[] = {
     {"log", required_argument, nullptr, kLog},
     {"map", required_argument, nullptr, kMap},
     {"chart", required_argument, nullptr, kChart},
+    {"count", required_argument, nullptr, kCount},
+    {"repeat", no_argument, nullptr, kRepeat},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -171,7 +175,10 @@ struct CommandRule {
 const std::vector<CommandRule>& command_rules() {
   static const std::vector<CommandRule> kRules = {
       {"read", true, 1, {kFormat, kOffset}},
-      {"program", true, 1, {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify}},
+      {"program",
+       true,
+       1,
+       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat}},
       {"verify", true, 1, {kStart, kFormat, kOffset, kTruncate}},
       {"blank", true, 0, {}},
       {"list", true, 0, {kPrinter}},
@@ -184,8 +191,8 @@ const std::vector<CommandRule>& command_rules() {
 // Options every command takes, and the menu's own.
 constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
                                 kFixture, kLog,      kMap,  'q',   kJson};
-constexpr int kJobOnly[] = {'t',  kStart,    kAlgorithm, kFormat, kOffset, kTruncate,
-                            kAll, kNoVerify, 'q',        kJson,   kChart};
+constexpr int kJobOnly[] = {'t',       kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll,
+                            kNoVerify, 'q',    kJson,      kChart,  kCount,  kRepeat};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
@@ -285,6 +292,14 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
     case kTruncate: o.job.truncate = true; break;
     case kAll: o.job.all = true; break;
     case kNoVerify: o.job.verify = false; break;
+    case kRepeat: o.job.repeat = true; break;
+    case kCount:
+      if (const auto n = parse_number(value); n && *n >= 1) {
+        o.job.count = *n;
+        break;
+      }
+      error = "--count takes the number of parts, 1 or more, not \"" + value + "\"";
+      return false;
     case kStart:
       if (!set_address("--start", value, 0xFFFF, number, error)) return false;
       o.job.start = static_cast<uint16_t>(number);
@@ -303,6 +318,31 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
 bool takes_value(int id) {
   return std::any_of(std::begin(kLongOptions), std::end(kLongOptions),
                      [id](const option& x) { return x.val == id && x.has_arg; });
+}
+
+// A socket name with a part number in it ("parts/%d.bin") names a file for each part of a
+// series. The name is never a format string: the program puts the number in place of the one
+// %d, and a series refuses any other %. Outside a series a name is taken as it stands, but for
+// a %d, which asks for a series.
+bool series_socket_fits(const Options& o, std::string& error) {
+  if (!o.socket) return true;
+  const std::string& name = *o.socket;
+  const std::size_t first = name.find("%d");
+  if (!o.job.series()) {
+    if (first == std::string::npos) return true;
+    error = "--socket \"" + name +
+            "\" names a file for each part of a series: add --count N or --repeat";
+    return false;
+  }
+  if (first == std::string::npos || name.find('%') != first ||
+      name.find('%', first + 1) != std::string::npos) {
+    error =
+        "a series takes --socket with one %d, the part's number (parts/%d.bin), and no other %, "
+        "not \"" +
+        name + "\"";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -359,6 +399,11 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     o.job.operands.clear();
   }
   if (!check_command(seen, o, error)) return false;
+  if (o.job.count && o.job.repeat) {
+    error = "--count and --repeat: a series has a number of parts or goes on until stopped";
+    return false;
+  }
+  if (!series_socket_fits(o, error)) return false;
   if (o.screen && !o.keys) {
     error = "--screen goes with --keys";
     return false;

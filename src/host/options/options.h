@@ -28,6 +28,10 @@ struct JobOptions {
   bool quiet = false;                            // -q/--quiet
   bool json = false;                             // --json
   std::optional<std::string> chart;              // report: --chart FILE.png
+  std::optional<uint32_t> count;                 // program: --count N, a series of N parts
+  bool repeat = false;  // program: --repeat, parts until the operator stops
+  // A series of parts: the operator puts in part after part (see part_series.h).
+  bool series() const { return count.has_value() || repeat; }
 };
 
 struct Options {

@@ -47,6 +47,10 @@ Commands (the part is in the socket when the command is typed):
   --all                    program: pulse every byte, as the menu does (default: skip cells
                            without data and runs of 0xFF the part already holds)
   --no-verify              program: no verify pass after programming
+  --count N                program: a series of N parts; each after the first is asked
+                           for on standard error ("Insert part K of N, then press Enter")
+                           and a line read from standard input: q, or its end, stops
+  --repeat                 program: a series until the operator stops it
   -q, --quiet              print nothing but errors
   --json                   print the job record's lines instead of the verdicts
   Exit status: 0 done and good; 1 the part failed (mismatch, not blank, programming

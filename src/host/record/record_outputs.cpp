@@ -79,11 +79,14 @@ void RecordOutputs::run_writer() {
   for (;;) {
     changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
-    const JobRecord record = std::move(queue_.front());
+    const Entry entry = std::move(queue_.front());
     queue_.pop_front();
     changed_.notify_all();
     lock.unlock();
-    write_now(record);
+    if (const auto* record = std::get_if<JobRecord>(&entry))
+      write_now(*record);
+    else if (log_ >= 0)
+      append_line(std::get<std::string>(entry));
     lock.lock();
   }
 }
@@ -112,11 +115,15 @@ std::vector<std::string> RecordOutputs::finish() {
   return out;
 }
 
-void RecordOutputs::write(const JobRecord& record) {
+void RecordOutputs::write(const JobRecord& record) { hand_over(record); }
+
+void RecordOutputs::write_line(const std::string& json) { hand_over(json); }
+
+void RecordOutputs::hand_over(Entry entry) {
   if (!writer_.joinable() || finished_) return;
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kQueued; });
-  queue_.push_back(record);
+  queue_.push_back(std::move(entry));
   lock.unlock();
   changed_.notify_all();
 }

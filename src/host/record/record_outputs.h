@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "host/files/file_replace.h"
@@ -39,6 +40,9 @@ class RecordOutputs {
   // Hands the record to the writing thread (waiting only while it has kQueued records still
   // to write).
   void write(const JobRecord& record);
+  // The same for a line of the log that is not an operation's record (JSON, without its line
+  // end), in its place among the records.
+  void write_line(const std::string& json);
   // Waits for every record handed over to be written, closes the log and gives the failures
   // to tell, a message each, none when all went well.
   std::vector<std::string> finish();
@@ -46,6 +50,9 @@ class RecordOutputs {
  private:
   static constexpr std::size_t kQueued = 8;
 
+  using Entry = std::variant<JobRecord, std::string>;  // a record, or a line of its own
+
+  void hand_over(Entry entry);
   void start_writer();
   void run_writer();
   void write_now(const JobRecord& record);
@@ -62,7 +69,7 @@ class RecordOutputs {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<JobRecord> queue_;
+  std::deque<Entry> queue_;
   bool closing_ = false;
   std::thread writer_;
 };

@@ -17,6 +17,7 @@
 #include "host/ground/stream_names.h"
 #include "host/shell/fixture_prompts.h"
 #include "host/shell/job_streams.h"
+#include "host/shell/part_series.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
 #include "host/shell/verdict_output.h"
@@ -65,6 +66,14 @@ const EpromType* checked_type(const JobOptions& job) {
   }
   if (type->rom_size == kSizeMc68701 && job.command != "program")
     throw Refusal{"the MC68701 is not read through the socket: only \"program\" takes it"};
+  if (job.series() && !job.operands.empty() &&
+      named_descriptor(job.operands.front(), StreamUse::kRead) == STDIN_FILENO)
+    throw Refusal{
+        "a series reads the operator's answers from standard input: the image cannot come "
+        "from there"};
+  if (type->rom_size == kSizeMc68701 && job.series())
+    throw Refusal{
+        "a series is of parts in the socket: --count and --repeat are not for the MC68701"};
   if (type->rom_size == kSizeMc68701 && !isatty(STDIN_FILENO))
     throw Refusal{
         "program -t MC68701 waits for Enter at the fixture's instructions: "
@@ -114,11 +123,18 @@ ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, Re
   return format;
 }
 
+ProgramChoices program_choices(const JobOptions& job) {
+  ProgramChoices choices;
+  choices.standard_algorithm = job.standard_algorithm;
+  choices.all = job.all;
+  choices.verify = job.verify;
+  return choices;
+}
+
 JobResult run_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
                   const std::optional<Image>& image) {
   if (job.command == "read") return job_read(ctx, *type);
-  if (job.command == "program")
-    return job_program(ctx, *type, *image, {job.standard_algorithm, job.all, job.verify});
+  if (job.command == "program") return job_program(ctx, *type, *image, program_choices(job));
   if (job.command == "verify") return job_verify(ctx, *type, *image);
   if (job.command == "blank") return job_blank(ctx, *type);
   if (job.command == "list") return job_list(ctx, *type);
@@ -160,6 +176,7 @@ void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to) 
   } else if (!job.quiet) {
     for (const std::string& verdict : result.report) print_verdict(to, "", verdict);
   }
+  std::fflush(to);  // the verdicts before what failed, where both go to one place
   for (const std::string& verdict : result.errors) print_verdict(stderr, "eprom: ", verdict);
 }
 
@@ -170,6 +187,8 @@ int run_checked_command(const Options& given) {
   // Without --chip the simulated socket holds a part of the type the command names.
   if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
     options.chip = type_name(*type);
+  // A series' first part is in the socket as it starts; the others are asked for.
+  if (job.series() && options.socket) options.socket = part_socket_name(*given.socket, 1);
   // The card first, and with it root goes; nothing reaches its ports until the job runs, so
   // what is refused below is refused before the card is touched.
   Bindings bindings(options, type == nullptr ? CardUse::kUnused : CardUse::kDriven);
@@ -200,7 +219,19 @@ int run_checked_command(const Options& given) {
   JobContext ctx{*prog, steps, bar.get()};
   JobResult result;
   try {
-    result = run_job(ctx, job, type, image);
+    if (job.series()) {
+      Options with_pattern = options;  // the socket of each part from the name as given
+      with_pattern.socket = given.socket;
+      const SeriesJob series{with_pattern,
+                             *type,
+                             *image,
+                             program_choices(job),
+                             [&job](const JobResult& part) { tell_result(job, part, stdout); },
+                             [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
+      result = run_series(ctx, bindings, series);
+    } else {
+      result = run_job(ctx, job, type, image);
+    }
   } catch (const Interrupted& i) {
     // The card bindings put the card idle as the exception leaves this function.
     if (bar) bar->finished();

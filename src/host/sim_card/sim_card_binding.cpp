@@ -87,6 +87,30 @@ class SimCardBinding final : public CardBinding {
 
   void end_run_on_failed_write_back() override { end_run_ = true; }
 
+  std::string next_part(const std::optional<std::string>& socket) override {
+    save_socket();
+    // A part whose file could not be written stops the series: the next one must not be
+    // taken for it.
+    if (socket_ && !socket_error_.empty()) {
+      const std::vector<std::string> failures = take_write_back_failures();
+      return failures.empty() ? failure_text("socket", *socket_, socket_error_) : failures.front();
+    }
+    if (!socket) {
+      card_.erase();
+    } else {
+      socket_file_ = SocketFile();  // the last part's file is let go
+      socket_ = socket;
+      try {
+        card_.insert(socket_contents(socket_file_, *socket_, card_.chip()));
+      } catch (const StartError& e) {
+        socket_.reset();
+        return e.what();
+      }
+    }
+    card_.take_changed();
+    return {};
+  }
+
  private:
   // A failed write is tried again at the next chance; what still fails at the end is told.
   void save_socket() {

@@ -97,6 +97,12 @@ void Bindings::fault_shown(std::string_view message) { files_->fault_shown(messa
 
 const JobRecord* Bindings::last_record() const { return recorder_ ? recorder_->last() : nullptr; }
 
+void Bindings::set_part(std::optional<uint32_t> part) {
+  if (recorder_) recorder_->set_part(part);
+}
+
+uint32_t Bindings::take_sequence() { return recorder_ ? recorder_->take_sequence() : 0; }
+
 void Bindings::heard_late(const LateFailure& failure) {
   // A command's exit status is known only once its job has ended, which an operation's end
   // brings about; a failure told at any other time belongs to no operation.

@@ -81,6 +81,11 @@ class Bindings final : public OperationObserver {
   void operation_ends() override;
   void fault_shown(std::string_view message) override;
   const JobRecord* last_record() const;
+  // A series of parts: the records from now on are of this part; a line of the series' own
+  // (JSON, with the sequence number take_sequence() gave it) goes to --log after them.
+  void set_part(std::optional<uint32_t> part);
+  uint32_t take_sequence();
+  void write_log_line(const std::string& json) { outputs_.write_line(json); }
 
   // Ends the record's files and the trace; gives what they lost, a message each.
   std::vector<std::string> close_outputs();

@@ -1,0 +1,209 @@
+// A series of parts as an operator or a script runs it: the prompts, the parts' contents, the
+// totals, the exit status, the record and what the report makes of it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/binary.h"
+
+namespace eprom::testing {
+namespace {
+
+constexpr uint32_t kSize = 0x2000;  // a 2764
+constexpr uint32_t kSlowCell = 0x0100;
+constexpr uint32_t kDeadCell = 0x0200;
+
+std::string code() {
+  std::string s(kSize, '\0');
+  for (uint32_t i = 0; i < kSize; ++i) s[i] = static_cast<char>((i * 13) ^ (i >> 5) ^ 0x5A);
+  s[kSlowCell] = 0x12;
+  s[kDeadCell] = 0x34;
+  return s;
+}
+
+// The program in `dir` with standard input from the file `input` there.
+BinaryRun run_with_input(const std::string& args, const ScratchDir& dir, const std::string& input) {
+  write_file(dir.file("input"), input);
+  const std::string command = "unset SUDO_UID SUDO_GID; cd '" + dir.path() + "' && '" +
+                              std::string(EPROM_BINARY) + "' " + args + " <input 2>&1";
+  BinaryRun result;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return result;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) result.out.append(buf, n);
+  const int raw = pclose(p);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+std::vector<std::string> lines_with(const std::string& text, const std::string& word) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    if (line.find(word) != std::string::npos) out.push_back(line);
+    from = end + 1;
+  }
+  return out;
+}
+
+bool has(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
+
+// Four parts, each in a socket file of its own, on a batch whose cell 0x0100 needs many
+// pulses and whose cell 0x0200 never programs: part 1 already holds the dead cell's byte, part
+// 2 holds programmed cells where the image wants 1s, part 3 is erased, part 4 is like part 1.
+TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
+  ScratchDir dir;
+  const std::string image = code();
+  write_file(dir.file("image.bin"), image);
+  ASSERT_EQ(std::system(("mkdir '" + dir.file("parts") + "'").c_str()), 0);
+  std::string holds_dead_byte(kSize, '\xFF');
+  holds_dead_byte[kDeadCell] = image[kDeadCell];
+  std::string programmed(kSize, '\xFF');
+  programmed[0x1000] = 0x00;
+  write_file(dir.file("parts/1.bin"), holds_dead_byte);
+  write_file(dir.file("parts/2.bin"), programmed);
+  write_file(dir.file("parts/3.bin"), std::string(kSize, '\xFF'));
+  write_file(dir.file("parts/4.bin"), holds_dead_byte);
+
+  const BinaryRun run = run_with_input(
+      "program -t 2764 image.bin --count 4 --socket parts/%d.bin --log run.log "
+      "--chip 2764,slow=0x0100:0x900,dead=0x0200",
+      dir, "\n\n\n");
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const char* prompt : {"Insert part 2 of 4, then press Enter (q to stop)",
+                             "Insert part 3 of 4", "Insert part 4 of 4"})
+    EXPECT_TRUE(has(run.out, prompt)) << prompt << "\n" << run.out;
+  EXPECT_FALSE(has(run.out, "Insert part 1")) << "the first part is in the socket at the start";
+  EXPECT_LT(run.out.find("verify 2764"), run.out.find("Insert part 2"))
+      << "a part's verdict is out before the next part is asked for";
+  EXPECT_TRUE(has(run.out, "series of 2764: 4 parts, 2 good, 1 refused, 1 failed")) << run.out;
+  EXPECT_TRUE(has(run.out, "part 2: program 2764: needs erasing: 1 cell, first 0x1000")) << run.out;
+  EXPECT_TRUE(has(run.out, "part 3: program 2764: programming failed at 0x0200")) << run.out;
+
+  EXPECT_EQ(read_file(dir.file("parts/1.bin")), image);
+  EXPECT_EQ(read_file(dir.file("parts/2.bin")), programmed) << "a refused part is not pulsed";
+  const std::string third = read_file(dir.file("parts/3.bin"));
+  EXPECT_EQ(third.substr(0, kDeadCell), image.substr(0, kDeadCell));
+  EXPECT_EQ(third[kDeadCell], '\xFF');
+  EXPECT_EQ(read_file(dir.file("parts/4.bin")), image);
+
+  const std::string log = read_file(dir.file("run.log"));
+  const std::vector<std::string> parts = lines_with(log, "\"operation\":\"part\"");
+  ASSERT_EQ(parts.size(), 4U) << log;
+  const char* const outcomes[] = {"good", "refused", "failed", "good"};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    SCOPED_TRACE(parts[k]);
+    EXPECT_TRUE(has(parts[k], "\"part\":" + std::to_string(k + 1)));
+    EXPECT_TRUE(has(parts[k], std::string("\"outcome\":\"") + outcomes[k] + "\""));
+  }
+  EXPECT_TRUE(has(parts[1], "\"kind\":\"needs-erasing\",\"count\":1"));
+  const std::vector<std::string> series = lines_with(log, "\"operation\":\"series\"");
+  ASSERT_EQ(series.size(), 1U) << log;
+  EXPECT_TRUE(has(series[0], "\"parts\":4,\"good\":2,\"refused\":1,\"failed\":1")) << series[0];
+  // Every operation's record names its part.
+  for (const std::string& line : lines_with(log, "\"key\":"))
+    EXPECT_TRUE(has(line, "\"part\":")) << line;
+
+  const BinaryRun report = run_binary("report run.log", dir.path());
+  EXPECT_EQ(report.status, 0) << report.out;
+  EXPECT_TRUE(has(report.out, "parts 4, good 2, refused 1, failed 1, yield 50.0%")) << report.out;
+  EXPECT_TRUE(has(report.out, "0x0100         hard in 3 parts")) << report.out;
+  EXPECT_TRUE(has(report.out, "0x0200         hard in 1 part, failed in 1")) << report.out;
+}
+
+struct StopCase {
+  const char* name;
+  std::string args;   // after "program -t 2764 image.bin"
+  std::string input;  // the operator's answers
+  int status;
+  std::vector<std::string> says;
+  std::vector<std::string> never_says;
+};
+
+// Where a series ends and what its status then is; each new part in the simulated socket,
+// without --socket, is a fresh erased part of the type.
+TEST(PartSeries, OperatorAndInputEndTheSeries) {
+  const std::vector<StopCase> cases = {
+      {"every part asked for",
+       "--count 2",
+       "\n",
+       0,
+       {"Insert part 2 of 2, then press Enter (q to stop)", "2 parts, 2 good, 0 refused"},
+       {"Insert part 3", "stopped"}},
+      {"q stops",
+       "--count 3",
+       "\nq\n",
+       1,
+       {"Insert part 3 of 3", "2 parts, 2 good", "stopped after 2 of 3"},
+       {}},
+      {"the end of the input stops",
+       "--count 3",
+       "",
+       1,
+       {"1 part, 1 good", "stopped after 1 of 3"},
+       {"Insert part 3"}},
+      {"repeat until q",
+       "--repeat",
+       "\n\n q \n",
+       0,
+       {"Insert part 2, then press Enter (q to stop)", "Insert part 4, then",
+        "3 parts, 3 good, 0 refused, 0 failed"},
+       {"stopped", "part 2 of"}},
+      {"every part fails alike",
+       "--count 2 --chip 2764,dead=0x0010",
+       "\n",
+       1,
+       {"2 parts, 0 good, 0 refused, 2 failed"},
+       {}},
+      {"a part file that cannot serve",
+       "--count 2 --socket p%d.bin",
+       "\n",
+       2,
+       {"part 2: the socket file \"p2.bin\" holds 5 bytes", "1 part, 1 good"},
+       {}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.file("image.bin"), code());
+    write_file(dir.file("p2.bin"), "short");
+    const BinaryRun run = run_with_input("program -t 2764 image.bin " + c.args, dir, c.input);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    for (const std::string& s : c.says) EXPECT_TRUE(has(run.out, s)) << s << "\n" << run.out;
+    for (const std::string& s : c.never_says) EXPECT_FALSE(has(run.out, s)) << s << "\n" << run.out;
+  }
+}
+
+TEST(PartSeries, CommandLinesASeriesRefuses) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"program -t 2764 image.bin --count 2 --socket 'p%s.bin'", "one %d"},
+      {"program -t 2764 image.bin --count 2 --socket 'p%d-%d.bin'", "one %d"},
+      {"program -t 2764 image.bin --count 2 --socket 'p%d%%.bin'", "one %d"},
+      {"program -t 2764 image.bin --count 2 --socket one.bin", "one %d"},
+      {"program -t 2764 image.bin --socket 'p%d.bin'", "add --count N or --repeat"},
+      {"program -t 2764 image.bin --count 0", "1 or more"},
+      {"program -t 2764 image.bin --count 2 --repeat", "--count and --repeat"},
+      {"verify -t 2764 image.bin --count 2", "does not go with \"verify\""},
+      {"program -t MC68701 image.bin --count 2", "not for the MC68701"},
+  };
+  for (const auto& [args, says] : cases) {
+    SCOPED_TRACE(args);
+    ScratchDir dir;
+    write_file(dir.file("image.bin"), code());
+    const BinaryRun run = run_binary(args + " --trace trace", dir.path());
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(has(run.out, says)) << run.out;
+    EXPECT_EQ(read_file(dir.file("trace")), "") << "the card is untouched";
+  }
+}
+
+}  // namespace
+}  // namespace eprom::testing
