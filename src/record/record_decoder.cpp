@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "device/ports.h"
 #include "record/operation_names.h"
@@ -33,8 +34,18 @@ uint32_t crc32_of(std::span<const uint8_t> bytes) {
 }
 
 uint16_t sum16_of(std::span<const uint8_t> bytes) {
-  uint32_t sum = 0;
-  for (const uint8_t b : bytes) sum += b;
+  // Eight bytes at a time, added in lanes within one word.
+  constexpr uint64_t kBytes = 0x00FF00FF00FF00FFull, kPairs = 0x0000FFFF0000FFFFull;
+  uint64_t sum = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + i, sizeof w);
+    w = (w & kBytes) + ((w >> 8) & kBytes);
+    w = (w & kPairs) + ((w >> 16) & kPairs);
+    sum += (w & 0xFFFFFFFFu) + (w >> 32);
+  }
+  for (; i < bytes.size(); ++i) sum += bytes[i];
   return static_cast<uint16_t>(sum);
 }
 
@@ -168,7 +179,9 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     return buffer.first(std::min<std::size_t>(count, buffer.size()));
   };
   read_bytes_.resize(reads_.size());
-  for (std::size_t i = 0; i < reads_.size(); ++i) read_bytes_[i] = reads_[i].value;
+  const Read* from = reads_.data();
+  uint8_t* to = read_bytes_.data();
+  for (std::size_t i = 0, n = reads_.size(); i < n; ++i) to[i] = from[i].value;
   std::span<const uint8_t> image;
   if (image_is_read(pass_) && !reads_.empty()) {
     image = read_bytes_;

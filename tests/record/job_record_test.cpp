@@ -417,5 +417,21 @@ TEST(JobRecord, TwoRecordersOnOneBusEachGetTheWholeRecord) {
       record_json(rig.records.back()).substr(record_json(rig.records.back()).find("\"key\"")));
 }
 
+// The 16-bit sum an EPROM label carries, for lengths that leave bytes over the eight at a time
+// it adds, and sums that carry past 16 bits.
+TEST(JobRecord, TheSixteenBitSumOfAnyLength) {
+  struct Case {
+    std::size_t length;
+    uint8_t byte;
+    uint16_t sum;
+  };
+  for (const Case& c : {Case{0, 0xFF, 0}, Case{1, 0xFF, 0xFF}, Case{7, 0x01, 7},
+                        Case{9, 0x80, 0x480}, Case{257, 0xFF, 0xFFFF}, Case{258, 0xFF, 0x00FE},
+                        Case{0x10000, 0xFF, 0x0000}, Case{0x10003, 0x02, 0x0006}}) {
+    const std::vector<uint8_t> bytes(c.length, c.byte);
+    EXPECT_EQ(sum16_of(bytes), c.sum) << c.length << " bytes of " << int{c.byte};
+  }
+}
+
 }  // namespace
 }  // namespace eprom::testing
