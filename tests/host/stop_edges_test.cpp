@@ -47,6 +47,7 @@ TEST(StopEdges, ASignalWhileTheStartWaitsOnAFifoEndsTheRunAsAnySignalDoes) {
     int signal;
   } cases[] = {
       {{"blank", "-t", "2764", "--trace", "fifo"}, SIGINT},
+      {{"blank", "-t", "2764", "--log", "fifo"}, SIGTERM},
       {{"--keys", "keys", "--screen", "fifo"}, SIGTERM},
       {{"verify", "-t", "2764", "fifo"}, SIGTERM},
       {{"checksum", "fifo"}, SIGHUP},

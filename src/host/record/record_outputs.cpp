@@ -49,11 +49,16 @@ bool RecordOutputs::open(const std::optional<std::string>& log_path,
     map_dir_ = map_dir;
   }
   if (log_path) {
-    // Read as well, for the end of what the file holds; a file that may only be written is
-    // appended to without that look.
+    // A regular file is read as well, for the end of what it holds; a file that may only be
+    // written is appended to without that look. Anything else is only written: a FIFO opened
+    // for reading too would not wait for its reader, and the lines that no reader took would
+    // go with the program.
     constexpr int kAppend = O_APPEND | O_CREAT | O_CLOEXEC;
-    log_ = ::open(log_path->c_str(), O_RDWR | kAppend, 0666);
-    if (log_ < 0 && errno == EACCES) log_ = ::open(log_path->c_str(), O_WRONLY | kAppend, 0666);
+    struct stat st {};
+    const bool regular = ::stat(log_path->c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    if (regular) log_ = ::open(log_path->c_str(), O_RDWR | kAppend, 0666);
+    if (!regular || (log_ < 0 && errno == EACCES))
+      log_ = ::open(log_path->c_str(), O_WRONLY | kAppend, 0666);
     if (log_ < 0) {
       error = "cannot open the log file " + quoted(*log_path) + ": " + std::strerror(errno);
       return false;
