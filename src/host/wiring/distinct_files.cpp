@@ -111,6 +111,9 @@ void refuse_shared_files(const Options& options) {
   ids.reserve(files.size());
   for (const RunFile& f : files) ids.push_back(identity_of(f.path));
   for (std::size_t i = 0; i < files.size(); ++i) {
+    // The directory is made at start: a file of that name would not be written after the job.
+    if (options.map && future_path(files[i].path) == future_path(*options.map))
+      throw StartError(files[i].role + " " + quoted(files[i].path) + " is the map directory");
     if (options.map && is_map_picture(files[i].path, *options.map))
       throw StartError(files[i].role + " " + quoted(files[i].path) +
                        " is a picture the map directory " + quoted(*options.map) + " is to get");
