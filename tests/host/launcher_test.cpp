@@ -44,13 +44,15 @@ TEST(Launcher, BadOptionsAndScriptsGiveOneLineAndStatusTwo) {
   ScratchDir dir;
   write_file(dir.file("bad-keys"), "ab<Nope>");
   for (const char* args :
-       {"--bogus", "--keys", "--card isa", "--keys missing-file", "--keys bad-keys"}) {
+       {"--bogus", "--keys", "--card isa", "--keys missing-file", "--keys .", "--keys bad-keys"}) {
     const BinaryRun run = run_binary(args, dir.path());
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out.rfind("eprom: ", 0), 0u) << args << ": " << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   }
   EXPECT_NE(run_binary("--keys bad-keys", dir.path()).out.find("<Nope>"), std::string::npos);
+  EXPECT_EQ(run_binary("--keys .", dir.path()).out,
+            "eprom: cannot read the key script \".\": Is a directory\n");
 }
 
 // An output file that cannot be written is refused when the run starts, not found out at its

@@ -1,7 +1,8 @@
 #include "host/launch/launcher.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -32,9 +33,13 @@ std::string read_script(const std::string& path) {
     text << std::cin.rdbuf();
     return text.str();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StartError("cannot read the key script " + quoted(path));
-  text << in.rdbuf();
+  // Read by hand rather than through a stream, which takes a directory for an empty script.
+  const FilePtr in(std::fopen(path.c_str(), "rb"));
+  char block[4096];
+  std::size_t n = 0;
+  while (in && (n = std::fread(block, 1, sizeof block, in.get())) > 0) text.write(block, n);
+  if (!in || std::ferror(in.get()))
+    throw StartError("cannot read the key script " + quoted(path) + ": " + std::strerror(errno));
   return text.str();
 }
 
