@@ -40,13 +40,7 @@ class PtyProgram {
       close(master_);
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm", 1);
-      unsetenv("SUDO_UID");
-      unsetenv("SUDO_GID");
-      std::vector<char*> argv{const_cast<char*>(EPROM_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(EPROM_BINARY, argv.data());
-      _exit(127);
+      exec_binary(args);
     }
     close(slave);
   }

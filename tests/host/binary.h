@@ -38,6 +38,18 @@ inline BinaryRun run_binary(const std::string& args, const std::string& dir = ".
   return result;
 }
 
+// In a child: becomes the program with these arguments, as the one running the tests (see
+// run_binary); status 127 when it cannot.
+[[noreturn]] inline void exec_binary(const std::vector<std::string>& args) {
+  unsetenv("SUDO_UID");
+  unsetenv("SUDO_GID");
+  std::vector<char*> argv{const_cast<char*>(EPROM_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(EPROM_BINARY, argv.data());
+  _exit(127);
+}
+
 // Starts the program in `dir` with these arguments, standard input from /dev/null, standard
 // output and error into the file `output` (relative to dir; none: /dev/null) and the
 // descriptors in `closed` closed. Gives its pid; finish_binary waits for it.
@@ -54,13 +66,7 @@ inline pid_t start_binary(const std::vector<std::string>& args, const std::strin
   dup2(out, 2);
   close_range(3, ~0U, 0);
   for (const int fd : closed) close(fd);
-  unsetenv("SUDO_UID");
-  unsetenv("SUDO_GID");
-  std::vector<char*> argv{const_cast<char*>(EPROM_BINARY)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(EPROM_BINARY, argv.data());
-  _exit(127);
+  exec_binary(args);
 }
 
 // The exit status of a program start_binary started; -1 when a signal killed it.
