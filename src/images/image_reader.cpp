@@ -130,11 +130,19 @@ Image read_whole(ImageSource& source, const std::string& name, const ImageReadRu
     image.format = ImageFormat::kRaw;
   } else {
     Placer placer(image, name, rules);
-    if (format == ImageFormat::kIntel) {
-      read_intel_hex(in, placer);
-      image.format = ImageFormat::kIntel;
-    } else {
-      image.format = read_s_records(in, placer);
+    try {
+      if (format == ImageFormat::kIntel) {
+        read_intel_hex(in, placer);
+        image.format = ImageFormat::kIntel;
+      } else {
+        image.format = read_s_records(in, placer);
+      }
+    } catch (const ImageError& error) {
+      // Raw code may well begin with a ':' or an 'S' and a digit: say what made it records.
+      if (rules.format != ImageFormat::kByContent || is_records(format_by_name(name))) throw;
+      throw ImageError(std::string(error.what()) + " (taken for " +
+                       (format == ImageFormat::kIntel ? "Intel HEX" : "S-records") +
+                       " by its first character; --format raw takes the file as raw bytes)");
     }
   }
   if (image.cells() == 0) throw ImageError(name + ": the image holds no data");

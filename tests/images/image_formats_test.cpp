@@ -168,6 +168,15 @@ TEST(ImageFormats, TheStartOfAFileAndItsName) {
        "f.hex:3: neither an Intel HEX record nor an S-record, as the name says (--format raw", 0},
       {"f.s28", std::string("\0\1\2", 3), ImageFormat::kByContent, "f.s28:1: neither", 0},
       {"f.hex", "\n\nhello\n", ImageFormat::kRaw, "", 8},
+      // Raw code that happens to begin as records do: the refusal says what to do.
+      {"f.bin", ":\x8F\x01\x02", ImageFormat::kByContent,
+       "f.bin:1: a malformed Intel HEX record (taken for Intel HEX by its first character; "
+       "--format raw takes the file as raw bytes)",
+       0},
+      {"f.bin", " S1\xFF", ImageFormat::kByContent,
+       "f.bin:1: a malformed S-record (taken for S-records by its first character; --format raw",
+       0},
+      {"f.bin", ":\x8F\x01\x02", ImageFormat::kRaw, "", 4},
       {"f.hex", "\n\n" + record + "xyz\n", ImageFormat::kByContent, "", 1},
       {"f.bin", "  \n", ImageFormat::kByContent, "", 3},
       {"f.hex", "  \n\n", ImageFormat::kByContent, "f.hex:3: no end-of-file record", 0},
