@@ -90,16 +90,26 @@ setup() {
 
 # Runs a job in DIR, with strace's arguments (none: no fault); the status goes to DIR.status,
 # the output and messages to DIR.out.
+#
+# strace counts the K-th call in each thread apart: where the log and the maps are written by a
+# thread of their own, the main thread's K-th write fails too, and that may be the very message
+# about the lost output, on standard error, which no full disk would have failed. Such a
+# message was told, and goes to DIR.out as the program wrote it.
 run_job() {
   local job=$1 dir=$2
   shift 2
   local status=0
   # shellcheck disable=SC2086
   (cd "$dir" && if [ $# -gt 0 ]; then
-    strace -f -qq --seccomp-bpf -o /dev/null "$@" -- "$eprom" ${command[$job]}
+    strace -f -qq --seccomp-bpf -s 1000 -o "$dir.strace" "$@" -- "$eprom" ${command[$job]}
   else
     "$eprom" ${command[$job]}
   fi) </dev/null >"$dir.out" 2>&1 || status=$?
+  if [ $# -gt 0 ]; then
+    sed -n 's/^[0-9]* *write(2, "\(eprom: .*\)\\n", [0-9]*) = -1 .*(INJECTED)$/\1/p' \
+      "$dir.strace" >>"$dir.out"
+    rm -f "$dir.strace"
+  fi
   echo "$status" >"$dir.status"
 }
 
