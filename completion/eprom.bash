@@ -36,8 +36,9 @@ _eprom() {
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      -t | --type | --format | --algorithm | --card | --chip | --start | --offset | --keys | \
-        --screen | --trace | --socket | --fixture | --printer | --log | --map | --chart | --count)
+      -t | --type | --format | --algorithm | --card | --chip | --start | --length | --end | \
+        --offset | --keys | --screen | --trace | --socket | --fixture | --printer | --log | \
+        --map | --chart | --count)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -64,7 +65,7 @@ _eprom() {
     --chip)
       COMPREPLY=($(compgen -W "$socket_types" -- "$cur"))
       return ;;
-    --start | --offset | --count)
+    --start | --length | --end | --offset | --count)
       return ;;
     --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart)
       _eprom_files
@@ -77,11 +78,11 @@ _eprom() {
 
   local options
   case $command in
-    read) options="$job_options --format --offset $card_options" ;;
+    read) options="$job_options --start --length --end --format --offset $card_options" ;;
     program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat $card_options" ;;
-    verify) options="$job_options --start --format --offset --truncate $card_options" ;;
-    blank) options="$job_options $card_options" ;;
-    list) options="$job_options --printer $card_options" ;;
+    verify) options="$job_options --start --length --end --format --offset --truncate $card_options" ;;
+    blank) options="$job_options --start --length --end $card_options" ;;
+    list) options="$job_options --start --length --end --printer $card_options" ;;
     checksum) options="-q --quiet --json --format --offset --truncate --help" ;;
     report) options="--chart --help" ;;
     help) options="" ;;

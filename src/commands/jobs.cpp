@@ -32,12 +32,19 @@ void set_bufsize(Program& prog, uint32_t bytes) {
 // One pass over the part in the socket, recorded as the menu's dispatch records `operation`:
 // the card's reset that the install prompt makes, then the pass, which goes on at every
 // mismatch so that each differing cell is seen.
+// A pass over a range that starts above 0 goes on from the range's first address, put out
+// after the reset as the programming pass puts out its START_ADDR; the buffer's first byte is
+// that address's.
 JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&),
-                   const ProgressStep& progress) {
+                   const ProgressStep& progress, uint32_t first_address = 0) {
   if (ctx.progress != nullptr) ctx.progress->step(progress);
   ctx.prog.P.at_mismatch = AtMismatch::kGoOn;
   ctx.records.begins(operation_key(operation));
   INIT_ROM(ctx.prog);
+  if (first_address != 0) {
+    ctx.prog.P.ADDR_CNT = static_cast<uint16_t>(first_address);
+    DMP_ADDR(ctx.prog);
+  }
   pass(ctx.prog);
   return ctx.records.ends();
 }
@@ -91,19 +98,21 @@ bool report_fault(JobResult& result, const std::string& head, const Program& pro
   return true;
 }
 
-JobRecord read_part(JobContext& ctx, const EpromType& type, uint32_t done_before, uint32_t total) {
-  set_bufsize(ctx.prog, type.size);
+PartRange whole(const EpromType& type) { return {0, type.size}; }
+
+JobRecord read_part(JobContext& ctx, PartRange range, uint32_t done_before, uint32_t total) {
+  set_bufsize(ctx.prog, range.count);
   return run_pass(ctx, Operation::kEpromToBuf, read_pass,
-                  {"reading", 0, type.size, done_before, total});
+                  {"reading", range.start, range.count, done_before, total}, range.start);
 }
 
-// The menu's verify of `expected` over addresses 0 to `bytes` - 1.
-JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, uint32_t bytes,
+// The menu's verify of `expected` (indexed by the part's addresses) over the range.
+JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, PartRange range,
                       uint32_t done_before, uint32_t total) {
-  std::copy_n(expected.begin(), bytes, ctx.prog.BUFFER.begin());
-  set_bufsize(ctx.prog, bytes);
+  std::copy_n(expected.begin() + range.start, range.count, ctx.prog.BUFFER.begin());
+  set_bufsize(ctx.prog, range.count);
   return run_pass(ctx, Operation::kVerify, verify_pass,
-                  {"verifying", 0, bytes, done_before, total});
+                  {"verifying", range.start, range.count, done_before, total}, range.start);
 }
 
 void finish(JobContext& ctx) {
@@ -112,37 +121,47 @@ void finish(JobContext& ctx) {
 
 }  // namespace
 
-JobResult job_read(JobContext& ctx, const EpromType& type) {
+JobResult job_read(JobContext& ctx, const EpromType& type, std::optional<PartRange> range) {
   JobResult result;
   take_type(ctx.prog, type);
-  const JobRecord record = read_part(ctx, type, 0, type.size);
+  const PartRange cells = range.value_or(whole(type));
+  const JobRecord record = read_part(ctx, cells, 0, cells.count);
   result.records.push_back(record);
   finish(ctx);
   if (report_fault(result, "read " + type_name(type) + ": ", ctx.prog, record)) return result;
-  result.part.assign(ctx.prog.BUFFER.begin(), ctx.prog.BUFFER.begin() + type.size);
-  result.report.push_back(read_verdict(type, record, nullptr));
+  result.part.assign(ctx.prog.BUFFER.begin(), ctx.prog.BUFFER.begin() + cells.count);
+  // What the notes make of a whole part (blank, halves that repeat) a part of it cannot tell.
+  result.report.push_back(range ? what_was_done("read", type, record, true) + ": ok"
+                                : read_verdict(type, record, nullptr));
   return result;
 }
 
-JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image) {
+namespace {
+
+// verify over a range: the image's cells in it are compared, and those it leaves out with
+// what the part holds there, read first over the same range.
+JobResult verify_range(JobContext& ctx, const EpromType& type, const Image& image,
+                       PartRange range) {
   JobResult result;
   Program& prog = ctx.prog;
-  take_type(prog, type);
-  const uint32_t end = image.end();
   std::vector<uint8_t> expected = image.bytes;
-  const bool read_first = !image.whole_from_zero();
-  const uint32_t total = end + (read_first ? type.size : 0);
+  expected.resize(type.size, 0xFF);
+  bool read_first = false;
+  for (uint32_t a = range.start; a < range.start + range.count; ++a)
+    read_first = read_first || a >= image.present.size() || !image.present[a];
+  const uint32_t total = range.count * (read_first ? 2 : 1);
   if (read_first) {
-    // Cells the image leaves out are compared with what the part holds there: the verify
-    // pass always starts at address 0.
-    const JobRecord read = read_part(ctx, type, 0, total);
+    const JobRecord read = read_part(ctx, range, 0, total);
     result.records.push_back(read);
     if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
-    result.report.push_back(read_verdict(type, read, "for the cells the image leaves out"));
-    for (uint32_t a = 0; a < end; ++a)
-      if (!image.present[a]) expected[a] = prog.BUFFER[a];
+    result.report.push_back(what_was_done("read", type, read, true) +
+                            ": ok\nfor the cells the image leaves out");
+    for (uint32_t i = 0; i < range.count; ++i) {
+      const uint32_t a = range.start + i;
+      if (a >= image.present.size() || !image.present[a]) expected[a] = prog.BUFFER[i];
+    }
   }
-  const JobRecord record = verify_part(ctx, expected, end, read_first ? type.size : 0, total);
+  const JobRecord record = verify_part(ctx, expected, range, read_first ? range.count : 0, total);
   result.records.push_back(record);
   finish(ctx);
   const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
@@ -155,12 +174,50 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image)
   return result;
 }
 
-JobResult job_blank(JobContext& ctx, const EpromType& type) {
+}  // namespace
+
+JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
+                     std::optional<PartRange> range) {
   JobResult result;
   Program& prog = ctx.prog;
   take_type(prog, type);
+  if (range) return verify_range(ctx, type, image, *range);
+  const uint32_t end = image.end();
+  std::vector<uint8_t> expected = image.bytes;
+  const bool read_first = !image.whole_from_zero();
+  const uint32_t total = end + (read_first ? type.size : 0);
+  if (read_first) {
+    // Cells the image leaves out are compared with what the part holds there: the verify
+    // pass always starts at address 0.
+    const JobRecord read = read_part(ctx, whole(type), 0, total);
+    result.records.push_back(read);
+    if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
+    result.report.push_back(read_verdict(type, read, "for the cells the image leaves out"));
+    for (uint32_t a = 0; a < end; ++a)
+      if (!image.present[a]) expected[a] = prog.BUFFER[a];
+  }
+  const JobRecord record = verify_part(ctx, expected, {0, end}, read_first ? type.size : 0, total);
+  result.records.push_back(record);
+  finish(ctx);
+  const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
+  if (prog.P.outcome.outcome == Outcome::kMismatch) {
+    report_mismatch(result, head, prog.P.outcome, record, "image");
+    return result;
+  }
+  if (report_fault(result, head, prog, record)) return result;
+  result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
+  return result;
+}
+
+JobResult job_blank(JobContext& ctx, const EpromType& type, std::optional<PartRange> range) {
+  JobResult result;
+  Program& prog = ctx.prog;
+  take_type(prog, type);
+  const PartRange cells = range.value_or(whole(type));
+  set_bufsize(prog, cells.count);
   const JobRecord record =
-      run_pass(ctx, Operation::kBlkTest, blank_pass, {"blank check", 0, type.size, 0, type.size});
+      run_pass(ctx, Operation::kBlkTest, blank_pass,
+               {"blank check", cells.start, cells.count, 0, cells.count}, cells.start);
   result.records.push_back(record);
   finish(ctx);
   const std::string head = "blank " + type_name(type) + ": ";
@@ -173,11 +230,14 @@ JobResult job_blank(JobContext& ctx, const EpromType& type) {
   return result;
 }
 
-JobResult job_list(JobContext& ctx, const EpromType& type) {
+JobResult job_list(JobContext& ctx, const EpromType& type, std::optional<PartRange> range) {
   JobResult result;
   take_type(ctx.prog, type);
+  const PartRange cells = range.value_or(whole(type));
+  set_bufsize(ctx.prog, cells.count);
   const JobRecord record =
-      run_pass(ctx, Operation::kHardCopy, listing_pass, {"listing", 0, type.size, 0, type.size});
+      run_pass(ctx, Operation::kHardCopy, listing_pass,
+               {"listing", cells.start, cells.count, 0, cells.count}, cells.start);
   result.records.push_back(record);
   finish(ctx);
   if (report_fault(result, "list " + type_name(type) + ": ", ctx.prog, record)) return result;
@@ -281,7 +341,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   const std::string head = "program " + type_name(type) + ": ";
   const uint32_t end = image.end();
   // The first read decides what needs doing; the verify covers the image's range.
-  const JobRecord read = read_part(ctx, type, 0, type.size);
+  const JobRecord read = read_part(ctx, whole(type), 0, type.size);
   result.records.push_back(read);
   if (report_fault(result, head, prog, read)) return result;
   result.report.push_back(read_verdict(type, read, nullptr));
@@ -339,7 +399,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     std::vector<uint8_t> expected = part;
     for (uint32_t a = 0; a < end; ++a)
       if (image.present[a]) expected[a] = image.bytes[a];
-    const JobRecord record = verify_part(ctx, expected, end, done, total);
+    const JobRecord record = verify_part(ctx, expected, {0, end}, done, total);
     result.records.push_back(record);
     const std::string vhead = "verify " + type_name(type) + ": ";
     if (prog.P.outcome.outcome == Outcome::kMismatch) {

@@ -38,6 +38,12 @@ struct JobResult {
   bool pulsed = false;  // program: a programming pass ran
 };
 
+// Cells of the part, in its addresses: what --start with --length or --end names.
+struct PartRange {
+  uint32_t start = 0;
+  uint32_t count = 0;
+};
+
 struct ProgramChoices {
   bool standard_algorithm = false;
   bool all = false;
@@ -49,12 +55,17 @@ struct ProgramChoices {
   std::function<std::string()> before_first_pulse;
 };
 
-JobResult job_read(JobContext& ctx, const EpromType& type);
+// Without a range a job covers the whole part (verify: the image's range), as the menu's does.
+JobResult job_read(JobContext& ctx, const EpromType& type,
+                   std::optional<PartRange> range = std::nullopt);
 JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image,
                       const ProgramChoices& choices);
-JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image);
-JobResult job_blank(JobContext& ctx, const EpromType& type);
-JobResult job_list(JobContext& ctx, const EpromType& type);
+JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
+                     std::optional<PartRange> range = std::nullopt);
+JobResult job_blank(JobContext& ctx, const EpromType& type,
+                    std::optional<PartRange> range = std::nullopt);
+JobResult job_list(JobContext& ctx, const EpromType& type,
+                   std::optional<PartRange> range = std::nullopt);
 JobResult job_checksum(JobContext& ctx, const Image& image);
 
 }  // namespace eprom

@@ -42,12 +42,12 @@ bool finish_line(Program& prog, int bytes) {
   return PRINT_ONE(prog, kLf);
 }
 
-// Reads and prints BUFSIZE bytes from address 0; false at the first refused character.
+// Reads and prints BUFSIZE bytes from the card's address (0 since the reset at the install
+// prompt, or the first of a command's range); false at the first refused character.
 bool print_listing(Program& prog) {
   PARMS& P = prog.P;
   uint32_t count = byte_count(P.BUFSIZE);
   prog.pc.ports.out(CONTROL_PORT, kControlRead);
-  P.ADDR_CNT = 0;  // the card holds address 0 since the reset at the install prompt
   P.COUNTER = 0;
   int index = 0;
   for (; count > 0; --count) {

@@ -185,9 +185,13 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   std::span<const uint8_t> image;
   if (image_is_read(pass_) && !reads_.empty()) {
     image = read_bytes_;
+    r.start = reads_.front().address;  // a command's range may start above 0
   } else {
     image = buffer_range(range_after);
-    if (first_pulsed_) r.start = *first_pulsed_;
+    if (first_pulsed_)
+      r.start = *first_pulsed_;
+    else if (!reads_.empty())
+      r.start = reads_.front().address;
   }
   r.count = static_cast<uint32_t>(image.size());
   r.crc32 = crc32_of(image);

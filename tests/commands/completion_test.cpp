@@ -50,7 +50,9 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom read --format i"), "ihex");
   EXPECT_EQ(complete("eprom verify -t 2764 f"), "FILES");
   EXPECT_EQ(complete("eprom --ke"), "--keys");
-  EXPECT_EQ(complete("eprom read --l"), "--log");
+  EXPECT_EQ(complete("eprom read --l"), "--length --log");
+  EXPECT_EQ(complete("eprom list --start 0x10 --e"), "--end") << "a range's value is no command";
+  EXPECT_EQ(complete("eprom program --le"), "") << "program takes no range";
   EXPECT_EQ(complete("eprom blank --m"), "--map");
   EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum report");
   EXPECT_EQ(complete("eprom report --c"), "--chart") << "the report takes no card";

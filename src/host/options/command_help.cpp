@@ -34,7 +34,9 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  -t, --type TYPE                   2764 2764A 27128 27128A 27256 27256A 27512, or a\n"
      "                                    part number of the type screen's lists (HN27C256)\n"
      "  --format raw|ihex|srec            the format, whatever the name says\n"
-     "  --offset ADDR                     HEX and S-record addresses are the part's plus ADDR\n",
+     "  --offset ADDR                     HEX and S-record addresses are the part's plus ADDR\n"
+     "  --start ADDR --length N|--end ADDR  just these cells (HEX and S-records at their\n"
+     "                                    addresses, raw: the bytes alone)\n",
      "eprom read -t 27256 --socket chip.bin dump.hex"},
     {"program",
      "Usage: eprom program -t TYPE [OPTION]... IMAGE\n"
@@ -64,6 +66,8 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "\n"
      "  -t, --type TYPE                   the part's type or a catalogued part number\n"
      "  --start ADDR                      the part's address of a raw image's first byte\n"
+     "  --start ADDR --length N|--end ADDR  compare just these cells; a raw image then\n"
+     "                                    holds the part from 0\n"
      "  --format raw|ihex|srec            the image's format (default: by its content)\n"
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the part's\n"
      "  --truncate                        a raw image larger than the part is cut to it\n",
@@ -72,13 +76,15 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "Usage: eprom blank -t TYPE [OPTION]...\n"
      "Checks that every cell of the part is erased (0xFF).\n"
      "\n"
-     "  -t, --type TYPE                   the part's type or a catalogued part number\n",
+     "  -t, --type TYPE                   the part's type or a catalogued part number\n"
+     "  --start ADDR --length N|--end ADDR  just these cells, in the part's addresses\n",
      "eprom blank -t 27512"},
     {"list",
      "Usage: eprom list -t TYPE [OPTION]...\n"
      "Lists the part on the printer: addresses, bytes in hex and as characters.\n"
      "\n"
      "  -t, --type TYPE                   the part's type or a catalogued part number\n"
+     "  --start ADDR --length N|--end ADDR  just these cells, in the part's addresses\n"
      "  --printer TARGET                  a file (appended to), a printer device, or\n"
      "                                    \"|COMMAND\", or - for standard output\n"
      "                                    (default: eprom-printer.txt)\n",

@@ -36,6 +36,8 @@ enum LongOnly : int {
   kChart,
   kCount,
   kRepeat,
+  kLength,
+  kEnd,
 };
 
 constexpr option kLongOptions[] = {
@@ -65,6 +67,8 @@ constexpr option kLongOptions[] = {
     {"chart", required_argument, nullptr, kChart},
     {"count", required_argument, nullptr, kCount},
     {"repeat", no_argument, nullptr, kRepeat},
+    {"length", required_argument, nullptr, kLength},
+    {"end", required_argument, nullptr, kEnd},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -174,14 +178,14 @@ struct CommandRule {
 
 const std::vector<CommandRule>& command_rules() {
   static const std::vector<CommandRule> kRules = {
-      {"read", true, 1, {kFormat, kOffset}},
+      {"read", true, 1, {kStart, kLength, kEnd, kFormat, kOffset}},
       {"program",
        true,
        1,
        {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat}},
-      {"verify", true, 1, {kStart, kFormat, kOffset, kTruncate}},
-      {"blank", true, 0, {}},
-      {"list", true, 0, {kPrinter}},
+      {"verify", true, 1, {kStart, kLength, kEnd, kFormat, kOffset, kTruncate}},
+      {"blank", true, 0, {kStart, kLength, kEnd}},
+      {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
       {"checksum", false, 1, {kFormat, kOffset, kTruncate}},
       {"report", false, -1, {kChart}, false},
   };
@@ -191,8 +195,9 @@ const std::vector<CommandRule>& command_rules() {
 // Options every command takes, and the menu's own.
 constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
                                 kFixture, kLog,      kMap,  'q',   kJson};
-constexpr int kJobOnly[] = {'t',       kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll,
-                            kNoVerify, 'q',    kJson,      kChart,  kCount,  kRepeat};
+constexpr int kJobOnly[] = {'t',     kStart,  kLength,   kEnd,   kAlgorithm,
+                            kFormat, kOffset, kTruncate, kAll,   kNoVerify,
+                            'q',     kJson,   kChart,    kCount, kRepeat};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
@@ -304,6 +309,20 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
       if (!set_address("--start", value, 0xFFFF, number, error)) return false;
       o.job.start = static_cast<uint16_t>(number);
       break;
+    case kLength: {
+      const auto n = parse_number(value);
+      if (!n || *n == 0 || *n > 0x10000) {
+        error = "--length takes a count of bytes from 1 to 0x10000 (decimal or 0x hex), not \"" +
+                value + "\"";
+        return false;
+      }
+      o.job.length = *n;
+      break;
+    }
+    case kEnd:
+      if (!set_address("--end", value, 0xFFFF, number, error)) return false;
+      o.job.end = static_cast<uint16_t>(number);
+      break;
     case kOffset:
       if (!set_address("--offset", value, 0xFFFFFFFF, number, error)) return false;
       o.job.offset = number;
@@ -401,6 +420,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
   if (!check_command(seen, o, error)) return false;
   if (o.job.count && o.job.repeat) {
     error = "--count and --repeat: a series has a number of parts or goes on until stopped";
+    return false;
+  }
+  if (o.job.length && o.job.end) {
+    error = "--length and --end both end the range: give one of them";
     return false;
   }
   if (!series_socket_fits(o, error)) return false;

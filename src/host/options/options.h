@@ -19,6 +19,8 @@ struct JobOptions {
   std::vector<std::string> operands;             // the image file, or the report's logs
   std::optional<std::string> type;               // -t/--type
   std::optional<uint16_t> start;                 // --start ADDR
+  std::optional<uint32_t> length;                // --length N
+  std::optional<uint16_t> end;                   // --end ADDR (the range's last address)
   bool standard_algorithm = false;               // --algorithm standard
   ImageFormat format = ImageFormat::kByContent;  // --format
   uint32_t offset = 0;                           // --offset ADDR

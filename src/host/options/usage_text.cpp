@@ -34,6 +34,11 @@ Commands (the part is in the socket when the command is typed):
                            part number of the type screen's lists (HN27C256 is a 27256)
   --start ADDR             program/verify: the part's address of the image's first byte
                            (raw images; default 0)
+  --length N, --end ADDR   read, verify, blank, list: with --start (default 0), just the
+                           cells from ADDR on, N of them or to --end's (read: HEX and
+                           S-records at their addresses, raw the bytes alone; verify: a
+                           raw image then holds the part from 0); --start alone: read,
+                           blank and list to the part's end
   --algorithm intelligent|standard
                            program: the pulse algorithm (default intelligent)
   --format raw|ihex|srec|s19|s28|s37

@@ -10,12 +10,14 @@
 
 #include "commands/jobs.h"
 #include "commands/operator_keyboard.h"
+#include "commands/verdict.h"
 #include "common/part_numbers.h"
 #include "host/files/image_files.h"
 #include "host/ground/printable.h"
 #include "host/ground/stop_signals.h"
 #include "host/ground/stream_names.h"
 #include "host/shell/fixture_prompts.h"
+#include "host/shell/job_range.h"
 #include "host/shell/job_streams.h"
 #include "host/shell/part_series.h"
 #include "host/shell/progress_bar.h"
@@ -87,7 +89,8 @@ const EpromType* checked_type(const JobOptions& job) {
 }
 
 // The image a program, verify or checksum takes, read with the user's own rights.
-std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type) {
+std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type,
+                                    const std::optional<PartRange>& range) {
   if (job.command != "program" && job.command != "verify" && job.command != "checksum")
     return std::nullopt;
   ImageReadRules rules;
@@ -95,7 +98,9 @@ std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type
   rules.capacity = type == nullptr ? kBufferBytes : type->size;
   rules.part_name = type == nullptr ? "buffer" : type_name(*type);
   rules.offset = job.offset;
-  rules.start = job.start.value_or(0);
+  // --start alone places a raw image; with --length or --end it names the range, and a raw
+  // image holds the part from address 0.
+  rules.start = range ? 0 : job.start.value_or(0);
   rules.truncate = job.truncate;
   const std::string& name = job.operands.at(0);
   try {
@@ -109,10 +114,14 @@ std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type
 
 // The format a read writes its file in; the output must take it, and the part's addresses fit
 // the format, before the part is read.
-ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, ReadOutput& output) {
-  const ImageFormat format = format_to_write(job.format, job.operands.at(0), job.offset, type.size);
+ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, PartRange cells,
+                                ReadOutput& output) {
+  // A HEX or S-record file holds the range at its addresses; a raw one holds its bytes.
+  const ImageFormat format =
+      format_to_write(job.format, job.operands.at(0), job.offset + cells.start, cells.count);
+  const uint32_t offset = job.offset + (format == ImageFormat::kRaw ? 0 : cells.start);
   if (const std::string problem =
-          writing_problem(format, job.offset, type.size, "the " + type_name(type));
+          writing_problem(format, offset, cells.count, "the " + type_name(type));
       !problem.empty())
     throw Refusal{problem};
   if (const std::string problem = output.open(job.operands.at(0)); !problem.empty())
@@ -131,23 +140,40 @@ ProgramChoices program_choices(const JobOptions& job) {
   return choices;
 }
 
+// The range a command names, refused before the card is touched when the part cannot hold it,
+// or a verify's image has no data in it.
+std::optional<PartRange> checked_range(const JobOptions& job, const EpromType* type) {
+  if (type == nullptr) return std::nullopt;
+  std::string problem;
+  std::optional<PartRange> range = job_range(job, *type, problem);
+  if (!problem.empty()) throw Refusal{problem};
+  return range;
+}
+
+void refuse_empty_range(const Image& image, PartRange range) {
+  for (uint32_t a = range.start; a < range.start + range.count && a < image.present.size(); ++a)
+    if (image.present[a]) return;
+  throw Refusal{image.source + " has no data in " + range_text(range.start, range.count)};
+}
+
 JobResult run_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
-                  const std::optional<Image>& image) {
-  if (job.command == "read") return job_read(ctx, *type);
+                  const std::optional<Image>& image, const std::optional<PartRange>& range) {
+  if (job.command == "read") return job_read(ctx, *type, range);
   if (job.command == "program") return job_program(ctx, *type, *image, program_choices(job));
-  if (job.command == "verify") return job_verify(ctx, *type, *image);
-  if (job.command == "blank") return job_blank(ctx, *type);
-  if (job.command == "list") return job_list(ctx, *type);
+  if (job.command == "verify") return job_verify(ctx, *type, *image, range);
+  if (job.command == "blank") return job_blank(ctx, *type, range);
+  if (job.command == "list") return job_list(ctx, *type, range);
   return job_checksum(ctx, *image);
 }
 
 // What the part gave goes to the read's output; a write that fails fails the job.
-void write_read_image(const JobOptions& job, ImageFormat format, ReadOutput& output,
+void write_read_image(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
                       JobResult& result) {
+  if (format == ImageFormat::kRaw) first = 0;
   std::string text;
   std::string why;
   try {
-    text = format_image(result.part, format, job.offset);
+    text = format_image(result.part, format, job.offset + first);
   } catch (const ImageError& e) {
     why = e.what();
   }
@@ -193,10 +219,14 @@ int run_checked_command(const Options& given) {
   // what is refused below is refused before the card is touched.
   Bindings bindings(options, type == nullptr ? CardUse::kUnused : CardUse::kDriven);
   bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
-  const std::optional<Image> image = read_job_image(job, type);
+  const std::optional<PartRange> range = checked_range(job, type);
+  const std::optional<Image> image = read_job_image(job, type, range);
+  if (image && range) refuse_empty_range(*image, *range);
+  const PartRange read_cells = range.value_or(PartRange{0, type != nullptr ? type->size : 0});
   ReadOutput read_output;
-  const ImageFormat written_format =
-      job.command == "read" ? checked_read_output(job, *type, read_output) : ImageFormat::kRaw;
+  const ImageFormat written_format = job.command == "read"
+                                         ? checked_read_output(job, *type, read_cells, read_output)
+                                         : ImageFormat::kRaw;
   bindings.open_outputs();
 
   OperatorKeyboard answers;
@@ -230,7 +260,7 @@ int run_checked_command(const Options& given) {
                              [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
       result = run_series(ctx, bindings, series);
     } else {
-      result = run_job(ctx, job, type, image);
+      result = run_job(ctx, job, type, image, range);
     }
   } catch (const Interrupted& i) {
     // The card bindings put the card idle as the exception leaves this function.
@@ -247,7 +277,7 @@ int run_checked_command(const Options& given) {
     if (result.status == kStatusGood) result.status = kStatusBadUsage;
   }
   if (job.command == "read" && result.status == kStatusGood)
-    write_read_image(job, written_format, read_output, result);
+    write_read_image(job, written_format, read_cells.start, read_output, result);
   tell_result(job, result, verdict_stream(options, read_output));
   for (const std::string& line : bindings.take_late_failures()) {
     tell_error(line);
