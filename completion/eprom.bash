@@ -38,7 +38,7 @@ _eprom() {
     case ${words[i]} in
       -t | --type | --format | --algorithm | --card | --chip | --start | --length | --end | \
         --offset | --keys | --screen | --trace | --socket | --fixture | --printer | --log | \
-        --map | --chart | --count)
+        --map | --chart | --count | --serial | --serial-file)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -65,9 +65,9 @@ _eprom() {
     --chip)
       COMPREPLY=($(compgen -W "$socket_types" -- "$cur"))
       return ;;
-    --start | --length | --end | --offset | --count)
+    --start | --length | --end | --offset | --count | --serial)
       return ;;
-    --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart)
+    --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart | --serial-file)
       _eprom_files
       return ;;
     --map)
@@ -79,7 +79,7 @@ _eprom() {
   local options
   case $command in
     read) options="$job_options --start --length --end --format --offset $card_options" ;;
-    program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat $card_options" ;;
+    program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat --serial --serial-file $card_options" ;;
     verify) options="$job_options --start --length --end --format --offset --truncate $card_options" ;;
     blank) options="$job_options --start --length --end $card_options" ;;
     list) options="$job_options --start --length --end --printer $card_options" ;;

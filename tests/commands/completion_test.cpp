@@ -58,6 +58,8 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom report --c"), "--chart") << "the report takes no card";
   EXPECT_EQ(complete("eprom report --chart c.png r"), "FILES");
   EXPECT_EQ(complete("eprom program --rep"), "--repeat");
+  EXPECT_EQ(complete("eprom program --seri"), "--serial --serial-file");
+  EXPECT_EQ(complete("eprom program --serial-file f"), "FILES");
   EXPECT_EQ(complete("eprom program --count 3 f"), "FILES") << "the count is not the command";
 }
 

@@ -15,6 +15,14 @@ namespace {
 constexpr uint32_t kSize = 0x2000;  // a 2764
 constexpr uint32_t kSlowCell = 0x0100;
 constexpr uint32_t kDeadCell = 0x0200;
+constexpr uint32_t kSerialField = 0x1FF0;  // --serial 0x1FF0:2:1000
+
+// The image with a serial written little-endian at kSerialField.
+std::string with_serial(std::string image, uint32_t serial) {
+  image[kSerialField] = static_cast<char>(serial & 0xFF);
+  image[kSerialField + 1] = static_cast<char>(serial >> 8);
+  return image;
+}
 
 std::string code() {
   std::string s(kSize, '\0');
@@ -59,6 +67,7 @@ bool has(const std::string& text, const std::string& what) {
 // Four parts, each in a socket file of its own, on a batch whose cell 0x0100 needs many
 // pulses and whose cell 0x0200 never programs: part 1 already holds the dead cell's byte, part
 // 2 holds programmed cells where the image wants 1s, part 3 is erased, part 4 is like part 1.
+// Each part gets its serial number at 0x1FF0; the refused part leaves its number to the next.
 TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
   ScratchDir dir;
   const std::string image = code();
@@ -75,7 +84,7 @@ TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
 
   const BinaryRun run = run_with_input(
       "program -t 2764 image.bin --count 4 --socket parts/%d.bin --log run.log "
-      "--chip 2764,slow=0x0100:0x900,dead=0x0200",
+      "--chip 2764,slow=0x0100:0x900,dead=0x0200 --serial 0x1FF0:2:1000 --serial-file next.txt",
       dir, "\n\n\n");
   EXPECT_EQ(run.status, 1) << run.out;
   for (const char* prompt : {"Insert part 2 of 4, then press Enter (q to stop)",
@@ -88,21 +97,28 @@ TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
   EXPECT_TRUE(has(run.out, "part 2: program 2764: needs erasing: 1 cell, first 0x1000")) << run.out;
   EXPECT_TRUE(has(run.out, "part 3: program 2764: programming failed at 0x0200")) << run.out;
 
-  EXPECT_EQ(read_file(dir.file("parts/1.bin")), image);
+  EXPECT_TRUE(has(run.out, "part 2: serial 1001 not given: it goes to the next part")) << run.out;
+  EXPECT_TRUE(has(run.out, "part 3: serial 1001 at 0x1FF0, 2 bytes le")) << run.out;
+  EXPECT_TRUE(has(run.out, "next serial 1003")) << run.out;
+  EXPECT_EQ(read_file(dir.file("next.txt")), "1003\n");
+  EXPECT_EQ(read_file(dir.file("parts/1.bin")), with_serial(image, 1000));
   EXPECT_EQ(read_file(dir.file("parts/2.bin")), programmed) << "a refused part is not pulsed";
   const std::string third = read_file(dir.file("parts/3.bin"));
   EXPECT_EQ(third.substr(0, kDeadCell), image.substr(0, kDeadCell));
   EXPECT_EQ(third[kDeadCell], '\xFF');
-  EXPECT_EQ(read_file(dir.file("parts/4.bin")), image);
+  EXPECT_EQ(third.substr(kSerialField, 2), "\xFF\xFF") << "programming stopped at 0x0200";
+  EXPECT_EQ(read_file(dir.file("parts/4.bin")), with_serial(image, 1002));
 
   const std::string log = read_file(dir.file("run.log"));
   const std::vector<std::string> parts = lines_with(log, "\"operation\":\"part\"");
   ASSERT_EQ(parts.size(), 4U) << log;
   const char* const outcomes[] = {"good", "refused", "failed", "good"};
+  const char* const serials[] = {"1000", "null", "1001", "1002"};
   for (std::size_t k = 0; k < parts.size(); ++k) {
     SCOPED_TRACE(parts[k]);
     EXPECT_TRUE(has(parts[k], "\"part\":" + std::to_string(k + 1)));
     EXPECT_TRUE(has(parts[k], std::string("\"outcome\":\"") + outcomes[k] + "\""));
+    EXPECT_TRUE(has(parts[k], std::string("\"serial\":") + serials[k]));
   }
   EXPECT_TRUE(has(parts[1], "\"kind\":\"needs-erasing\",\"count\":1"));
   const std::vector<std::string> series = lines_with(log, "\"operation\":\"series\"");
@@ -203,6 +219,73 @@ TEST(PartSeries, CommandLinesASeriesRefuses) {
     EXPECT_TRUE(has(run.out, says)) << run.out;
     EXPECT_EQ(read_file(dir.file("trace")), "") << "the card is untouched";
   }
+}
+
+struct SerialCase {
+  const char* name;
+  std::string args;    // after "program -t 2764 image.bin"
+  std::string before;  // next.txt before the run; empty: none
+  int status;
+  const char* says;
+  std::string after = {};  // next.txt after it
+  uint32_t at = 0;         // where part 1 then holds
+  std::string holds = {};  // these bytes; empty: the card is untouched, when the status is 2
+};
+
+// Where serials come from and where they go, and what is refused before the card is touched.
+TEST(PartSeries, SerialNumbersFromTheFileIntoThePart) {
+  const std::string field = "--serial 0x1FF0:2:1000 --serial-file next.txt";
+  const std::vector<SerialCase> cases = {
+      {"the file's number wins over FIRST", field, "1005\n", 0, "serial 1005 at 0x1FF0", "1006\n",
+       kSerialField, "\xED\x03"},
+      {"a missing file starts at FIRST", field, "", 0, "next serial 1001", "1001\n", kSerialField,
+       "\xE8\x03"},
+      {"one part without --count", "--serial 0x10:4:1234:bcd", "", 0, "1 part, 1 good", "", 0x10,
+       std::string("\x00\x00\x12\x34", 4)},
+      {"ascii digits", "--serial 0x10:3:7:ascii", "", 0, "serial 7 at 0x0010", "", 0x10, "007"},
+      {"no serial after the field's last",
+       "--count 3 --socket 'p%d.bin' --serial 0x10:1:254 --serial-file next.txt", "", 2,
+       "part 3: serial 256 does not fit 1 byte as le", "256\n", 0x10, "\xFE"},
+      {"a file that holds no number", field, "12 apples\n", 2,
+       "the serial file \"next.txt\" does not hold one decimal number on one line", "12 apples\n"},
+      {"a file past the field", field, "65536\n", 2, "which does not fit the serial field",
+       "65536\n"},
+      {"a field past the part", "--serial 0x1FFF:2:1", "", 2,
+       "the serial field 0x1FFF-0x2000 lies outside the 2764"},
+      {"--serial-file alone", "--serial-file next.txt", "", 2, "goes with --serial"},
+  };
+  for (const SerialCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.file("image.bin"), code());
+    if (!c.before.empty()) write_file(dir.file("next.txt"), c.before);
+    const BinaryRun run = run_with_input(
+        "program -t 2764 image.bin --socket part.bin --trace trace " + c.args, dir, "\n\n");
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_TRUE(has(run.out, c.says)) << run.out;
+    EXPECT_EQ(read_file(dir.file("next.txt")), c.after);
+    const std::string part = read_file(dir.file("part.bin")) + read_file(dir.file("p1.bin"));
+    if (!c.holds.empty()) {
+      EXPECT_EQ(part.substr(c.at, c.holds.size()), c.holds);
+    }
+    if (c.status == 2 && c.holds.empty()) {
+      EXPECT_EQ(read_file(dir.file("trace")), "") << "the card is untouched";
+    }
+  }
+}
+
+// A serial field where the image has no data is programmed and verified with the image.
+TEST(PartSeries, SerialFieldOutsideTheImagesData) {
+  ScratchDir dir;
+  write_file(dir.file("image.hex"), ":0400000001020304F2\n:00000001FF\n");
+  const BinaryRun run =
+      run_with_input("program -t 2764 image.hex --socket part.bin --serial 0x100:2:7", dir, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::string expected(kSize, '\xFF');
+  expected.replace(0, 4, "\x01\x02\x03\x04");
+  expected.replace(0x100, 2, std::string("\x07\x00", 2));
+  EXPECT_EQ(read_file(dir.file("part.bin")), expected);
+  EXPECT_TRUE(has(run.out, "verify 2764: 0x0000-0x0101")) << run.out;
 }
 
 }  // namespace

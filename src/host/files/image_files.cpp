@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/files/file_replace.h"
+#include "host/files/run_lock.h"
 #include "host/ground/printable.h"
 
 namespace eprom {
@@ -97,15 +98,10 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
     if (!S_ISREG(info.st_mode))
       return name + " is " + kind_of(info.st_mode) + ", not a regular file";
     if (read_only(info, path)) return name + " is read-only; the part is written back to it";
-    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return name + " is in use by another run of eprom";
-      return "cannot lock " + name + ": " + std::strerror(errno);
-    }
-    // The lock holds only if the file is still the one under the name: a run that wrote back
-    // meanwhile has put a new one there (locked, as this run will find).
-    struct stat now {};
-    if (stat(path.c_str(), &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino)
-      continue;
+    std::string why;
+    const RunLock lock = lock_for_run(fd.get(), path, info, name, why);
+    if (lock == RunLock::kRefused) return why;
+    if (lock == RunLock::kReplaced) continue;
     if (!read_held(fd.get(), contents_)) return "cannot read " + name + ": " + std::strerror(errno);
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     held_ = std::move(fd);

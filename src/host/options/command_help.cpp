@@ -55,10 +55,14 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --count N                         a series of N parts; each after the first is asked\n"
      "                                    for, and a line of standard input answers (q stops)\n"
      "  --repeat                          a series until the operator answers q\n"
+     "  --serial ADDR:LEN:FIRST[:CODING]  each part's serial into its image at ADDR, LEN\n"
+     "                                    bytes as le, be, bcd or ascii (default le)\n"
+     "  --serial-file FILE                keeps the next serial from run to run\n"
      "  --socket FILE                     the simulated part; in a series one file a part,\n"
      "                                    the name holding %d for its number\n",
      "eprom program -t 27256 --socket chip.bin firmware.hex\n"
-     "eprom program -t 2764 --count 5 --socket parts/%d.bin firmware.hex"},
+     "eprom program -t 2764 --count 5 --socket parts/%d.bin firmware.hex\n"
+     "eprom program -t 27256 --repeat --serial 0x7FF0:4:1000 --serial-file next.txt fw.hex"},
     {"verify",
      "Usage: eprom verify -t TYPE [OPTION]... IMAGE\n"
      "Compares the part with IMAGE; what differs goes to standard error with the count of\n"

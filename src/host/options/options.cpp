@@ -38,6 +38,8 @@ enum LongOnly : int {
   kRepeat,
   kLength,
   kEnd,
+  kSerial,
+  kSerialFile,
 };
 
 constexpr option kLongOptions[] = {
@@ -69,6 +71,8 @@ constexpr option kLongOptions[] = {
     {"repeat", no_argument, nullptr, kRepeat},
     {"length", required_argument, nullptr, kLength},
     {"end", required_argument, nullptr, kEnd},
+    {"serial", required_argument, nullptr, kSerial},
+    {"serial-file", required_argument, nullptr, kSerialFile},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -105,18 +109,9 @@ bool set_card(const std::string& value, Options& o, std::string& error) {
 
 // Decimal, or hex after 0x.
 std::optional<uint32_t> parse_number(const std::string& s) {
-  int base = 10;
-  std::size_t from = 0;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    from = 2;
-  }
-  uint32_t value = 0;
-  const char* first = s.data() + from;
-  const char* last = s.data() + s.size();
-  const auto [end, ec] = std::from_chars(first, last, value, base);
-  if (ec != std::errc() || end != last || first == last) return std::nullopt;
-  return value;
+  const std::optional<uint64_t> n = parse_unsigned(s);
+  if (!n || *n > 0xFFFFFFFF) return std::nullopt;
+  return static_cast<uint32_t>(*n);
 }
 
 bool set_address(const std::string& name, const std::string& value, uint32_t limit, uint32_t& out,
@@ -182,7 +177,7 @@ const std::vector<CommandRule>& command_rules() {
       {"program",
        true,
        1,
-       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat}},
+       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat, kSerial, kSerialFile}},
       {"verify", true, 1, {kStart, kLength, kEnd, kFormat, kOffset, kTruncate}},
       {"blank", true, 0, {kStart, kLength, kEnd}},
       {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
@@ -197,7 +192,7 @@ constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
                                 kFixture, kLog,      kMap,  'q',   kJson};
 constexpr int kJobOnly[] = {'t',     kStart,  kLength,   kEnd,   kAlgorithm,
                             kFormat, kOffset, kTruncate, kAll,   kNoVerify,
-                            'q',     kJson,   kChart,    kCount, kRepeat};
+                            'q',     kJson,   kChart,    kCount, kRepeat, kSerial, kSerialFile};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
@@ -298,6 +293,13 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
     case kAll: o.job.all = true; break;
     case kNoVerify: o.job.verify = false; break;
     case kRepeat: o.job.repeat = true; break;
+    case kSerialFile: o.job.serial_file = value; break;
+    case kSerial: {
+      SerialField field;
+      if (!parse_serial_field(value, field, error)) return false;
+      o.job.serial = field;
+      break;
+    }
     case kCount:
       if (const auto n = parse_number(value); n && *n >= 1) {
         o.job.count = *n;
@@ -353,6 +355,7 @@ bool series_socket_fits(const Options& o, std::string& error) {
             "\" names a file for each part of a series: add --count N or --repeat";
     return false;
   }
+  if (name.find('%') == std::string::npos && !o.job.many_parts()) return true;
   if (first == std::string::npos || name.find('%') != first ||
       name.find('%', first + 1) != std::string::npos) {
     error =
@@ -427,6 +430,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     return false;
   }
   if (!series_socket_fits(o, error)) return false;
+  if (o.job.serial_file && !o.job.serial) {
+    error = "--serial-file goes with --serial ADDR:LEN:FIRST (where the serial goes)";
+    return false;
+  }
   if (o.screen && !o.keys) {
     error = "--screen goes with --keys";
     return false;

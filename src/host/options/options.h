@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options/serial_option.h"
 #include "images/image.h"
 
 namespace eprom {
@@ -31,9 +32,13 @@ struct JobOptions {
   bool json = false;                             // --json
   std::optional<std::string> chart;              // report: --chart FILE.png
   std::optional<uint32_t> count;                 // program: --count N, a series of N parts
+  std::optional<SerialField> serial;             // program: --serial ADDR:LEN:FIRST[:CODING]
+  std::optional<std::string> serial_file;        // program: --serial-file FILE, the next serial
   bool repeat = false;  // program: --repeat, parts until the operator stops
-  // A series of parts: the operator puts in part after part (see part_series.h).
-  bool series() const { return count.has_value() || repeat; }
+  // A series of parts (see part_series.h); --serial alone is a series of one part.
+  bool series() const { return count.has_value() || repeat || serial.has_value(); }
+  // The operator puts in part after part.
+  bool many_parts() const { return repeat || (count && *count > 1); }
 };
 
 struct Options {

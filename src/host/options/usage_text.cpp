@@ -56,6 +56,13 @@ Commands (the part is in the socket when the command is typed):
                            for on standard error ("Insert part K of N, then press Enter")
                            and a line read from standard input: q, or its end, stops
   --repeat                 program: a series until the operator stops it
+  --serial ADDR:LEN:FIRST[:le|be|bcd|ascii]
+                           program: each part's serial number into its image at ADDR, in
+                           LEN bytes (default le), the first part FIRST; a part refused
+                           before any pulse leaves its number to the next
+  --serial-file FILE       program: FILE keeps the next serial from run to run (one
+                           decimal number; made with FIRST when missing), replaced whole
+                           before the first pulse that carries a serial
   -q, --quiet              print nothing but errors
   --json                   print the job record's lines instead of the verdicts
   Exit status: 0 done and good; 1 the part failed (mismatch, not blank, programming

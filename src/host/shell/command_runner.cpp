@@ -22,11 +22,13 @@
 #include "host/shell/part_series.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/record_steps.h"
+#include "host/shell/serial_numbers.h"
 #include "host/shell/verdict_output.h"
 #include "host/shell/write_back_verdict.h"
 #include "host/terminal/key_wait_keyboard.h"
 #include "host/wiring/bindings.h"
 #include "images/image_formats.h"
+#include "platform/hex_text.h"
 #include "record/record_json.h"
 
 namespace eprom {
@@ -73,9 +75,10 @@ const EpromType* checked_type(const JobOptions& job) {
     throw Refusal{
         "a series reads the operator's answers from standard input: the image cannot come "
         "from there"};
-  if (type->rom_size == kSizeMc68701 && job.series())
+  if (type->rom_size == kSizeMc68701 && (job.series() || job.serial))
     throw Refusal{
-        "a series is of parts in the socket: --count and --repeat are not for the MC68701"};
+        "a series is of parts in the socket: --count, --repeat and --serial are not for the "
+        "MC68701"};
   if (type->rom_size == kSizeMc68701 && !isatty(STDIN_FILENO))
     throw Refusal{
         "program -t MC68701 waits for Enter at the fixture's instructions: "
@@ -130,6 +133,18 @@ ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, Pa
     throw Refusal{"a raw image is not written to a terminal (" + output.shown() +
                   "): redirect it, or give --format ihex or srec"};
   return format;
+}
+
+// The serial field must lie in the part; the serial file is read (and locked) before the
+// card is touched.
+void open_serials(SerialNumbers& serials, const JobOptions& job, const EpromType& type) {
+  const SerialField& field = *job.serial;
+  if (field.address + field.length > type.size)
+    throw Refusal{"the serial field " + hex_number(field.address, 4) + "-" +
+                  hex_number(field.address + field.length - 1, 4) + " lies outside the " +
+                  type_name(type) + " (0x0000-" + hex_number(type.size - 1, 4) + ")"};
+  if (const std::string why = serials.open(field, job.serial_file); !why.empty())
+    throw Refusal{why};
 }
 
 ProgramChoices program_choices(const JobOptions& job) {
@@ -227,6 +242,8 @@ int run_checked_command(const Options& given) {
   const ImageFormat written_format = job.command == "read"
                                          ? checked_read_output(job, *type, read_cells, read_output)
                                          : ImageFormat::kRaw;
+  SerialNumbers serials;
+  if (job.serial) open_serials(serials, job, *type);
   bindings.open_outputs();
 
   OperatorKeyboard answers;
@@ -249,15 +266,16 @@ int run_checked_command(const Options& given) {
   JobContext ctx{*prog, steps, bar.get()};
   JobResult result;
   try {
-    if (job.series()) {
+    if (job.series() || job.serial) {
       Options with_pattern = options;  // the socket of each part from the name as given
       with_pattern.socket = given.socket;
-      const SeriesJob series{with_pattern,
-                             *type,
-                             *image,
-                             program_choices(job),
-                             [&job](const JobResult& part) { tell_result(job, part, stdout); },
-                             [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
+      SeriesJob series{with_pattern,
+                       *type,
+                       *image,
+                       program_choices(job),
+                       [&job](const JobResult& part) { tell_result(job, part, stdout); },
+                       [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
+      series.serials = job.serial ? &serials : nullptr;
       result = run_series(ctx, bindings, series);
     } else {
       result = run_job(ctx, job, type, image, range);

@@ -12,6 +12,7 @@
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/wiring/distinct_files.h"
+#include "platform/hex_text.h"
 #include "record/record_json.h"
 
 namespace eprom {
@@ -75,9 +76,15 @@ bool operator_gives_part(uint32_t part, const std::optional<uint32_t>& asked) {
   return answer && !says_stop(*answer);
 }
 
+// A part's serial: the one it carries, or null where it was refused before any pulse.
+struct PartSerial {
+  bool given = false;  // the series gives serials
+  std::optional<uint64_t> carried;
+};
+
 std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
-                      PartVerdict verdict, const JobResult& result, const std::string& reason,
-                      std::chrono::system_clock::time_point started,
+                      PartVerdict verdict, const PartSerial& serial, const JobResult& result,
+                      const std::string& reason, std::chrono::system_clock::time_point started,
                       std::chrono::system_clock::time_point ended, double seconds) {
   std::string line = "{\"sequence\":" + std::to_string(sequence) +
                      ",\"part\":" + std::to_string(part) +
@@ -86,6 +93,8 @@ std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
                      ",\"ended\":" + json_string(iso8601_utc(ended)) +
                      ",\"outcome\":" + json_string(verdict_name(verdict)) +
                      ",\"seconds\":" + std::to_string(seconds);
+  if (serial.given)
+    line += ",\"serial\":" + (serial.carried ? std::to_string(*serial.carried) : "null");
   if (!reason.empty()) line += ",\"reason\":" + json_string(reason);
   line += ",\"diagnoses\":[";
   if (result.needs_erasing != 0)
@@ -94,7 +103,8 @@ std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
 }
 
 std::string series_line(uint32_t sequence, const std::string& type, const Totals& totals,
-                        const std::optional<uint32_t>& asked, bool stopped) {
+                        const std::optional<uint32_t>& asked, bool stopped,
+                        const SerialNumbers* serials) {
   const bool all_good = totals.good == totals.parts && !stopped;
   std::string line = "{\"sequence\":" + std::to_string(sequence) +
                      ",\"operation\":\"series\",\"type\":" + json_string(type) +
@@ -105,11 +115,13 @@ std::string series_line(uint32_t sequence, const std::string& type, const Totals
                      ",\"failed\":" + std::to_string(totals.failed) +
                      ",\"seconds_per_part\":" + std::to_string(totals.per_part());
   if (asked) line += ",\"asked\":" + std::to_string(*asked);
+  if (serials != nullptr) line += ",\"next_serial\":" + std::to_string(serials->next());
   return line + ",\"stopped\":" + (stopped ? "true" : "false") + "}";
 }
 
 std::string summary_text(const std::string& type, const Totals& totals,
-                         const std::optional<uint32_t>& asked, bool stopped) {
+                         const std::optional<uint32_t>& asked, bool stopped,
+                         const SerialNumbers* serials) {
   std::string text = "series of " + type + ": " + std::to_string(totals.parts) +
                      (totals.parts == 1 ? " part" : " parts") + ", " + std::to_string(totals.good) +
                      " good, " + std::to_string(totals.refused) + " refused, " +
@@ -119,6 +131,7 @@ std::string summary_text(const std::string& type, const Totals& totals,
     text += "; stopped after " + std::to_string(totals.parts) + " of " + std::to_string(*asked);
   else if (stopped)
     text += "; stopped by the operator";
+  if (serials != nullptr) text += "; next serial " + std::to_string(serials->next());
   return text;
 }
 
@@ -133,7 +146,10 @@ std::string part_socket_name(const std::string& pattern, uint32_t part) {
 
 JobResult run_series(JobContext& ctx, Bindings& bindings, const SeriesJob& job) {
   JobResult series;
-  const std::optional<uint32_t>& asked = job.options.job.count;
+  // --serial alone programs one part.
+  const std::optional<uint32_t> asked =
+      job.options.job.repeat ? std::nullopt
+                             : std::optional<uint32_t>(job.options.job.count.value_or(1));
   const std::string type = type_name(job.type);
   Totals totals;
   bool stopped = false;
@@ -162,10 +178,30 @@ JobResult run_series(JobContext& ctx, Bindings& bindings, const SeriesJob& job) 
         break;
       }
     }
+    // The part's serial goes into its image; it is spent only once a pulse may carry it.
+    ProgramChoices choices = job.choices;
+    std::optional<Image> stamped;
+    PartSerial serial{job.serials != nullptr, std::nullopt};
+    if (job.serials != nullptr) {
+      std::string why;
+      stamped = job.serials->stamped(job.image, why);
+      if (!stamped) {
+        series.errors.push_back("part " + std::to_string(part) + ": " + why + "; nothing pulsed");
+        series.status = kStatusNotDone;
+        stopped = true;
+        break;
+      }
+      choices.before_first_pulse = [serials = job.serials, &serial] {
+        const uint64_t number = serials->next();
+        std::string why = serials->spend();
+        if (why.empty()) serial.carried = number;
+        return why;
+      };
+    }
     bindings.set_part(part);
     const auto started = std::chrono::system_clock::now();
     const auto steady_start = std::chrono::steady_clock::now();
-    JobResult result = job_program(ctx, job.type, job.image, job.choices);
+    JobResult result = job_program(ctx, job.type, stamped ? *stamped : job.image, choices);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - steady_start).count();
     // A part whose socket file could not be written is lost: the series ends with it.
@@ -176,27 +212,38 @@ JobResult run_series(JobContext& ctx, Bindings& bindings, const SeriesJob& job) 
                                 : result.needs_erasing != 0  ? PartVerdict::kRefused
                                                              : PartVerdict::kFailed;
     totals.add(verdict, seconds);
+    if (serial.given) {
+      const SerialField& field = job.serials->field();
+      result.report.push_back(serial.carried ? "serial " + std::to_string(*serial.carried) +
+                                                   " at " + hex_number(field.address, 4) + ", " +
+                                                   std::to_string(field.length) + " bytes " +
+                                                   std::string(coding_name(field.coding))
+                                             : "serial " + std::to_string(job.serials->next()) +
+                                                   " not given: it goes to the next part");
+    }
     const std::string reason = result.errors.empty() ? std::string() : result.errors.front();
     const std::string which = "part " + std::to_string(part) + ": ";
     for (std::string& line : result.report) line.insert(0, which);
     for (std::string& line : result.errors) line.insert(0, which);
     job.tell(result);
     bindings.set_part(std::nullopt);
-    const std::string line = part_line(bindings.take_sequence(), part, type, verdict, result,
-                                       reason, started, std::chrono::system_clock::now(), seconds);
+    const std::string line =
+        part_line(bindings.take_sequence(), part, type, verdict, serial, result, reason, started,
+                  std::chrono::system_clock::now(), seconds);
     bindings.write_log_line(line);
     if (job.options.job.json) job.print_line(line);
     if (result.status > series.status) series.status = result.status;
-    if (!lost.empty()) {
+    if (result.status == kStatusNotDone) {
       stopped = true;
       break;
     }
   }
   if (stopped && series.status == kStatusGood) series.status = kStatusPartFailed;
-  const std::string line = series_line(bindings.take_sequence(), type, totals, asked, stopped);
+  const std::string line =
+      series_line(bindings.take_sequence(), type, totals, asked, stopped, job.serials);
   bindings.write_log_line(line);
   if (job.options.job.json) job.print_line(line);
-  series.report.push_back(summary_text(type, totals, asked, stopped));
+  series.report.push_back(summary_text(type, totals, asked, stopped, job.serials));
   return series;
 }
 

@@ -18,6 +18,7 @@
 
 #include "commands/jobs.h"
 #include "host/options/options.h"
+#include "host/shell/serial_numbers.h"
 #include "host/wiring/bindings.h"
 
 namespace eprom {
@@ -34,6 +35,8 @@ struct SeriesJob {
   std::function<void(const JobResult&)> tell;
   // Prints a line of the record (--json).
   std::function<void(const std::string&)> print_line;
+  // With --serial: the numbers the parts get, each written into its part's image.
+  SerialNumbers* serials = nullptr;
 };
 
 // Runs the series on the card the bindings hold, part 1 already in its socket. Gives the
