@@ -177,7 +177,8 @@ const std::vector<CommandRule>& command_rules() {
       {"program",
        true,
        1,
-       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat, kSerial, kSerialFile}},
+       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat, kSerial,
+        kSerialFile}},
       {"verify", true, 1, {kStart, kLength, kEnd, kFormat, kOffset, kTruncate}},
       {"blank", true, 0, {kStart, kLength, kEnd}},
       {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
@@ -190,9 +191,9 @@ const std::vector<CommandRule>& command_rules() {
 // Options every command takes, and the menu's own.
 constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
                                 kFixture, kLog,      kMap,  'q',   kJson};
-constexpr int kJobOnly[] = {'t',     kStart,  kLength,   kEnd,   kAlgorithm,
-                            kFormat, kOffset, kTruncate, kAll,   kNoVerify,
-                            'q',     kJson,   kChart,    kCount, kRepeat, kSerial, kSerialFile};
+constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm, kFormat,
+                            kOffset, kTruncate, kAll,    kNoVerify, 'q',        kJson,
+                            kChart,  kCount,    kRepeat, kSerial,   kSerialFile};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
