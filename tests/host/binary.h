@@ -22,12 +22,14 @@ struct BinaryRun {
 };
 
 // `args` are appended to the program's path as they are (a shell command line), after
-// `prefix`. Started by root behind sudo, the program would give up root for the sudo user, who
-// may not reach the scratch directory: it runs as the one running the tests.
+// `prefix`; standard input comes from `input` (a path, relative to dir). Started by root behind
+// sudo, the program would give up root for the sudo user, who may not reach the scratch
+// directory: it runs as the one running the tests.
 inline BinaryRun run_binary(const std::string& args, const std::string& dir = ".",
-                            const std::string& prefix = "") {
+                            const std::string& prefix = "",
+                            const std::string& input = "/dev/null") {
   const std::string command = "unset SUDO_UID SUDO_GID; cd '" + dir + "' && " + prefix + "'" +
-                              std::string(EPROM_BINARY) + "' " + args + " </dev/null 2>&1";
+                              std::string(EPROM_BINARY) + "' " + args + " <'" + input + "' 2>&1";
   BinaryRun result;
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return result;

@@ -35,16 +35,7 @@ std::string code() {
 // The program in `dir` with standard input from the file `input` there.
 BinaryRun run_with_input(const std::string& args, const ScratchDir& dir, const std::string& input) {
   write_file(dir.file("input"), input);
-  const std::string command = "unset SUDO_UID SUDO_GID; cd '" + dir.path() + "' && '" +
-                              std::string(EPROM_BINARY) + "' " + args + " <input 2>&1";
-  BinaryRun result;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return result;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) result.out.append(buf, n);
-  const int raw = pclose(p);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
+  return run_binary(args, dir.path(), "", "input");
 }
 
 std::vector<std::string> lines_with(const std::string& text, const std::string& word) {
