@@ -121,7 +121,8 @@ TEST(RealClock, SleepsToTheMarginBeforeALongWaitAndSpinsTheRest) {
     nanoseconds slept_to;  // how far into the wait the sleep was to end
   } cases[] = {
       {"first Intelligent pulse", 0x144, nanoseconds(0), 1, nanoseconds(781250 - 100'000)},
-      {"Standard pulse", 0x5100, nanoseconds(0), 1, nanoseconds(50'000'000 - 100'000)},
+      {"Standard pulse: the longer margin", 0x5100, nanoseconds(0), 1,
+       nanoseconds(50'000'000 - 400'000)},
       {"a sleep that ends within the margin", 0x144, microseconds(60), 1,
        nanoseconds(781250 - 100'000)},
       {"a sleep that ends past the deadline", 0x144, microseconds(300), 1,

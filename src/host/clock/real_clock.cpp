@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -61,10 +62,12 @@ void RealClock::wait(uint32_t counts) {
   // its part (the port write that starts a pulse): whatever the call costs before that
   // reading lengthens the wait, and the loop stops at the first reading past the deadline.
   const auto begin = calls_->now();
-  const auto deadline = begin + wait_length(counts);
-  if (deadline - begin > margin_) {
-    calls_->sleep_until(deadline - margin_);
-    last_sleep_ = deadline - margin_;
+  const auto length = wait_length(counts);
+  const auto deadline = begin + length;
+  const auto margin = length > kLongWait ? std::max(margin_, kLongMargin) : margin_;
+  if (length > margin) {
+    calls_->sleep_until(deadline - margin);
+    last_sleep_ = deadline - margin;
   } else if (begin - last_sleep_ >= kLongestRun) {
     calls_->sleep_until(deadline);  // a settling wait may end late, never early
     last_sleep_ = deadline;

@@ -51,6 +51,11 @@ class RealClock final : public Clock {
   // under real-time scheduling on a loaded machine (`eprom_bench --benchmark_filter=Margin`
   // measures it). A wait shorter than this spins all through.
   static constexpr std::chrono::nanoseconds kSpinMargin = std::chrono::microseconds(100);
+  // A wait longer than kLongWait (the Standard pulse) sleeps long enough for the processor to
+  // go idle, and waking it from there takes longer: it spins kLongMargin (measured by
+  // Pulse/20736 on an idle machine). A spin of this length costs a long wait next to nothing.
+  static constexpr std::chrono::nanoseconds kLongWait = std::chrono::milliseconds(5);
+  static constexpr std::chrono::nanoseconds kLongMargin = std::chrono::microseconds(400);
   // Waits one after the other without a sleep (the settling waits of a reading pass) sleep one
   // of them at least this often, so that the pass never holds a processor for long.
   static constexpr std::chrono::nanoseconds kLongestRun = std::chrono::milliseconds(10);
