@@ -36,17 +36,37 @@ class VirtualClock final : public Clock {
   uint64_t now_ = 0;
 };
 
+// A watcher of the waits that needs each as it comes (the job record while the card may be
+// programming), called directly rather than through a std::function.
+class WaitWatcher {
+ public:
+  virtual void counted_wait(uint32_t counts) = 0;
+
+ protected:
+  ~WaitWatcher() = default;
+};
+
 // A clock that tells others of every wait before it passes it on (the trace, the terminal's
-// refresh during long work).
+// refresh during long work), and keeps a running total of the waits, so that an observer that
+// only needs how much was waited between two moments need not hear of each one.
 class ObservedClock final : public Clock {
  public:
   using Observer = std::function<void(uint32_t counts)>;
   explicit ObservedClock(Clock& inner) : inner_(inner) {}
   void add_observer(Observer observer) { observers_.push_back(std::move(observer)); }
+  // Heard before the observers, until removed.
+  void add_watcher(WaitWatcher& watcher) { watchers_.push_back(&watcher); }
+  void remove_watcher(const WaitWatcher& watcher) { std::erase(watchers_, &watcher); }
   void wait(uint32_t counts) override {
+    counts_waited_ += counts;
+    ++waits_;
+    for (WaitWatcher* w : watchers_) w->counted_wait(counts);
     for (auto& o : observers_) o(counts);
     inner_.wait(counts);
   }
+  // Since the clock was made: the counts waited, and the number of waits.
+  uint64_t counts_waited() const { return counts_waited_; }
+  uint64_t waits() const { return waits_; }
   uint64_t now() const override { return inner_.now(); }
   void ready() override { inner_.ready(); }
   void rest() override { inner_.rest(); }
@@ -55,6 +75,9 @@ class ObservedClock final : public Clock {
  private:
   Clock& inner_;
   std::vector<Observer> observers_;
+  std::vector<WaitWatcher*> watchers_;
+  uint64_t counts_waited_ = 0;
+  uint64_t waits_ = 0;
 };
 
 }  // namespace eprom

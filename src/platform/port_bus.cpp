@@ -24,9 +24,10 @@ PortBus::Attachment::~Attachment() {
   if (bus_ != nullptr) bus_->remove(id_);
 }
 
-void PortBus::remove_observer(PortObserver& observer) {
-  std::erase(more_observers_, &observer);
-  std::erase(read_observers_, &observer);
+void PortBus::remove_observer(PortObserver& observer) { std::erase(more_observers_, &observer); }
+
+void PortBus::remove_read_hook(const void* reader) {
+  std::erase_if(read_hooks_, [reader](const ReadHook& h) { return h.reader == reader; });
 }
 
 int PortBus::add(uint16_t first, uint16_t last, PortDevice& device) {
@@ -51,7 +52,8 @@ uint8_t PortBus::in(uint16_t port) {
   const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
   if (observer_ != nullptr) observer_->port_in(port, value);
   for (PortObserver* o : more_observers_) o->port_in(port, value);
-  for (PortObserver* o : read_observers_) o->port_in(port, value);
+  for (const ReadHook& h : read_hooks_)
+    if (port == h.port) h.call(h.reader, value);
   return value;
 }
 

@@ -70,8 +70,14 @@ class PortBus {
   // every access in the order they were set and added.
   void set_observer(PortObserver* observer) { observer_ = observer; }
   void add_observer(PortObserver& observer) { more_observers_.push_back(&observer); }
-  // An observer that hears only reads, and looks at the writes in the bus's latch.
-  void add_read_observer(PortObserver& observer) { read_observers_.push_back(&observer); }
+  // A reader that hears only the reads of one port, through a plain call, and looks at the
+  // writes in the bus's latch: T::port_read(uint8_t value) is called after each read of `port`.
+  template <class T>
+  void add_read_hook(uint16_t port, T& reader) {
+    read_hooks_.push_back(ReadHook{
+        port, &reader, [](void* r, uint8_t value) { static_cast<T*>(r)->port_read(value); }});
+  }
+  void remove_read_hook(const void* reader);
   // Has the bus keep a latch of the eight ports from `first` on, from now on. There is one
   // latch; later calls give the same one (and must name the same ports).
   const PortLatch& keep_latch(uint16_t first) {
@@ -95,7 +101,12 @@ class PortBus {
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
   std::vector<PortObserver*> more_observers_;
-  std::vector<PortObserver*> read_observers_;
+  struct ReadHook {
+    uint16_t port = 0;
+    void* reader = nullptr;
+    void (*call)(void* reader, uint8_t value) = nullptr;
+  };
+  std::vector<ReadHook> read_hooks_;
   PortLatch latch_{0};
   bool latch_kept_ = false;
 };

@@ -183,7 +183,9 @@ class JobRecorder final : public PortObserver, public OperationObserver {
  private:
   const Program& prog_;
   PortBus* bus_ = nullptr;
-  const Clock* clock_ = nullptr;
+  ObservedClock* clock_ = nullptr;
+  uint64_t counts_at_begin_ = 0;  // the clock's running totals when the operation began
+  uint64_t waits_at_begin_ = 0;
   bool timing_told_ = false;
   std::chrono::system_clock::time_point started_;
   Setup setup_;

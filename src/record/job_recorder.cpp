@@ -17,17 +17,19 @@ JobRecorder::JobRecorder(const Program& prog, Setup setup)
     : prog_(prog), setup_(std::move(setup)), decoder_(std::make_shared<RecordDecoder>()) {}
 
 JobRecorder::~JobRecorder() {
-  if (bus_ != nullptr) bus_->remove_observer(*decoder_);
+  if (bus_ != nullptr) bus_->remove_read_hook(decoder_.get());
+  if (clock_ != nullptr) clock_->remove_watcher(*decoder_);
   decoder_->stop();
 }
 
 void JobRecorder::attach(PortBus& bus, ObservedClock& clock) {
   bus_ = &bus;
   clock_ = &clock;
-  // The decoder hears the reads itself and the bus keeps the writes in its latch.
-  bus.add_read_observer(*decoder_);
+  // The decoder hears the card's data reads itself and the bus keeps the writes in its latch;
+  // the clock keeps the tally of the waits, and the decoder hears them one by one only in an
+  // operation that may pulse (operation_begins).
+  bus.add_read_hook(DATA_IN_PORT, *decoder_);
   decoder_->listen_to(bus.keep_latch(kCardFirstPort));
-  clock.add_observer([decoder = decoder_](uint32_t counts) { decoder->wait(counts); });
 }
 
 void JobRecorder::port_out(uint16_t port, uint8_t value) { decoder_->port_out(port, value); }
@@ -50,10 +52,20 @@ void JobRecorder::operation_begins(char key) {
   if (decoder_->active()) operation_ends();
   started_ = setup_.now();
   decoder_->begin(context(prog_, key));
+  if (clock_ != nullptr) {
+    counts_at_begin_ = clock_->counts_waited();
+    waits_at_begin_ = clock_->waits();
+    clock_->remove_watcher(*decoder_);
+    if (decoder_->watches_waits()) clock_->add_watcher(*decoder_);
+  }
 }
 
 void JobRecorder::operation_ends() {
   if (!decoder_->active()) return;
+  if (clock_ != nullptr) {
+    clock_->remove_watcher(*decoder_);
+    decoder_->waited(clock_->counts_waited() - counts_at_begin_, clock_->waits() - waits_at_begin_);
+  }
   JobRecord r = decoder_->end(byte_count(prog_.P.BUFSIZE));
   r.sequence = ++sequence_;
   r.part = part_;

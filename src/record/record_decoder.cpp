@@ -83,6 +83,8 @@ void RecordDecoder::begin(const OperationContext& context) {
   programmed_.reserve(context_.range);
   const OperationEntry* operation = operation_with_key(context.key);
   pass_ = operation != nullptr ? operation->pass : PassKind::kNone;
+  reads_only_ = pass_ == PassKind::kRead || pass_ == PassKind::kListing ||
+                pass_ == PassKind::kBlankCheck || pass_ == PassKind::kVerify;
   compare_ = pass_ == PassKind::kVerify       ? Compare::kBuffer
              : pass_ == PassKind::kBlankCheck ? Compare::kBlank
                                               : Compare::kNone;

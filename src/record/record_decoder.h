@@ -24,6 +24,7 @@
 
 #include "common/operation.h"
 #include "device/ports.h"
+#include "platform/clock.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -41,7 +42,7 @@ struct OperationContext {
 };
 
 // Attached to the bus itself, so that each access costs one call.
-class RecordDecoder final : public PortObserver {
+class RecordDecoder final : public PortObserver, public WaitWatcher {
  public:
   RecordDecoder() { listen_to(latch_); }
   RecordDecoder(const RecordDecoder&) = delete;  // it may look at its own latch
@@ -57,7 +58,11 @@ class RecordDecoder final : public PortObserver {
   // Inline, as wait(): it runs at every read of the card. A read cycle is only noted here; what
   // it makes of the cell is worked out with the others (apply_reads).
   void port_in(uint16_t number, uint8_t value) override {
-    if (!active_ || number != DATA_IN_PORT) return;
+    if (number == DATA_IN_PORT) port_read(value);
+  }
+  // A read of DATA_IN_PORT; live, the bus calls it directly (add_read_hook).
+  void port_read(uint8_t value) {
+    if (!active_) return;
     const uint8_t control = *control_;
     if ((control & (kControlDeselectBit | kControlOutputsOffBit)) != 0) return;  // it floats
     if ((control & kControlSupplyBit) != 0) {
@@ -66,7 +71,7 @@ class RecordDecoder final : public PortObserver {
     }
     reads_.push_back({card_address(), value});
   }
-  // Live on a bus: add_read_observer(decoder), listen_to(bus.keep_latch(kCardFirstPort)).
+  // Live on a bus: add_read_hook(DATA_IN_PORT, decoder), listen_to(bus.keep_latch(...)).
   void listen_to(const PortLatch& latch) {
     source_ = &latch;
     control_ = &latch.value[CONTROL_PORT - latch.first];
@@ -74,15 +79,27 @@ class RecordDecoder final : public PortObserver {
     addr_lo_ = &latch.value[ADDR_LO_PORT - latch.first];
     addr_hi_ = &latch.value[ADDR_HI_PORT - latch.first];
   }
-  // Inline: it runs at every counted wait of the program.
+  // A counted wait, heard and tallied one at a time (a replay).
   void wait(uint32_t counts) {
     if (!active_) return;
     wait_counts_ += counts;
     touched_ = true;
+    counted_wait(counts);
+  }
+  // Live, a clock keeps the tally (waited()); the decoder hears each wait only where it may be
+  // a program pulse, in an operation that is not one of the passes that only read the part.
+  bool watches_waits() const { return !reads_only_; }
+  void counted_wait(uint32_t counts) override {
     if ((*control_ & kSocketBits) == kPulseState && *control_writes_ != pulsed_at_control_write_) {
       pulsed_at_control_write_ = *control_writes_;
       pulse(counts);
     }
+  }
+  // The waits of the operation, from the clock's running total, told before end().
+  void waited(uint64_t counts, uint64_t waits) {
+    if (!active_) return;
+    wait_counts_ += counts;
+    if (waits > 0) touched_ = true;
   }
   void file_fault(FileFault fault);
   void printer_fault(PrinterFault fault);
@@ -124,6 +141,7 @@ class RecordDecoder final : public PortObserver {
   bool active_ = false;
   OperationContext context_;
   PassKind pass_ = PassKind::kNone;  // the operation's, from the table of operations
+  bool reads_only_ = false;          // a read, listing, blank check or verify: no pulses
   Compare compare_ = Compare::kNone;
 
   uint8_t port(uint16_t number) const { return source_->value[number - source_->first]; }
