@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -66,6 +67,7 @@ struct Unstable {
 
 // What the report takes from one record, checked.
 struct Record {
+  std::string run;  // the run's id; empty in the lines of older programs
   uint64_t sequence = 0;
   uint64_t part = kNoPartNumber;
   std::string started, type, outcome, pass, key;
@@ -125,6 +127,7 @@ Record read_record(const Json& line) {
   r.outcome = text_at(*outcome, "outcome");
   if (const Json* part = member(line, "part"))
     r.part = whole(*part, "part", std::numeric_limits<uint32_t>::max());
+  if (const Json* v = member(line, "run")) r.run = text_at(*v, "run");
   if (const Json* v = member(line, "started")) r.started = text_at(*v, "started");
   if (const Json* v = member(line, "type")) r.type = text_at(*v, "type");
   if (const Json* v = member(line, "pass")) r.pass = text_at(*v, "pass");
@@ -233,17 +236,25 @@ std::vector<HardCell> LogReport::hardest(std::size_t n) const {
 }
 
 struct LogReader::State {
-  std::optional<RunState> run;
-  LogReport done;  // the runs closed so far, and everything that is not kept per part
+  // Every run, in the order of its first record. A run with an id takes every record of that
+  // id, wherever it stands: programs logging to one file at once interleave their lines.
+  std::vector<RunState> runs;
+  std::map<std::string, std::size_t> by_id;
+  std::optional<std::size_t> unnamed;  // the run without an id that the last such record began
+  LogReport done;  // the runs summed, and everything that is not kept per part
   std::map<uint32_t, HardCell> cells;
   std::map<uint32_t, UnstableSighting> unstable;
 
-  void close_run() {
-    if (!run) return;
-    RunSummary& summary = run->summary;
-    for (const std::string& type : run->types)
+  void close_runs() {
+    for (RunState& run : runs) close_run(run);
+    runs.clear();
+  }
+
+  void close_run(RunState& run) {
+    RunSummary& summary = run.summary;
+    for (const std::string& type : run.types)
       summary.types += (summary.types.empty() ? "" : ", ") + type;
-    for (const auto& [number, part] : run->parts) {
+    for (const auto& [number, part] : run.parts) {
       PartCounts& counts = summary.counts;
       if (!part.verdict.empty()) {
         ++counts.parts;
@@ -274,24 +285,42 @@ struct LogReader::State {
     all.refused += summary.counts.refused;
     all.failed += summary.counts.failed;
     done.runs.push_back(std::move(summary));
-    run.reset();
+  }
+
+  RunState& begin_run(std::string_view file, std::size_t number, const Record& r) {
+    RunState& run = runs.emplace_back();
+    run.summary.file = std::string(file);
+    run.summary.line = number;
+    run.summary.started = r.started;
+    run.summary.id = r.run;
+    return run;
+  }
+
+  // The run a record belongs to: the one of its id; without an id (older lines), the run the
+  // record before began, unless the file changes or its sequence starts again.
+  RunState& run_of(std::string_view file, std::size_t number, const Record& r) {
+    if (!r.run.empty()) {
+      const auto [it, added] = by_id.try_emplace(r.run, runs.size());
+      if (added) begin_run(file, number, r);
+      return runs[it->second];
+    }
+    if (unnamed) {
+      RunState& run = runs[*unnamed];
+      if (run.summary.file == file && r.sequence > run.last_sequence) return run;
+    }
+    unnamed = runs.size();
+    return begin_run(file, number, r);
   }
 
   void add(std::string_view file, std::size_t number, const Record& r) {
-    if (!run || run->summary.file != file || r.sequence <= run->last_sequence) {
-      close_run();
-      run.emplace();
-      run->summary.file = std::string(file);
-      run->summary.line = number;
-      run->summary.started = r.started;
-    }
-    run->last_sequence = r.sequence;
-    ++run->summary.records;
+    RunState& run = run_of(file, number, r);
+    run.last_sequence = r.sequence;
+    ++run.summary.records;
     if (!r.type.empty()) {
-      run->types.insert(r.type);
+      run.types.insert(r.type);
       done.span = std::max(done.span, part_size(r.type));
     }
-    PartState& part = run->parts[r.part];
+    PartState& part = run.parts[r.part];
     if (r.needs_erasing) part.needs_erasing = true;
     if (!r.verdict.empty()) part.verdict = r.verdict;
     if (r.programming) {
@@ -356,7 +385,7 @@ void LogReader::add_line(std::string_view file, std::size_t number, std::string_
 
 LogReport LogReader::report() const {
   State state = *state_;
-  state.close_run();
+  state.close_runs();
   LogReport out = std::move(state.done);
   for (const auto& [address, cell] : state.cells) out.cells.push_back(cell);
   for (const auto& [address, sighting] : state.unstable) out.unstable.push_back(sighting);

@@ -5,9 +5,10 @@
 // same cells), and the cells that read unstably. Nothing here touches a file: lines come in
 // with their file's name and number.
 //
-// A run is the records of one start of the program: it begins at a file's first record and at
-// every record whose sequence does not follow on from the one before (a new start counts from
-// 1 again). A part is a run's programming job: its records, or, where records carry a part
+// A run is the records of one start of the program: those of one run id ("run"), wherever they
+// stand in the files; in lines without one (older programs wrote none), a run begins at a
+// file's first record and at every record whose sequence does not follow on from the one
+// before (a new start counts from 1 again). A part is a run's programming job: its records, or, where records carry a part
 // number ("part": K, as a series of parts gives them), the records of that number.
 //   - good: a programming pass pulsed it and none gave up, nor did a verify after it differ;
 //   - failed: a programming pass gave up on a byte ("outcome": "failed"), or a verify after
@@ -51,6 +52,7 @@ struct PartCounts {
 };
 
 struct RunSummary {
+  std::string id;  // the run id its records carry; empty for older lines
   std::string file;
   std::size_t line = 0;  // of the run's first record
   std::string started;   // the first record's "started"

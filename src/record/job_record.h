@@ -86,7 +86,27 @@ enum class CellState : uint8_t {
   kRead = 19,
 };
 
+// An image file an operation read or wrote, as the record names it.
+struct ImageNote {
+  enum class Use { kRead, kWritten, kNotWritten };
+  Use use = Use::kRead;
+  std::string file;    // the name as it was given
+  std::string format;  // "raw", "Intel HEX", "S-records (S2)" ...
+  uint32_t first = 0;  // the lowest address the file gave
+  uint32_t bytes = 0;  // from there to the highest, gaps included (0xFF in them)
+  uint32_t crc32 = 0;  // of those bytes
+  std::string error;   // kNotWritten: why
+};
+// Who asked for the operations of a run: the menu, or a command.
+struct Invocation {
+  std::string run;      // the run's id, one per process
+  std::string command;  // the command word ("read", "program" ...); empty for the menu
+  // Every word typed after the program's name, the command word among them.
+  std::vector<std::string> arguments;
+};
+
 struct JobRecord {
+  Invocation invocation;
   uint32_t sequence = 0;  // 1 for the run's first operation
   char key = 0;           // the menu letter
   std::string operation;  // "Copy EPROM to MEMORY" ...
@@ -115,6 +135,7 @@ struct JobRecord {
   // Once in a run, in the first record after it is known: what held its real-time waits back
   // (real-time scheduling refused).
   std::string timing;
+  std::optional<ImageNote> image;  // the image file read or written, where there was one
 
   // The map: one state per cell of the part, empty when the operation touched no part cell.
   std::vector<CellState> cells;
@@ -143,6 +164,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   struct Setup {
     std::string card = "sim";
     double seconds_per_count = 0;  // of the clock in use: 0 in virtual time
+    Invocation invocation;
     WallClock now = [] { return std::chrono::system_clock::now(); };
   };
 
@@ -172,6 +194,16 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   // A number in the records' sequence for a line that is not an operation's (a series' line
   // for a part), so that the lines of a run keep following on from one another.
   uint32_t take_sequence() { return ++sequence_; }
+  // The image file the operation under way read or wrote (a load, a save).
+  void operation_image(ImageNote image);
+  // The image file of the whole run (a command's): every record from now on names it.
+  void run_image(ImageNote image);
+
+  // Holds finished records back from the sinks (last() still gives each) until release(), for
+  // a command that writes its file after its last step: `image`, what became of that file, is
+  // named in them. The recorder releases what it still holds as it goes.
+  void hold();
+  void release(std::optional<ImageNote> image);
 
   void add_sink(Sink sink);
   // The last finished record; none before the first operation has ended.
@@ -194,6 +226,9 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::shared_ptr<RecordDecoder> decoder_;
   std::vector<Sink> sinks_;
   std::optional<JobRecord> last_;
+  std::optional<ImageNote> operation_image_, run_image_;
+  bool holding_ = false;
+  std::vector<JobRecord> held_;
   uint32_t sequence_ = 0;
   std::optional<uint32_t> part_;
 };

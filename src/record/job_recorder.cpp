@@ -17,6 +17,7 @@ JobRecorder::JobRecorder(const Program& prog, Setup setup)
     : prog_(prog), setup_(std::move(setup)), decoder_(std::make_shared<RecordDecoder>()) {}
 
 JobRecorder::~JobRecorder() {
+  release(std::nullopt);
   if (bus_ != nullptr) bus_->remove_read_hook(decoder_.get());
   if (clock_ != nullptr) clock_->remove_watcher(*decoder_);
   decoder_->stop();
@@ -51,6 +52,7 @@ OperationContext JobRecorder::context(const Program& prog, char key) {
 void JobRecorder::operation_begins(char key) {
   if (decoder_->active()) operation_ends();
   started_ = setup_.now();
+  operation_image_.reset();
   decoder_->begin(context(prog_, key));
   if (clock_ != nullptr) {
     counts_at_begin_ = clock_->counts_waited();
@@ -67,6 +69,7 @@ void JobRecorder::operation_ends() {
     decoder_->waited(clock_->counts_waited() - counts_at_begin_, clock_->waits() - waits_at_begin_);
   }
   JobRecord r = decoder_->end(byte_count(prog_.P.BUFSIZE));
+  r.invocation = setup_.invocation;
   r.sequence = ++sequence_;
   r.part = part_;
   r.card = setup_.card;
@@ -80,8 +83,27 @@ void JobRecorder::operation_ends() {
     r.timing = clock_->timing_note();
     timing_told_ = !r.timing.empty();
   }
+  r.image = operation_image_ ? operation_image_ : run_image_;
   last_ = std::move(r);
+  if (holding_) {
+    held_.push_back(*last_);
+    return;
+  }
   for (const Sink& sink : sinks_) sink(*last_);
+}
+
+void JobRecorder::operation_image(ImageNote image) { operation_image_ = std::move(image); }
+void JobRecorder::run_image(ImageNote image) { run_image_ = std::move(image); }
+
+void JobRecorder::hold() { holding_ = true; }
+
+void JobRecorder::release(std::optional<ImageNote> image) {
+  holding_ = false;
+  for (JobRecord& r : held_) {
+    if (image) r.image = image;
+    for (const Sink& sink : sinks_) sink(r);
+  }
+  held_.clear();
 }
 
 void JobRecorder::file_fault(FileFault fault) { decoder_->file_fault(std::move(fault)); }

@@ -93,11 +93,31 @@ Json diagnosis_json(const Diagnosis& d) {
   return o;
 }
 
+Json image_json(const ImageNote& image) {
+  Json o = {{"use", image_use_name(image.use)},
+            {"file", utf8(image.file)},
+            {"format", utf8(image.format)},
+            {"first", image.first},
+            {"bytes", image.bytes},
+            {"crc32", hex_digits(image.crc32, 8)}};
+  if (!image.error.empty()) o["error"] = utf8(image.error);
+  return o;
+}
+
 // One line, all of it ASCII: what is not is escaped, so that the line shows the same
 // on any terminal and in any file.
 std::string dumped(const Json& j) { return j.dump(-1, ' ', /*ensure_ascii=*/true); }
 
 }  // namespace
+
+std::string_view image_use_name(ImageNote::Use use) {
+  switch (use) {
+    case ImageNote::Use::kRead: return "read";
+    case ImageNote::Use::kWritten: return "written";
+    case ImageNote::Use::kNotWritten: return "not-written";
+  }
+  return "read";
+}
 
 std::string json_string(std::string_view text) { return dumped(Json(utf8(text))); }
 
@@ -117,6 +137,13 @@ std::string iso8601_utc(std::chrono::system_clock::time_point when) {
 std::string record_json(const JobRecord& r) {
   Json o;
   o["sequence"] = r.sequence;
+  const Invocation& by = r.invocation;
+  if (!by.run.empty()) o["run"] = utf8(by.run);
+  o["from"] = by.command.empty() ? "menu" : "command";
+  if (!by.command.empty()) o["command"] = utf8(by.command);
+  Json arguments = Json::array();
+  for (const std::string& a : by.arguments) arguments.push_back(utf8(a));
+  o["arguments"] = std::move(arguments);
   if (r.part) o["part"] = *r.part;
   o["started"] = iso8601_utc(r.started);
   o["ended"] = iso8601_utc(r.ended);
@@ -144,6 +171,7 @@ std::string record_json(const JobRecord& r) {
     if (r.printer->exit_status) p["exit_status"] = *r.printer->exit_status;
     o["printer"] = std::move(p);
   }
+  if (r.image) o["image"] = image_json(*r.image);
   if (r.pulses) o["pulses"] = pulses_json(*r.pulses);
   o["waits"] = {{"counts", r.wait_counts}, {"seconds", finite(r.wait_seconds)}};
   o["wall_seconds"] = finite(r.wall_seconds);

@@ -11,6 +11,9 @@ namespace eprom {
 // The record's line, without the line end.
 std::string record_json(const JobRecord& record);
 
+// "read", "written", "not-written".
+std::string_view image_use_name(ImageNote::Use use);
+
 // `text` as a JSON string, quotes included. Bytes that are not UTF-8 (a host's file name can
 // hold any) are taken as Latin-1, so that the line always parses and nothing is dropped; every
 // character outside ASCII, and every control character, is escaped.

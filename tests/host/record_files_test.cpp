@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -53,9 +54,28 @@ Picture read_png(const std::string& path) {
   return p;
 }
 
-// The colour of a cell of a 2764's map, 2048 x 256: cells of 8 x 8 pixels.
-Rgb cell_of_2764(const Picture& p, uint32_t address) {
-  return p.at((address % 256) * 8 + 3, (address / 256) * 8 + 3);
+// The colour of a cell of a part's map: the middle of its box.
+Rgb cell_at(const Picture& p, std::size_t cells, uint32_t address) {
+  const MapLayout m = map_layout(cells);
+  return p.at(m.left + (address % 256) * m.cell_width + m.cell_width / 2,
+              m.top + (address / 256) * m.cell_height + m.cell_height / 2);
+}
+
+Rgb cell_of_2764(const Picture& p, uint32_t address) { return cell_at(p, 0x2000, address); }
+
+// The one file in `dir` whose name ends with `suffix` ("-001-read.png"); empty when there is
+// no such file, or more than one.
+std::string only_file_ending(const std::string& dir, const std::string& suffix) {
+  std::string found;
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      found = entry.path().string();
+      ++n;
+    }
+  }
+  return n == 1 ? found : "";
 }
 
 TEST(RecordFiles, AWeakPartGivesALogLineAndAMapPerPass) {
@@ -99,9 +119,8 @@ TEST(RecordFiles, AWeakPartGivesALogLineAndAMapPerPass) {
   EXPECT_EQ(verify["mismatch"]["went_on"], false);
   EXPECT_EQ(verify["mismatch"]["first"], json::parse(R"([{"address":256,"part":255,"buffer":0}])"));
 
-  const Picture programmed = read_png(dir.file("maps/001-programming.png"));
-  ASSERT_EQ(programmed.width, 2048u);
-  ASSERT_EQ(programmed.height, 256u);
+  const Picture programmed = read_png(only_file_ending(dir.file("maps"), "-001-programming.png"));
+  ASSERT_EQ(programmed.width, map_layout(0x2000).width);
   EXPECT_EQ(cell_of_2764(programmed, 0x000), cell_colour(static_cast<CellState>(1)));
   EXPECT_EQ(cell_of_2764(programmed, 0x010), cell_colour(static_cast<CellState>(3)));
   EXPECT_EQ(cell_of_2764(programmed, 0x01F), cell_colour(static_cast<CellState>(3)));
@@ -110,22 +129,22 @@ TEST(RecordFiles, AWeakPartGivesALogLineAndAMapPerPass) {
   EXPECT_EQ(cell_of_2764(programmed, 0x101), (Rgb{0x80, 0x80, 0x80}));
   EXPECT_EQ(cell_of_2764(programmed, 0x1FFF), (Rgb{0x80, 0x80, 0x80}));
 
-  const Picture verified = read_png(dir.file("maps/002-verify.png"));
-  ASSERT_EQ(verified.width, 2048u);
+  const Picture verified = read_png(only_file_ending(dir.file("maps"), "-002-verify.png"));
+  ASSERT_EQ(verified.width, map_layout(0x2000).width);
   EXPECT_EQ(cell_of_2764(verified, 0x0FF), cell_colour(CellState::kMatch));
   EXPECT_EQ(cell_of_2764(verified, 0x100), cell_colour(CellState::kMismatch));
   EXPECT_EQ(cell_of_2764(verified, 0x101), cell_colour(CellState::kUntouched));
 }
 
-TEST(RecordFiles, TheMapOfA27512IsOnePixelACell) {
+TEST(RecordFiles, TheMapOfA27512HasEveryCell) {
   ScratchDir dir;
   write_file(dir.file("keys"), "s7m<Enter>q");
   const BinaryRun run = run_binary("--keys keys --chip 27512 --map maps", dir.path());
   ASSERT_EQ(run.status, 0) << run.out;
-  const Picture read = read_png(dir.file("maps/002-read.png"));
-  EXPECT_EQ(read.width, 256u);
-  EXPECT_EQ(read.height, 256u);
-  EXPECT_EQ(read.at(255, 255), cell_colour(CellState::kRead));
+  const Picture read = read_png(only_file_ending(dir.file("maps"), "-002-read.png"));
+  EXPECT_EQ(read.width, map_layout(0x10000).width);
+  for (const uint32_t address : {0x0000u, 0x00FFu, 0xFF00u, 0xFFFFu})
+    EXPECT_EQ(cell_at(read, 0x10000, address), cell_colour(CellState::kRead)) << address;
 }
 
 // A file fault's record names it as the screen showed it, with the DOS code and the host's own
@@ -221,6 +240,7 @@ TEST(RecordFiles, AnOutputLostLaterIsToldAtTheEndAndFailsTheRun) {
     const char* args;
     const char* prefix;  // for the shell that starts the program
     const char* told;
+    const char* then = "";  // what follows the run's id in a map's name
   };
   // The menu reads a part; the command blank-checks one. A 2764's map takes more than 1 KB.
   const Case cases[] = {
@@ -228,14 +248,14 @@ TEST(RecordFiles, AnOutputLostLaterIsToldAtTheEndAndFailsTheRun) {
        "eprom: cannot write the log file \"/dev/full\": No space left on device"},
       {"--keys keys --trace /dev/full", "", "eprom: cannot write the trace file \"/dev/full\""},
       {"--keys keys --screen /dev/full", "", "eprom: cannot write the screen file \"/dev/full\""},
-      {"--keys keys --map maps", "ulimit -f 1; ",
-       "eprom: cannot write the map \"maps/001-read.png\": File too large"},
+      {"--keys keys --map maps", "ulimit -f 1; ", "eprom: cannot write the map \"maps/",
+       "-001-read.png\": File too large\n"},
       {"blank -t 2764 --socket part.bin -q --log /dev/full", "",
        "eprom: cannot write the log file \"/dev/full\": No space left on device"},
       {"blank -t 2764 --socket part.bin -q --trace /dev/full", "",
        "eprom: cannot write the trace file \"/dev/full\""},
       {"blank -t 2764 --socket part.bin -q --map maps", "ulimit -f 1; ",
-       "eprom: cannot write the map \"maps/001-blank-check.png\": File too large"},
+       "eprom: cannot write the map \"maps/", "-001-blank-check.png\": File too large\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -247,11 +267,21 @@ TEST(RecordFiles, AnOutputLostLaterIsToldAtTheEndAndFailsTheRun) {
     const BinaryRun run = run_binary(c.args, dir.path(), c.prefix);
     EXPECT_EQ(run.status, 2) << c.args << ": " << run.out;
     EXPECT_EQ(run.out.rfind(c.told, 0), 0u) << c.args << ": " << run.out;
+    if (*c.then != '\0') {
+      const std::size_t id = std::strlen(c.told);
+      EXPECT_TRUE(std::regex_match(run.out.substr(id, run.out.find('-', id + 17) - id),
+                                   std::regex(R"(\d{8}T\d{6}Z-\d+)")))
+          << run.out;
+      EXPECT_TRUE(run.out.ends_with(c.then)) << run.out;
+    }
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "told once: " << run.out;
+    int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("maps"))) {
       EXPECT_EQ(read_file(entry.path()), "the last run's picture")
-          << c.args << ": the old map is kept whole, not cut short";
+          << c.args << ": the old maps are kept whole, and no part of the new one is left";
+      ++files;
     }
+    EXPECT_EQ(files, 2) << c.args;
   }
 }
 

@@ -148,7 +148,7 @@ void check_line_and_map(const JobRecord& r) {
   ASSERT_GE(fd, 0);
   close(fd);
   std::string error;
-  ASSERT_TRUE(write_map_png(path, r.cells, error)) << error;
+  ASSERT_TRUE(write_map_png(path, r, error)) << error;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_file(&image, path), 0);
@@ -156,14 +156,14 @@ void check_line_and_map(const JobRecord& r) {
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
   unlink(path);
-  const uint32_t scale = map_scale(r.cells.size());
-  ASSERT_EQ(image.width, 256 * scale);
-  ASSERT_EQ(image.height, static_cast<uint32_t>(r.cells.size() / 256) * scale);
-  ASSERT_GE(image.height, 256u);
+  const MapLayout m = map_layout(r.cells.size());
+  ASSERT_EQ(image.width, m.width);
+  ASSERT_GE(image.height, m.top + m.rows * m.cell_height);
   std::size_t wrong = 0;
   for (std::size_t cell = 0; cell < r.cells.size(); ++cell) {
-    // The middle pixel of the cell's square.
-    const std::size_t x = (cell % 256) * scale + scale / 2, y = (cell / 256) * scale + scale / 2;
+    // The middle pixel of the cell.
+    const std::size_t x = m.left + (cell % 256) * m.cell_width + m.cell_width / 2;
+    const std::size_t y = m.top + (cell / 256) * m.cell_height + m.cell_height / 2;
     const std::size_t at = (y * image.width + x) * 3;
     const Rgb seen{rgb[at], rgb[at + 1], rgb[at + 2]};
     if (!(seen == cell_colour(r.cells[cell]))) ++wrong;

@@ -371,6 +371,7 @@ bool series_socket_fits(const Options& o, std::string& error) {
 }  // namespace
 
 bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
+  o.arguments = args;  // as typed, for the job record
   // getopt_long wants a writable argv of its own; it permutes the words so that the command
   // and the file may stand anywhere among the options.
   std::vector<std::string> words;

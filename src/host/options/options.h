@@ -58,6 +58,7 @@ struct Options {
   bool help = false;
   bool version = false;
   JobOptions job;
+  std::vector<std::string> arguments;  // every word after the program's name, as typed
 };
 
 // Gives false and a one-line message for a bad option or value.

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "host/record/map_picture.h"
+
 namespace eprom {
 
 namespace {
@@ -32,6 +34,25 @@ constexpr std::array<Rgb, 15> kPulseScale = {{
     {0x7e, 0x2c, 0xb8},
     {0x62, 0x28, 0xcc},
 }};
+
+// The palette: a cell's state is its own index; the paper and the ink follow.
+constexpr int kStates = static_cast<int>(CellState::kRead) + 1;
+constexpr uint8_t kPaper = kStates;
+constexpr uint8_t kInk = kStates + 1;
+constexpr int kColours = kStates + 2;
+constexpr Rgb kPaperColour{0xff, 0xff, 0xff};
+constexpr Rgb kInkColour{0x20, 0x20, 0x20};
+
+// The picture's measures, in pixels. The text is the chart font at twice its size, as the
+// report's chart has it, so that it reads at 100%.
+constexpr int kTextScale = 2;
+constexpr int64_t kLineHeight = 22;    // a line of text
+constexpr int64_t kMargin = 12;        // round the whole
+constexpr int64_t kGap = 8;            // between the parts
+constexpr int64_t kTick = 5;           // a scale's marks
+constexpr uint32_t kLabelSpacing = 24; // between the row addresses, at the least
+constexpr int64_t kSwatch = 16;        // a colour of the legend
+constexpr int64_t kScaleStep = 20;     // a step of the pulse scale
 
 struct PngWrite {
   png_structp png = nullptr;
@@ -60,14 +81,10 @@ void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void no_flush(png_structp) {}
 
-// One palette entry for each state a cell can be in: a pixel is one byte, and a row of cells
-// in one state is one run of one byte, which packs at next to no cost.
-constexpr int kStates = static_cast<int>(CellState::kRead) + 1;
-
-// The picture of `rows` rows of `width` palette indices, each row drawn `repeat` times. (Apart
-// from the cells' loop: a function that calls setjmp keeps its locals in memory.)
-bool write_png(const std::vector<png_byte>& pixels, uint32_t width, uint32_t rows, uint32_t repeat,
-               std::vector<uint8_t>& png, std::string& error) {
+// The picture as a PNG of its palette: a pixel is one byte, and a run of one colour is a run
+// of one byte, which packs at next to no cost. (Apart from the drawing: a function that calls
+// setjmp keeps its locals in memory.)
+bool write_png(const MapPicture& picture, std::vector<uint8_t>& png, std::string& error) {
   PngWrite w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   if (w.png == nullptr) {
@@ -79,9 +96,11 @@ bool write_png(const std::vector<png_byte>& pixels, uint32_t width, uint32_t row
     error = "out of memory";
     return false;
   }
-  std::array<png_color, kStates> palette{};
-  for (int i = 0; i < kStates; ++i) {
-    const Rgb c = cell_colour(static_cast<CellState>(i));
+  std::array<png_color, kColours> palette{};
+  for (int i = 0; i < kColours; ++i) {
+    const Rgb c = i == kPaper ? kPaperColour
+                  : i == kInk ? kInkColour
+                              : cell_colour(static_cast<CellState>(i));
     palette[static_cast<std::size_t>(i)] = png_color{c.r, c.g, c.b};
   }
   if (setjmp(png_jmpbuf(w.png)) != 0) return false;
@@ -93,13 +112,12 @@ bool write_png(const std::vector<png_byte>& pixels, uint32_t width, uint32_t row
   png_set_compression_window_bits(w.png, 9);
   png_set_compression_mem_level(w.png, 1);
   png_set_filter(w.png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(w.png, w.info, width, rows * repeat, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(w.png, w.info, palette.data(), kStates);
+  png_set_IHDR(w.png, w.info, picture.width(), picture.height(), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(w.png, w.info, palette.data(), kColours);
   png_write_info(w.png, w.info);
-  for (uint32_t row = 0; row < rows; ++row)
-    for (uint32_t n = 0; n < repeat; ++n)
-      png_write_row(w.png, pixels.data() + static_cast<std::size_t>(row) * width);
+  for (uint32_t y = 0; y < picture.height(); ++y)
+    png_write_row(w.png, const_cast<png_bytep>(picture.row(y)));
   png_write_end(w.png, nullptr);
   return true;
 }
@@ -118,47 +136,177 @@ Rgb cell_colour(CellState state) {
   }
 }
 
-uint32_t map_scale(std::size_t cells) {
-  const auto rows = static_cast<uint32_t>((cells + kMapRowCells - 1) / kMapRowCells);
-  if (rows == 0) return 1;
-  return (kMapLeastHeight + rows - 1) / rows;
+MapLayout map_layout(std::size_t cells) {
+  MapLayout m;
+  m.rows = static_cast<uint32_t>((cells + kMapRowCells - 1) / kMapRowCells);
+  m.cell_width = kMapCellsWide / kMapRowCells;
+  m.cell_height = std::max<uint32_t>(m.cell_width, kMapCellsHigh / std::max<uint32_t>(m.rows, 1));
+  // A row's address on the left, at least kLabelSpacing apart: every 2nd, 4th ... row.
+  m.label_every = 1;
+  while (m.label_every * m.cell_height < kLabelSpacing) m.label_every *= 2;
+  m.left = kMargin + static_cast<uint32_t>(MapPicture::text_width("0x0000", kTextScale)) + kTick +
+           kGap;
+  m.top = kMargin + 2 * kLineHeight + kGap + kLineHeight + kTick;
+  m.width = m.left + kMapCellsWide + kMargin;
+  return m;
 }
 
 std::string map_file_name(const JobRecord& record) {
   char number[16];
   std::snprintf(number, sizeof number, "%03u", record.sequence);
-  return std::string(number) + "-" + (record.pass.empty() ? "operation" : record.pass) + ".png";
+  const std::string& run = record.invocation.run;
+  return (run.empty() ? "" : run + "-") + number + "-" +
+         (record.pass.empty() ? "operation" : record.pass) + ".png";
 }
 
-bool encode_map_png(const std::vector<CellState>& cells, std::vector<uint8_t>& png,
-                    std::string& error) {
+namespace {
+
+// "0x1A00"
+std::string address_text(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", address);
+  return text;
+}
+
+void draw_title(MapPicture& p, const JobRecord& r) {
+  std::string first = r.type.empty() ? "" : r.type + " ";
+  first += (r.pass.empty() ? "operation" : r.pass) + ": " + std::string(outcome_name(r.outcome));
+  std::string second = "operation " + std::to_string(r.sequence);
+  if (!r.invocation.run.empty()) second = "run " + r.invocation.run + ", " + second;
+  p.text(kMargin, kMargin, first, kInk, kTextScale);
+  p.text(kMargin, kMargin + kLineHeight, second, kInk, kTextScale);
+}
+
+// The addresses along the rows (each row's first), the columns' offsets above them, and a
+// frame round the cells.
+void draw_scales(MapPicture& p, const MapLayout& m) {
+  const int64_t cells_high = int64_t{m.rows} * m.cell_height;
+  p.fill(m.left - 1, m.top - 1, kMapCellsWide + 2, 1, kInk);
+  p.fill(m.left - 1, m.top + cells_high, kMapCellsWide + 2, 1, kInk);
+  p.fill(m.left - 1, m.top - 1, 1, cells_high + 2, kInk);
+  p.fill(m.left + kMapCellsWide, m.top - 1, 1, cells_high + 2, kInk);
+  for (uint32_t row = 0; row < m.rows; row += m.label_every) {
+    const int64_t y = m.top + int64_t{row} * m.cell_height;
+    p.fill(m.left - 1 - kTick, y, kTick, 1, kInk);
+    p.text(kMargin, y, address_text(row * kMapRowCells), kInk, kTextScale);
+  }
+  for (const uint32_t column : {0x00u, 0x40u, 0x80u, 0xC0u, 0xFFu}) {
+    char text[8];
+    std::snprintf(text, sizeof text, "+%02X", column);
+    const int64_t x = m.left + int64_t{column} * m.cell_width;
+    p.fill(x, m.top - 1 - kTick, 1, kTick, kInk);
+    // The last offset ends at its cell; the others start there.
+    const int64_t at = column == 0xFF ? x + m.cell_width - MapPicture::text_width(text, kTextScale) : x;
+    p.text(at, m.top - 1 - kTick - kLineHeight + kGap / 2, text, kInk, kTextScale);
+  }
+  const int64_t below = m.top + cells_high + kGap;
+  p.text(m.left, below, "address = row + column", kInk, kTextScale);
+}
+
+struct LegendEntry {
+  CellState state;
+  const char* words;
+};
+
+// What the pass's colours mean, in the order the legend gives them.
+std::vector<LegendEntry> legend_entries(const JobRecord& r) {
+  if (r.pass == "programming")
+    return {{CellState::kFailed, "given up after 15 pulses"}, {CellState::kUntouched, "not reached"}};
+  if (r.pass == "verify")
+    return {{CellState::kMatch, "matches"},
+            {CellState::kMismatch, "differs"},
+            {CellState::kUntouched, "not reached"}};
+  if (r.pass == "blank-check")
+    return {{CellState::kMatch, "blank (FF)"},
+            {CellState::kMismatch, "not blank"},
+            {CellState::kUntouched, "not reached"}};
+  return {{CellState::kRead, r.pass == "listing" ? "listed" : "read"},
+          {CellState::kUntouched, "not reached"}};
+}
+
+// Draws the legend from `top` down when `p` is given; gives its bottom either way.
+int64_t legend(MapPicture* p, int64_t width, int64_t top, const JobRecord& r) {
+  int64_t x = kMargin;
+  int64_t y = top;
+  const auto swatch = [&](int64_t at, int64_t w, CellState state) {
+    if (p != nullptr) p->fill(at, y, w, kSwatch, static_cast<uint8_t>(state));
+  };
+  const auto text = [&](int64_t at, int64_t line, std::string_view words) {
+    if (p != nullptr) p->text(at, line, words, kInk, kTextScale);
+  };
+  if (r.pass == "programming") {
+    // The scale of pulses, its steps numbered beneath.
+    const std::string_view head = "pulses a byte needed:";
+    text(x, y, head);
+    x += MapPicture::text_width(head, kTextScale) + kGap;
+    for (uint32_t n = 1; n <= 15; ++n) {
+      const int64_t at = x + int64_t{n - 1} * kScaleStep;
+      swatch(at, kScaleStep, static_cast<CellState>(n));
+      if (n == 1 || n % 5 == 0) {
+        const std::string number = std::to_string(n);
+        text(at + (kScaleStep - MapPicture::text_width(number, kTextScale)) / 2, y + kSwatch + 2,
+             number);
+      }
+    }
+    x = kMargin;
+    y += kSwatch + kLineHeight + kGap;
+  }
+  for (const LegendEntry& e : legend_entries(r)) {
+    const int64_t w = kSwatch + kGap / 2 + MapPicture::text_width(e.words, kTextScale);
+    if (x > kMargin && x + w > width - kMargin) {
+      x = kMargin;
+      y += kLineHeight;
+    }
+    swatch(x, kSwatch, e.state);
+    if (p != nullptr) {
+      // A frame, so that a swatch of the paper's colour still shows.
+      p->fill(x, y, kSwatch, 1, kInk);
+      p->fill(x, y + kSwatch - 1, kSwatch, 1, kInk);
+      p->fill(x, y, 1, kSwatch, kInk);
+      p->fill(x + kSwatch - 1, y, 1, kSwatch, kInk);
+    }
+    text(x + kSwatch + kGap / 2, y, e.words);
+    x += w + 2 * kGap;
+  }
+  return y + kLineHeight;
+}
+
+void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>& cells) {
+  for (uint32_t row = 0; row < m.rows; ++row) {
+    const uint32_t y = m.top + row * m.cell_height;
+    uint8_t* line = p.row(y) + m.left;
+    for (uint32_t x = 0; x < kMapRowCells; ++x) {
+      const std::size_t cell = std::size_t{row} * kMapRowCells + x;
+      const auto index = static_cast<uint8_t>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
+      std::memset(line + std::size_t{x} * m.cell_width, index < kStates ? index : 0, m.cell_width);
+    }
+    for (uint32_t n = 1; n < m.cell_height; ++n) std::memcpy(p.row(y + n) + m.left, line, kMapCellsWide);
+  }
+}
+
+}  // namespace
+
+bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::string& error) {
   png.clear();
-  if (cells.empty()) {
+  if (record.cells.empty()) {
     error = "nothing to draw";
     return false;
   }
-  // A cell's state is its palette index; each cell is `scale` pixels wide, and each row of
-  // cells is drawn `scale` times.
-  const uint32_t scale = map_scale(cells.size());
-  const uint32_t rows = static_cast<uint32_t>((cells.size() + kMapRowCells - 1) / kMapRowCells);
-  std::vector<png_byte> pixels(static_cast<std::size_t>(rows) * kMapRowCells * scale);
-  const auto index = [](CellState state) {
-    const auto n = static_cast<png_byte>(state);
-    return n < kStates ? n : png_byte{0};
-  };
-  if (scale == 1) {
-    std::transform(cells.begin(), cells.end(), pixels.begin(), index);
-  } else {
-    for (std::size_t cell = 0; cell < cells.size(); ++cell)
-      std::fill_n(pixels.data() + cell * scale, scale, index(cells[cell]));
-  }
-  return write_png(pixels, kMapRowCells * scale, rows, scale, png, error);
+  const MapLayout m = map_layout(record.cells.size());
+  const int64_t legend_top = m.top + int64_t{m.rows} * m.cell_height + kGap + kLineHeight + kGap;
+  const int64_t bottom = legend(nullptr, m.width, legend_top, record) + kMargin;
+  MapPicture picture(m.width, static_cast<uint32_t>(bottom), kPaper);
+  draw_title(picture, record);
+  draw_scales(picture, m);
+  draw_cells(picture, m, record.cells);
+  legend(&picture, m.width, legend_top, record);
+  return write_png(picture, png, error);
 }
 
-bool write_map_png(const std::string& path, const std::vector<CellState>& cells, std::string& error,
+bool write_map_png(const std::string& path, const JobRecord& record, std::string& error,
                    SweptFolders* swept) {
   std::vector<uint8_t> png;
-  if (!encode_map_png(cells, png, error)) return false;
+  if (!encode_map_png(record, png, error)) return false;
   ReplaceOptions options;
   options.durable = false;  // a picture of a pass, not worth a wait for the disk at every pass
   options.swept = swept;

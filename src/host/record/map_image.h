@@ -1,6 +1,8 @@
 #pragma once
 // The --map picture of a part: one cell per byte in rows of 256, coloured by what the pass saw
-// there, as a PNG file.
+// there, as a PNG file. A title names the part, the pass, its outcome and the run; each row's
+// address stands at its left and the columns' offsets above; a legend under the cells says
+// what each colour means.
 
 #include <array>
 #include <cstdint>
@@ -18,27 +20,38 @@ struct Rgb {
 };
 
 inline constexpr uint32_t kMapRowCells = 256;
-inline constexpr uint32_t kMapLeastHeight = 256;
+// The cells take this many pixels across, and at least as many down (a 2764's rows are taller
+// than a 27512's), whatever the part.
+inline constexpr uint32_t kMapCellsWide = 512;
+inline constexpr uint32_t kMapCellsHigh = 512;
 
 // The colour of a cell: a fixed scale from one pulse (green) through yellow and orange to
 // fifteen (violet), failed red, a match green, a mismatch red, a plain read blue, a cell the
 // pass did not touch grey.
 Rgb cell_colour(CellState state);
 
-// How many pixels a cell gets each way: enough to make the picture at least 256 high.
-uint32_t map_scale(std::size_t cells);
+// Where a map's cells lie in its picture.
+struct MapLayout {
+  uint32_t rows = 0;                     // of kMapRowCells cells
+  uint32_t cell_width = 0, cell_height = 0;
+  uint32_t left = 0, top = 0;            // the first cell's top left
+  uint32_t label_every = 1;              // rows from one address at the left to the next
+  uint32_t width = 0;                    // of the whole picture
+};
+MapLayout map_layout(std::size_t cells);
 
-// The file name of a record's map in `dir`: NNN-PASS.png, NNN the record's sequence number.
+// The file name of a record's map: RUN-NNN-PASS.png, RUN the run's id and NNN the record's
+// sequence number, so that no run's maps take the names of another's.
 std::string map_file_name(const JobRecord& record);
 
-// The map of `cells` as a PNG file's bytes; false with the reason when it cannot be made.
-bool encode_map_png(const std::vector<CellState>& cells, std::vector<uint8_t>& png,
-                    std::string& error);
+// The map of a record's cells as a PNG file's bytes; false with the reason when it cannot be
+// made.
+bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::string& error);
 
-// Writes the map of `cells` as a PNG file, replacing what the name held whole (a full disk or
-// a kill leaves the old picture or the new one, never a part); false with the reason.
-// `swept`: the folders already looked through for leftovers, as replace_file takes it.
-bool write_map_png(const std::string& path, const std::vector<CellState>& cells, std::string& error,
+// Writes the map as a PNG file, replacing what the name held whole (a full disk or a kill
+// leaves the old picture or the new one, never a part); false with the reason. `swept`: the
+// folders already looked through for leftovers, as replace_file takes it.
+bool write_map_png(const std::string& path, const JobRecord& record, std::string& error,
                    SweptFolders* swept = nullptr);
 
 }  // namespace eprom

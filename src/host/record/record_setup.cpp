@@ -1,5 +1,7 @@
 #include "host/record/record_setup.h"
 
+#include "host/record/run_id.h"
+
 namespace eprom {
 
 namespace {
@@ -21,6 +23,9 @@ JobRecorder::Setup record_setup(const Options& options, bool real_time) {
   JobRecorder::Setup setup;
   setup.card = card_name(options.card);
   setup.seconds_per_count = real_time ? kRealSecondsPerCount : 0;
+  setup.invocation.run = make_run_id();
+  setup.invocation.command = options.job.command;
+  setup.invocation.arguments = options.arguments;
   return setup;
 }
 

@@ -1,5 +1,6 @@
 #include "host/record/recording_bindings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,19 +35,34 @@ void RecordingFiles::fault_shown(std::string_view message) {
   if (recorder_ != nullptr) recorder_->file_fault(std::move(fault));
 }
 
+DosResult RecordingFiles::imaged(DosResult result, uint16_t handle) {
+  if (!result.ok()) images_.failed(handle);
+  return noted(result);
+}
+
+void RecordingFiles::tell_image(std::optional<ImageNote> image) {
+  if (image && recorder_ != nullptr) recorder_->operation_image(std::move(*image));
+}
+
 DosResult RecordingFiles::open(const char* name, uint8_t access) {
   inner_.forget_host_error();
-  return noted(inner_.open(name, access));
+  const DosResult r = inner_.open(name, access);
+  if (r.ok()) images_.opened(static_cast<uint16_t>(r.value), name);
+  return noted(r);
 }
 
 DosResult RecordingFiles::create(const char* name, uint16_t attribute) {
   inner_.forget_host_error();
-  return noted(inner_.create(name, attribute));
+  const DosResult r = inner_.create(name, attribute);
+  if (r.ok()) images_.created(static_cast<uint16_t>(r.value), name, false);
+  return noted(r);
 }
 
 DosResult RecordingFiles::read(uint16_t handle, uint8_t* data, uint32_t count) {
   inner_.forget_host_error();
-  return noted(inner_.read(handle, data, count));
+  const DosResult r = inner_.read(handle, data, count);
+  if (r.ok()) images_.moved(handle, data, std::min(r.value, count));
+  return imaged(r, handle);
 }
 
 DosResult RecordingFiles::write(uint16_t handle, const uint8_t* data, uint32_t count) {
@@ -56,13 +72,22 @@ DosResult RecordingFiles::write(uint16_t handle, const uint8_t* data, uint32_t c
   if (r.ok() && r.value < count) {
     const int host_error = inner_.last_host_error();
     note(kDosDiskFull, std::strerror(host_error != 0 ? host_error : ENOSPC));
+    images_.failed(handle);
   }
-  return noted(r);
+  if (r.ok()) images_.moved(handle, data, std::min(r.value, count));
+  return imaged(r, handle);
 }
 
 DosResult RecordingFiles::close(uint16_t handle) {
   inner_.forget_host_error();
-  return noted(inner_.close(handle));
+  const DosResult r = imaged(inner_.close(handle), handle);
+  tell_image(images_.closed(handle));
+  return r;
+}
+
+DosResult RecordingFiles::delete_file(const char* name) {
+  images_.deleted(name);
+  return inner_.delete_file(name);
 }
 
 DosResult RecordingFiles::get_attributes(const char* name) {
@@ -78,12 +103,16 @@ DosResult RecordingFiles::get_attributes(const char* name) {
 
 DosResult RecordingFiles::create_temp(char* path, uint16_t attribute) {
   inner_.forget_host_error();
-  return noted(inner_.create_temp(path, attribute));
+  const DosResult r = inner_.create_temp(path, attribute);
+  if (r.ok()) images_.created(static_cast<uint16_t>(r.value), path, true);
+  return noted(r);
 }
 
 DosResult RecordingFiles::rename(const char* old_name, const char* new_name) {
   inner_.forget_host_error();
-  return noted(inner_.rename(old_name, new_name));
+  const DosResult r = noted(inner_.rename(old_name, new_name));
+  if (r.ok()) tell_image(images_.renamed(old_name, new_name));
+  return r;
 }
 
 uint8_t RecordingPrinter::print_char(uint8_t ch) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/files/host_files.h"
+#include "host/record/image_file_notes.h"
 #include "platform/dos_files.h"
 #include "platform/printer.h"
 #include "record/job_record.h"
@@ -15,7 +16,8 @@ namespace eprom {
 
 // The record's file fault is what the program showed the operator (as the program tells its
 // observer: fault_shown), with the DOS code and the host's reason of the failure behind it:
-// the first call that failed since the last message shown.
+// the first call that failed since the last message shown. The image files an operation reads
+// and writes are named in its record too.
 class RecordingFiles final : public DosFiles {
  public:
   explicit RecordingFiles(HostFiles& inner) : inner_(inner) {}
@@ -40,16 +42,20 @@ class RecordingFiles final : public DosFiles {
   DosResult get_attributes(const char* name) override;
   DosResult create_temp(char* path, uint16_t attribute) override;
   DosResult rename(const char* old_name, const char* new_name) override;
-  DosResult delete_file(const char* name) override { return inner_.delete_file(name); }
+  DosResult delete_file(const char* name) override;
 
  private:
   // Keeps the first failure since the last message shown.
   DosResult noted(DosResult result);
   void note(uint16_t dos_code, std::string host_reason);
+  // The image of a call on `handle` that went well, told to the recorder when there is one.
+  DosResult imaged(DosResult result, uint16_t handle);
+  void tell_image(std::optional<ImageNote> image);
 
   HostFiles& inner_;
   JobRecorder* recorder_ = nullptr;
   std::optional<FileFault> behind_;  // the failure the next message shown is about
+  ImageFileNotes images_;
 };
 
 // Tells the recorder of every character the printer refuses (anything but 0x10, as the listing

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <csetjmp>
 
-#include "host/report/chart_font.h"
+#include "host/ground/chart_font.h"
 
 namespace eprom {
 
 namespace {
-
-constexpr int kGlyphAdvance = kGlyphWidth + 1;
 
 struct PngWrite {
   png_structp png = nullptr;
@@ -37,15 +35,6 @@ void on_png_write(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void on_png_flush(png_structp) {}
-
-// Calls `set(row, col)` for each pixel of the character's glyph.
-template <typename Set>
-void each_pixel(char c, Set set) {
-  const auto& rows = glyph(c);
-  for (int row = 0; row < kGlyphHeight; ++row)
-    for (int col = 0; col < kGlyphWidth; ++col)
-      if ((rows[static_cast<std::size_t>(row)] >> (kGlyphWidth - 1 - col)) & 1u) set(row, col);
-}
 
 }  // namespace
 
@@ -77,7 +66,7 @@ int Canvas::text_height(int scale) { return kGlyphHeight * scale; }
 
 void Canvas::text(int x, int y, std::string_view s, Rgb colour, int scale) {
   for (const char c : s) {
-    each_pixel(
+    each_glyph_dot(
         c, [&](int row, int col) { fill(x + col * scale, y + row * scale, scale, scale, colour); });
     x += kGlyphAdvance * scale;
   }
@@ -86,7 +75,7 @@ void Canvas::text(int x, int y, std::string_view s, Rgb colour, int scale) {
 void Canvas::text_up(int x, int y, std::string_view s, Rgb colour, int scale) {
   // The font's rows become columns from the left, its columns rows from the bottom.
   for (const char c : s) {
-    each_pixel(c, [&](int row, int col) {
+    each_glyph_dot(c, [&](int row, int col) {
       fill(x + row * scale, y - (col + 1) * scale, scale, scale, colour);
     });
     y -= kGlyphAdvance * scale;

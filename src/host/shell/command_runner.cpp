@@ -17,6 +17,7 @@
 #include "host/ground/stop_signals.h"
 #include "host/ground/stream_names.h"
 #include "host/shell/fixture_prompts.h"
+#include "host/shell/image_notes.h"
 #include "host/shell/job_range.h"
 #include "host/shell/job_streams.h"
 #include "host/shell/part_series.h"
@@ -181,9 +182,10 @@ JobResult run_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
   return job_checksum(ctx, *image);
 }
 
-// What the part gave goes to the read's output; a write that fails fails the job.
-void write_read_image(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
-                      JobResult& result) {
+// What the part gave goes to the read's output; a write that fails fails the job. Gives why
+// it failed, empty when it did not.
+std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t first,
+                             ReadOutput& output, JobResult& result) {
   if (format == ImageFormat::kRaw) first = 0;
   std::string text;
   std::string why;
@@ -198,6 +200,18 @@ void write_read_image(const JobOptions& job, ImageFormat format, uint32_t first,
                             " could not be written: " + why);
     result.status = kStatusBadUsage;
   }
+  return why;
+}
+
+// A read's records wait for its output, so that they say whether it was written.
+void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first,
+                      ReadOutput& output, JobResult& result, JobRecorder& recorder) {
+  const std::string why = result.status == kStatusGood
+                              ? write_read_image(job, format, first, output, result)
+                              : "the job failed before the file was written";
+  const ImageNote note = written_image_note(result.part, format, job.operands[0], first, why);
+  for (JobRecord& r : result.records) r.image = note;
+  recorder.release(note);
 }
 
 // Where the verdicts go: standard output, unless the image or the listing goes there.
@@ -253,6 +267,8 @@ int run_checked_command(const Options& given) {
   Pc pc(keyboard, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(), bell);
   auto prog = std::make_unique<Program>(pc);
   bindings.start_record(*prog);
+  if (image) bindings.recorder().run_image(read_image_note(*image, job.operands.at(0)));
+  if (job.command == "read") bindings.recorder().hold();
   RecordSteps steps(bindings);
   std::unique_ptr<ProgressBar> bar;
   if (!job.quiet && !job.json && isatty(STDERR_FILENO)) {
@@ -294,8 +310,9 @@ int run_checked_command(const Options& given) {
     result.errors.insert(result.errors.end(), failures.begin(), failures.end());
     if (result.status == kStatusGood) result.status = kStatusBadUsage;
   }
-  if (job.command == "read" && result.status == kStatusGood)
-    write_read_image(job, written_format, read_cells.start, read_output, result);
+  if (job.command == "read")
+    write_and_record(job, written_format, read_cells.start, read_output, result,
+                     bindings.recorder());
   tell_result(job, result, verdict_stream(options, read_output));
   for (const std::string& line : bindings.take_late_failures()) {
     tell_error(line);

@@ -86,6 +86,8 @@ class Bindings final : public OperationObserver {
   void set_part(std::optional<uint32_t> part);
   uint32_t take_sequence();
   void write_log_line(const std::string& json) { outputs_.write_line(json); }
+  // The recorder itself (after start_record()), for what only a command knows: its image file.
+  JobRecorder& recorder() { return *recorder_; }
 
   // Ends the record's files and the trace; gives what they lost, a message each.
   std::vector<std::string> close_outputs();

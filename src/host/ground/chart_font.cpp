@@ -1,4 +1,4 @@
-#include "host/report/chart_font.h"
+#include "host/ground/chart_font.h"
 
 #include <cstddef>
 #include <string_view>
