@@ -135,6 +135,40 @@ TEST(LogReport, PartsAreJudgedByTheirRecordsRunByRun) {
             text.end());
 }
 
+// Programs logging to one file at once interleave their lines; each run's id gathers its own.
+TEST(LogReport, ARunIsTheRecordsOfItsIdWhereverTheyStand) {
+  const auto of = [](JobRecord r, const char* run) {
+    r.invocation.run = run;
+    return r;
+  };
+  const LogReport r = report_of({{"a.log",
+                                  {
+                                      line(of(read(1), "A")),
+                                      line(of(read(1), "B")),
+                                      line(of(programming(2, 4096), "A")),
+                                      line(of(programming(2, 100, {}, 0x0040), "B")),
+                                      line(of(verify(3), "A")),
+                                      // An older program's lines, with no id: by sequence.
+                                      line(read(1)),
+                                      line(programming(2, 4096)),
+                                      line(of(verify(3, {0x0100}), "B")),
+                                      line(verify(3, {0x0200})),
+                                  }},
+                                 {"b.log", {line(of(read(4), "A"))}}});
+  ASSERT_EQ(r.runs.size(), 3u);
+  EXPECT_EQ(r.runs[0].id, "A");
+  EXPECT_EQ(r.runs[0].records, 4u) << "the read in b.log is A's too";
+  EXPECT_EQ(counts(r.runs[0].counts), (std::vector<uint32_t>{1, 1, 0, 0}));
+  EXPECT_EQ(r.runs[1].id, "B");
+  EXPECT_EQ(r.runs[1].line, 2u);
+  EXPECT_EQ(counts(r.runs[1].counts), (std::vector<uint32_t>{1, 0, 0, 1}));
+  EXPECT_EQ(r.runs[2].id, "");
+  EXPECT_EQ(r.runs[2].line, 6u);
+  EXPECT_EQ(r.runs[2].records, 3u) << "B's line between does not break the run without an id";
+  EXPECT_EQ(counts(r.runs[2].counts), (std::vector<uint32_t>{1, 0, 0, 1}));
+  EXPECT_TRUE(r.problems.empty());
+}
+
 TEST(LogReport, PulsesAddUpAndTheCellsHardInMostPartsComeFirst) {
   const LogReport r =
       report_of({{"a.log",
