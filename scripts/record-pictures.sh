@@ -40,5 +40,5 @@ printf 'p<Enter><Enter> q' > "$work/keys"
 for picture in weak scale; do
   (cd "$work" && "$eprom" --keys keys --chip "$(settings "$picture")" --map "$picture")
 done
-cp "$work/weak/001-programming.png" docs/record-map.png
-cp "$work/scale/001-programming.png" docs/record-scale.png
+cp "$work"/weak/*-001-programming.png docs/record-map.png
+cp "$work"/scale/*-001-programming.png docs/record-scale.png

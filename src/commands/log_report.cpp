@@ -241,7 +241,7 @@ struct LogReader::State {
   std::vector<RunState> runs;
   std::map<std::string, std::size_t> by_id;
   std::optional<std::size_t> unnamed;  // the run without an id that the last such record began
-  LogReport done;  // the runs summed, and everything that is not kept per part
+  LogReport done;                      // the runs summed, and everything that is not kept per part
   std::map<uint32_t, HardCell> cells;
   std::map<uint32_t, UnstableSighting> unstable;
 

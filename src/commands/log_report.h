@@ -8,8 +8,9 @@
 // A run is the records of one start of the program: those of one run id ("run"), wherever they
 // stand in the files; in lines without one (older programs wrote none), a run begins at a
 // file's first record and at every record whose sequence does not follow on from the one
-// before (a new start counts from 1 again). A part is a run's programming job: its records, or, where records carry a part
-// number ("part": K, as a series of parts gives them), the records of that number.
+// before (a new start counts from 1 again). A part is a run's programming job: its records, or,
+// where records carry a part number ("part": K, as a series of parts gives them), the records of
+// that number.
 //   - good: a programming pass pulsed it and none gave up, nor did a verify after it differ;
 //   - failed: a programming pass gave up on a byte ("outcome": "failed"), or a verify after
 //     programming found cells that differ;

@@ -203,7 +203,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   // a command that writes its file after its last step: `image`, what became of that file, is
   // named in them. The recorder releases what it still holds as it goes.
   void hold();
-  void release(std::optional<ImageNote> image);
+  void release(const std::optional<ImageNote>& image);
 
   void add_sink(Sink sink);
   // The last finished record; none before the first operation has ended.

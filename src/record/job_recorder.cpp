@@ -97,7 +97,7 @@ void JobRecorder::run_image(ImageNote image) { run_image_ = std::move(image); }
 
 void JobRecorder::hold() { holding_ = true; }
 
-void JobRecorder::release(std::optional<ImageNote> image) {
+void JobRecorder::release(const std::optional<ImageNote>& image) {
   holding_ = false;
   for (JobRecord& r : held_) {
     if (image) r.image = image;

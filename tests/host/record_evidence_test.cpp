@@ -30,9 +30,9 @@ std::vector<json> log_lines(const std::string& path) {
 
 std::string crc_text(const std::string& bytes) {
   char text[16];
-  std::snprintf(text, sizeof text, "%08lX",
-                crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()),
-                      static_cast<uInt>(bytes.size())));
+  std::snprintf(
+      text, sizeof text, "%08lX",
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
   return text;
 }
 
@@ -84,35 +84,48 @@ TEST(RecordEvidence, EveryLineNamesItsRunWhoAskedAndTheImageFile) {
     json image;                       // on every line of the run
   };
   const Case cases[] = {
-      {"the menu loads and programs", "kfw.bin<Enter><Enter><Enter> q", "",
+      {"the menu loads and programs",
+       "kfw.bin<Enter><Enter><Enter> q",
+       "",
        {"--keys", "keys", "--log", "log.jsonl", "--map", "maps"},
        {"programming"},
        image("read", "fw.bin", "raw", 0, 0x2000, crc_text(part))},
-      {"the menu saves", "jout.bin<Enter> q", "",
+      {"the menu saves",
+       "jout.bin<Enter> q",
+       "",
        {"--keys", "keys", "--log", "log.jsonl", "--map", "maps"},
        {""},
        image("written", "out.bin", "raw", 0, 0x2000, crc_text(std::string(0x2000, '\0')))},
-      {"the menu's save is cut short", "jbig.bin<Enter> q", "ulimit -f 4; ",
+      {"the menu's save is cut short",
+       "jbig.bin<Enter> q",
+       "ulimit -f 4; ",
        {"--keys", "keys", "--log", "log.jsonl"},
        {""},
        no_image},
-      {"a command programs a HEX file", "", "",
+      {"a command programs a HEX file",
+       "",
+       "",
        {"program", "-t", "2764", "--socket", "blank.bin", "fw.hex", "--log", "log.jsonl", "--map",
         "maps", "-q"},
        {"read", "programming", "verify"},
        image("read", "fw.hex", "Intel HEX", 0x100, 0x80, crc_text(part.substr(0x100, 0x80)))},
-      {"a command reads into S-records", "", "",
+      {"a command reads into S-records",
+       "",
+       "",
        {"read", "-t", "2764", "--socket", "part.bin", "out.s19", "--log", "log.jsonl", "--map",
         "maps", "-q"},
        {"read"},
        image("written", "out.s19", "S-records (S1)", 0, 0x2000, crc_text(part))},
-      {"a command's file is cut short", "", "ulimit -f 8; ",
+      {"a command's file is cut short",
+       "",
+       "ulimit -f 8; ",
        {"read", "-t", "2764", "--socket", "part.bin", "big.hex", "--log", "log.jsonl", "-q"},
        {"read"},
        not_written},
-      {"a command without an image", "", "",
-       {"blank", "-t", "2764", "--socket", "part.bin", "--log", "log.jsonl", "--map", "maps",
-        "-q"},
+      {"a command without an image",
+       "",
+       "",
+       {"blank", "-t", "2764", "--socket", "part.bin", "--log", "log.jsonl", "--map", "maps", "-q"},
        {"blank-check"},
        no_image},
   };
@@ -180,8 +193,7 @@ TEST(RecordEvidence, TheWordsTypedAreKeptAsTheyWere) {
     ASSERT_EQ(finish_binary(start_binary(args, dir.path())), 0);
     const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]["arguments"],
-              json({"checksum", "--log", "log.jsonl", "--", c.logged}));
+    EXPECT_EQ(lines[0]["arguments"], json({"checksum", "--log", "log.jsonl", "--", c.logged}));
     EXPECT_EQ(lines[0]["image"]["file"], c.logged);
   }
 }

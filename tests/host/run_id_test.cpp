@@ -30,7 +30,8 @@ TEST(RunId, ItSortsByTimeAndHoldsNoCharacterAFileNameCannot) {
   };
   std::vector<std::string> made;
   for (const Case& c : cases) {
-    const std::string id = run_id(system_clock::time_point(seconds(c.since_epoch)), c.pid, c.random);
+    const std::string id =
+        run_id(system_clock::time_point(seconds(c.since_epoch)), c.pid, c.random);
     EXPECT_EQ(id, c.id);
     made.push_back(id);
   }

@@ -46,13 +46,13 @@ constexpr Rgb kInkColour{0x20, 0x20, 0x20};
 // The picture's measures, in pixels. The text is the chart font at twice its size, as the
 // report's chart has it, so that it reads at 100%.
 constexpr int kTextScale = 2;
-constexpr int64_t kLineHeight = 22;    // a line of text
-constexpr int64_t kMargin = 12;        // round the whole
-constexpr int64_t kGap = 8;            // between the parts
-constexpr int64_t kTick = 5;           // a scale's marks
-constexpr uint32_t kLabelSpacing = 24; // between the row addresses, at the least
-constexpr int64_t kSwatch = 16;        // a colour of the legend
-constexpr int64_t kScaleStep = 20;     // a step of the pulse scale
+constexpr int64_t kLineHeight = 22;     // a line of text
+constexpr int64_t kMargin = 12;         // round the whole
+constexpr int64_t kGap = 8;             // between the parts
+constexpr int64_t kTick = 5;            // a scale's marks
+constexpr uint32_t kLabelSpacing = 24;  // between the row addresses, at the least
+constexpr int64_t kSwatch = 16;         // a colour of the legend
+constexpr int64_t kScaleStep = 20;      // a step of the pulse scale
 
 struct PngWrite {
   png_structp png = nullptr;
@@ -144,8 +144,8 @@ MapLayout map_layout(std::size_t cells) {
   // A row's address on the left, at least kLabelSpacing apart: every 2nd, 4th ... row.
   m.label_every = 1;
   while (m.label_every * m.cell_height < kLabelSpacing) m.label_every *= 2;
-  m.left = kMargin + static_cast<uint32_t>(MapPicture::text_width("0x0000", kTextScale)) + kTick +
-           kGap;
+  m.left =
+      kMargin + static_cast<uint32_t>(MapPicture::text_width("0x0000", kTextScale)) + kTick + kGap;
   m.top = kMargin + 2 * kLineHeight + kGap + kLineHeight + kTick;
   m.width = m.left + kMapCellsWide + kMargin;
   return m;
@@ -196,7 +196,8 @@ void draw_scales(MapPicture& p, const MapLayout& m) {
     const int64_t x = m.left + int64_t{column} * m.cell_width;
     p.fill(x, m.top - 1 - kTick, 1, kTick, kInk);
     // The last offset ends at its cell; the others start there.
-    const int64_t at = column == 0xFF ? x + m.cell_width - MapPicture::text_width(text, kTextScale) : x;
+    const int64_t at =
+        column == 0xFF ? x + m.cell_width - MapPicture::text_width(text, kTextScale) : x;
     p.text(at, m.top - 1 - kTick - kLineHeight + kGap / 2, text, kInk, kTextScale);
   }
   const int64_t below = m.top + cells_high + kGap;
@@ -211,7 +212,8 @@ struct LegendEntry {
 // What the pass's colours mean, in the order the legend gives them.
 std::vector<LegendEntry> legend_entries(const JobRecord& r) {
   if (r.pass == "programming")
-    return {{CellState::kFailed, "given up after 15 pulses"}, {CellState::kUntouched, "not reached"}};
+    return {{CellState::kFailed, "given up after 15 pulses"},
+            {CellState::kUntouched, "not reached"}};
   if (r.pass == "verify")
     return {{CellState::kMatch, "matches"},
             {CellState::kMismatch, "differs"},
@@ -277,10 +279,12 @@ void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>&
     uint8_t* line = p.row(y) + m.left;
     for (uint32_t x = 0; x < kMapRowCells; ++x) {
       const std::size_t cell = std::size_t{row} * kMapRowCells + x;
-      const auto index = static_cast<uint8_t>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
+      const auto index =
+          static_cast<uint8_t>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
       std::memset(line + std::size_t{x} * m.cell_width, index < kStates ? index : 0, m.cell_width);
     }
-    for (uint32_t n = 1; n < m.cell_height; ++n) std::memcpy(p.row(y + n) + m.left, line, kMapCellsWide);
+    for (uint32_t n = 1; n < m.cell_height; ++n)
+      std::memcpy(p.row(y + n) + m.left, line, kMapCellsWide);
   }
 }
 

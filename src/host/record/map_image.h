@@ -32,11 +32,11 @@ Rgb cell_colour(CellState state);
 
 // Where a map's cells lie in its picture.
 struct MapLayout {
-  uint32_t rows = 0;                     // of kMapRowCells cells
+  uint32_t rows = 0;  // of kMapRowCells cells
   uint32_t cell_width = 0, cell_height = 0;
-  uint32_t left = 0, top = 0;            // the first cell's top left
-  uint32_t label_every = 1;              // rows from one address at the left to the next
-  uint32_t width = 0;                    // of the whole picture
+  uint32_t left = 0, top = 0;  // the first cell's top left
+  uint32_t label_every = 1;    // rows from one address at the left to the next
+  uint32_t width = 0;          // of the whole picture
 };
 MapLayout map_layout(std::size_t cells);
 
