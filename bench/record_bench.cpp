@@ -54,7 +54,12 @@ struct Bench {
     std::string error;
     if (record == 1 && !outputs.open(scratch.path + "/log.jsonl", scratch.path + "/maps", error))
       std::abort();
-    recorder = std::make_unique<JobRecorder>(prog, JobRecorder::Setup{});
+    // Each line names its run and the words typed, as the menu's lines do.
+    JobRecorder::Setup setup;
+    setup.invocation = {"20261225T024242Z-12345-9f3a1c07",
+                        "",
+                        {"--log", "log.jsonl", "--map", "maps", "--chip", "27512"}};
+    recorder = std::make_unique<JobRecorder>(prog, setup);
     recorder->attach(bus, clock);
     recorder->add_sink([this](const JobRecord& r) { outputs.write(r); });
     pc.operations = recorder.get();
