@@ -81,7 +81,7 @@ TEST(MapImage, RowsAreAddressedAndEveryColourIsInTheLegend) {
     const uint32_t cells_bottom = m.top + m.rows * m.cell_height;
     ASSERT_GT(p.height, cells_bottom);
     EXPECT_EQ(m.rows * m.cell_height, kMapCellsHigh) << "every part's cells take the same room";
-    EXPECT_GE(m.cell_height, 2u);
+    EXPECT_GE(m.cell_height, 1u);
     EXPECT_GE(m.label_every * m.cell_height, 24u) << "addresses far enough apart to read";
 
     EXPECT_TRUE(any_ink(p, 0, p.width, 0, m.top)) << "a title and the columns' offsets";

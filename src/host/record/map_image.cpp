@@ -140,7 +140,7 @@ MapLayout map_layout(std::size_t cells) {
   MapLayout m;
   m.rows = static_cast<uint32_t>((cells + kMapRowCells - 1) / kMapRowCells);
   m.cell_width = kMapCellsWide / kMapRowCells;
-  m.cell_height = std::max<uint32_t>(m.cell_width, kMapCellsHigh / std::max<uint32_t>(m.rows, 1));
+  m.cell_height = std::max<uint32_t>(1, kMapCellsHigh / std::max<uint32_t>(m.rows, 1));
   // A row's address on the left, at least kLabelSpacing apart: every 2nd, 4th ... row.
   m.label_every = 1;
   while (m.label_every * m.cell_height < kLabelSpacing) m.label_every *= 2;

@@ -20,10 +20,10 @@ struct Rgb {
 };
 
 inline constexpr uint32_t kMapRowCells = 256;
-// The cells take this many pixels across, and at least as many down (a 2764's rows are taller
-// than a 27512's), whatever the part.
+// The cells take this many pixels across and down whatever the part: a cell is two pixels
+// wide, and as high as the rows leave room for (a 27512's one pixel, a 2764's eight).
 inline constexpr uint32_t kMapCellsWide = 512;
-inline constexpr uint32_t kMapCellsHigh = 512;
+inline constexpr uint32_t kMapCellsHigh = 256;
 
 // The colour of a cell: a fixed scale from one pulse (green) through yellow and orange to
 // fifteen (violet), failed red, a match green, a mismatch red, a plain read blue, a cell the
