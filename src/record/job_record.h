@@ -205,6 +205,8 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   void hold();
   void release(const std::optional<ImageNote>& image);
 
+  const Invocation& invocation() const { return setup_.invocation; }
+
   void add_sink(Sink sink);
   // The last finished record; none before the first operation has ended.
   const JobRecord* last() const;

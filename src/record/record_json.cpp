@@ -93,6 +93,15 @@ Json diagnosis_json(const Diagnosis& d) {
   return o;
 }
 
+void add_invocation(Json& o, const Invocation& by) {
+  if (!by.run.empty()) o["run"] = utf8(by.run);
+  o["from"] = by.command.empty() ? "menu" : "command";
+  if (!by.command.empty()) o["command"] = utf8(by.command);
+  Json arguments = Json::array();
+  for (const std::string& a : by.arguments) arguments.push_back(utf8(a));
+  o["arguments"] = std::move(arguments);
+}
+
 Json image_json(const ImageNote& image) {
   Json o = {{"use", image_use_name(image.use)},
             {"file", utf8(image.file)},
@@ -109,6 +118,15 @@ Json image_json(const ImageNote& image) {
 std::string dumped(const Json& j) { return j.dump(-1, ' ', /*ensure_ascii=*/true); }
 
 }  // namespace
+
+std::string with_invocation(const std::string& object_line, const Invocation& by) {
+  if (object_line.size() < 2 || object_line.front() != '{') return object_line;
+  Json o = Json::object();
+  add_invocation(o, by);
+  std::string members = dumped(o);  // {"run":...}
+  members.pop_back();
+  return members + (object_line[1] == '}' ? "" : ",") + object_line.substr(1);
+}
 
 std::string_view image_use_name(ImageNote::Use use) {
   switch (use) {
@@ -137,13 +155,7 @@ std::string iso8601_utc(std::chrono::system_clock::time_point when) {
 std::string record_json(const JobRecord& r) {
   Json o;
   o["sequence"] = r.sequence;
-  const Invocation& by = r.invocation;
-  if (!by.run.empty()) o["run"] = utf8(by.run);
-  o["from"] = by.command.empty() ? "menu" : "command";
-  if (!by.command.empty()) o["command"] = utf8(by.command);
-  Json arguments = Json::array();
-  for (const std::string& a : by.arguments) arguments.push_back(utf8(a));
-  o["arguments"] = std::move(arguments);
+  add_invocation(o, r.invocation);
   if (r.part) o["part"] = *r.part;
   o["started"] = iso8601_utc(r.started);
   o["ended"] = iso8601_utc(r.ended);

@@ -11,6 +11,10 @@ namespace eprom {
 // The record's line, without the line end.
 std::string record_json(const JobRecord& record);
 
+// A line of JSON another part of the program writes to the log (a series' line for a part),
+// with the run's id and who asked put first, as every record's line has them.
+std::string with_invocation(const std::string& object_line, const Invocation& by);
+
 // "read", "written", "not-written".
 std::string_view image_use_name(ImageNote::Use use);
 

@@ -115,9 +115,14 @@ TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
   const std::vector<std::string> series = lines_with(log, "\"operation\":\"series\"");
   ASSERT_EQ(series.size(), 1U) << log;
   EXPECT_TRUE(has(series[0], "\"parts\":4,\"good\":2,\"refused\":1,\"failed\":1")) << series[0];
-  // Every operation's record names its part.
+  // Every operation's record names its part; every line, the series' own too, its run.
   for (const std::string& line : lines_with(log, "\"key\":"))
     EXPECT_TRUE(has(line, "\"part\":")) << line;
+  const std::size_t at = log.find("\"run\":\"");
+  ASSERT_LT(at, log.find('\n')) << log;
+  const std::string id = log.substr(at, log.find('"', at + 7) + 1 - at);
+  for (const std::string& line : lines_with(log, "\"sequence\":"))
+    EXPECT_TRUE(has(line, id)) << line;
 
   const BinaryRun report = run_binary("report run.log", dir.path());
   EXPECT_EQ(report.status, 0) << report.out;

@@ -204,8 +204,8 @@ std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t
 }
 
 // A read's records wait for its output, so that they say whether it was written.
-void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first,
-                      ReadOutput& output, JobResult& result, JobRecorder& recorder) {
+void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
+                      JobResult& result, JobRecorder& recorder) {
   const std::string why = result.status == kStatusGood
                               ? write_read_image(job, format, first, output, result)
                               : "the job failed before the file was written";

@@ -14,9 +14,9 @@ namespace eprom {
 // The image a program, verify or checksum read from `file`.
 ImageNote read_image_note(const Image& image, const std::string& file);
 
-// The part's bytes a read wrote to `file` in `format`, from address 0; `error`: why the file
-// could not be written, empty when it was.
+// The part's bytes a read wrote to `file` in `format`, from the part's address `first` on;
+// `error`: why the file could not be written, empty when it was.
 ImageNote written_image_note(const std::vector<uint8_t>& bytes, ImageFormat format,
-                             const std::string& file, const std::string& error);
+                             const std::string& file, uint32_t first, const std::string& error);
 
 }  // namespace eprom

@@ -10,6 +10,7 @@
 #include "host/record/record_setup.h"
 #include "host/wiring/card_choice.h"
 #include "host/wiring/distinct_files.h"
+#include "record/record_json.h"
 
 namespace eprom {
 
@@ -99,6 +100,10 @@ const JobRecord* Bindings::last_record() const { return recorder_ ? recorder_->l
 
 void Bindings::set_part(std::optional<uint32_t> part) {
   if (recorder_) recorder_->set_part(part);
+}
+
+void Bindings::write_log_line(const std::string& json) {
+  outputs_.write_line(recorder_ ? with_invocation(json, recorder_->invocation()) : json);
 }
 
 uint32_t Bindings::take_sequence() { return recorder_ ? recorder_->take_sequence() : 0; }

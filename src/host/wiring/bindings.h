@@ -85,7 +85,7 @@ class Bindings final : public OperationObserver {
   // (JSON, with the sequence number take_sequence() gave it) goes to --log after them.
   void set_part(std::optional<uint32_t> part);
   uint32_t take_sequence();
-  void write_log_line(const std::string& json) { outputs_.write_line(json); }
+  void write_log_line(const std::string& json);
   // The recorder itself (after start_record()), for what only a command knows: its image file.
   JobRecorder& recorder() { return *recorder_; }
 
