@@ -381,7 +381,6 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     const JobRecord record = run_pass(ctx, Operation::kBurnBufEprom, program_pass,
                                       {"programming", run.start, run.length, done, total});
     result.records.push_back(record);
-    result.pulsed = true;
     done += run.length;
     seconds += record.wall_seconds;
     if (record.pulses) add_pulses(pulses, *record.pulses);

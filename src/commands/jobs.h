@@ -35,7 +35,6 @@ struct JobResult {
   std::vector<std::string> json;    // --json: these lines in place of the records' (checksum)
   // program: the cells that need erasing, when the part was refused for them before any pulse
   uint32_t needs_erasing = 0;
-  bool pulsed = false;  // program: a programming pass ran
 };
 
 // Cells of the part, in its addresses: what --start with --length or --end names.

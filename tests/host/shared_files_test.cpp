@@ -56,6 +56,10 @@ TEST(SharedFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheCard) {
        "the fixture file \"s.bin\" is the same file as the socket file \"s.bin\""},
       {"--socket s.bin --keys keys --printer trace.txt --trace trace.txt",
        "the printer file \"trace.txt\" is the same file as the trace file \"trace.txt\""},
+      {"program -t 2764 --socket s.bin --serial 0:2:1 --serial-file s.bin img.bin",
+       "the serial file \"s.bin\" is the same file as the socket file \"s.bin\""},
+      {"program -t 2764 --socket s.bin --serial 0:2:1 --serial-file new.txt --log new.txt img.bin",
+       "the serial file \"new.txt\" is the same file as the log file \"new.txt\""},
       {"read -t 2764 --socket s.bin ''", "the image has an empty name"},
   };
   for (const Case& c : cases) {

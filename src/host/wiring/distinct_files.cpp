@@ -80,6 +80,7 @@ std::vector<RunFile> files_of(const Options& options) {
   add(options.screen, "the screen file", true);
   add(options.trace, "the trace file", true);
   add(options.log, "the log file", true);
+  add(options.job.serial_file, "the serial file", true);
   const JobOptions& job = options.job;
   const bool lists = job.command.empty() || job.command == "list";
   const PrinterTarget printer = printer_target(options);
