@@ -33,14 +33,20 @@ void PortBus::remove_read_hook(const void* reader) {
 int PortBus::add(uint16_t first, uint16_t last, PortDevice& device) {
   const int id = next_id_++;
   ranges_.push_back(Range{id, first, last, &device});
+  fill_table();
   return id;
 }
 
 void PortBus::remove(int id) {
   std::erase_if(ranges_, [id](const Range& r) { return r.id == id; });
+  fill_table();
 }
 
-PortDevice* PortBus::find(uint16_t port) const {
+void PortBus::fill_table() {
+  for (uint16_t port = 0; port < kTabled; ++port) tabled_[port] = find_in_ranges(port);
+}
+
+PortDevice* PortBus::find_in_ranges(uint16_t port) const {
   // The latest claim wins, so a device can be put in front of another one.
   for (auto it = ranges_.rbegin(); it != ranges_.rend(); ++it)
     if (port >= it->first && port <= it->last) return it->device;

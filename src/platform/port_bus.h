@@ -93,11 +93,19 @@ class PortBus {
     uint16_t first, last;
     PortDevice* device;
   };
-  PortDevice* find(uint16_t port) const;
+  PortDevice* find(uint16_t port) const {
+    return port < kTabled ? tabled_[port] : find_in_ranges(port);
+  }
+  PortDevice* find_in_ranges(uint16_t port) const;
+  void fill_table();
   int add(uint16_t first, uint16_t last, PortDevice& device);
   void remove(int id);
 
   std::vector<Range> ranges_;
+  // Who answers each port of the PC's first 1 KB of I/O space (all its cards decode), looked
+  // up once at each claim rather than at every access.
+  static constexpr uint16_t kTabled = 0x400;
+  std::array<PortDevice*, kTabled> tabled_{};
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
   std::vector<PortObserver*> more_observers_;

@@ -44,7 +44,8 @@ Bindings::Bindings(const Options& options, CardUse card_use)
       time_base_(make_clock(real_time_)),
       clock_(*time_base_) {
   const Options card_given = card_options(options_, card_use);
-  card_ = make_card(card_given, bus_, clock_, ids_);
+  // The simulated card only reads the time, which the observed clock would pass on anyway.
+  card_ = make_card(card_given, bus_, *time_base_, ids_);
   refuse_shared_files(card_given);
 }
 
