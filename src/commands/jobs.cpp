@@ -138,6 +138,20 @@ JobResult job_read(JobContext& ctx, const EpromType& type, std::optional<PartRan
 
 namespace {
 
+// The verify pass's end, over the whole image or a range: the cells that differ, a fault, or ok.
+void verdict_of_verify(JobResult& result, JobContext& ctx, const EpromType& type,
+                       const Image& image, const JobRecord& record) {
+  result.records.push_back(record);
+  finish(ctx);
+  const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
+  if (ctx.prog.P.outcome.outcome == Outcome::kMismatch) {
+    report_mismatch(result, head, ctx.prog.P.outcome, record, "image");
+    return;
+  }
+  if (report_fault(result, head, ctx.prog, record)) return;
+  result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
+}
+
 // verify over a range: the image's cells in it are compared, and those it leaves out with
 // what the part holds there, read first over the same range.
 JobResult verify_range(JobContext& ctx, const EpromType& type, const Image& image,
@@ -161,16 +175,8 @@ JobResult verify_range(JobContext& ctx, const EpromType& type, const Image& imag
       if (a >= image.present.size() || !image.present[a]) expected[a] = prog.BUFFER[i];
     }
   }
-  const JobRecord record = verify_part(ctx, expected, range, read_first ? range.count : 0, total);
-  result.records.push_back(record);
-  finish(ctx);
-  const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
-  if (prog.P.outcome.outcome == Outcome::kMismatch) {
-    report_mismatch(result, head, prog.P.outcome, record, "image");
-    return result;
-  }
-  if (report_fault(result, head, prog, record)) return result;
-  result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
+  verdict_of_verify(result, ctx, type, image,
+                    verify_part(ctx, expected, range, read_first ? range.count : 0, total));
   return result;
 }
 
@@ -196,16 +202,8 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
     for (uint32_t a = 0; a < end; ++a)
       if (!image.present[a]) expected[a] = prog.BUFFER[a];
   }
-  const JobRecord record = verify_part(ctx, expected, {0, end}, read_first ? type.size : 0, total);
-  result.records.push_back(record);
-  finish(ctx);
-  const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
-  if (prog.P.outcome.outcome == Outcome::kMismatch) {
-    report_mismatch(result, head, prog.P.outcome, record, "image");
-    return result;
-  }
-  if (report_fault(result, head, prog, record)) return result;
-  result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
+  verdict_of_verify(result, ctx, type, image,
+                    verify_part(ctx, expected, {0, end}, read_first ? type.size : 0, total));
   return result;
 }
 
