@@ -30,7 +30,7 @@ _eprom() {
   local commands="read program verify blank list checksum report help"
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
   local card_options="--card --chip --socket --fixture --trace --log --map --realtime --help"
-  local job_options="-t --type -q --quiet --json"
+  local job_options="-t --type -q --quiet --json --progress"
 
   # The command is the first word that is neither an option nor an option's value.
   local command="" i
@@ -38,7 +38,7 @@ _eprom() {
     case ${words[i]} in
       -t | --type | --format | --algorithm | --card | --chip | --start | --length | --end | \
         --offset | --keys | --screen | --trace | --socket | --fixture | --printer | --log | \
-        --map | --chart | --count | --serial | --serial-file)
+        --map | --chart | --count | --serial | --serial-file | --progress)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -58,6 +58,9 @@ _eprom() {
       return ;;
     --algorithm)
       COMPREPLY=($(compgen -W "intelligent standard" -- "$cur"))
+      return ;;
+    --progress)
+      COMPREPLY=($(compgen -W "bar json none" -- "$cur"))
       return ;;
     --card)
       COMPREPLY=($(compgen -W "sim ports devport devport=/dev/port" -- "$cur"))
@@ -83,7 +86,7 @@ _eprom() {
     verify) options="$job_options --start --length --end --format --offset --truncate $card_options" ;;
     blank) options="$job_options --start --length --end $card_options" ;;
     list) options="$job_options --start --length --end --printer $card_options" ;;
-    checksum) options="-q --quiet --json --format --offset --truncate --help" ;;
+    checksum) options="-q --quiet --json --progress --format --offset --truncate --help" ;;
     report) options="--chart --help" ;;
     help) options="" ;;
     *) options="--keys --screen --printer $card_options --version" ;;

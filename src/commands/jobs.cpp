@@ -35,9 +35,9 @@ void set_bufsize(Program& prog, uint32_t bytes) {
 // A pass over a range that starts above 0 goes on from the range's first address, put out
 // after the reset as the programming pass puts out its START_ADDR; the buffer's first byte is
 // that address's.
-JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&),
-                   const ProgressStep& progress, uint32_t first_address = 0) {
-  if (ctx.progress != nullptr) ctx.progress->step(progress);
+JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), std::size_t step,
+                   uint32_t first_address = 0) {
+  if (ctx.progress != nullptr) ctx.progress->step(step);
   ctx.prog.P.at_mismatch = AtMismatch::kGoOn;
   ctx.records.begins(operation_key(operation));
   INIT_ROM(ctx.prog);
@@ -100,19 +100,32 @@ bool report_fault(JobResult& result, const std::string& head, const Program& pro
 
 PartRange whole(const EpromType& type) { return {0, type.size}; }
 
-JobRecord read_part(JobContext& ctx, PartRange range, uint32_t done_before, uint32_t total) {
+// The steps as the progress display weighs them: a read, verify, blank check or listing waits
+// to settle before each byte; a programmed byte takes at least its first pulse.
+ProgressStep reading_step(const char* what, const char* past, PartRange range) {
+  return {what, past, range.start, range.count, kSettleCount, false};
+}
+
+ProgressStep programming_step(const Program& prog, uint32_t first, uint32_t bytes) {
+  const uint32_t pulse = prog.P.ALG_TYPE == kStandard ? kStandardPulse : kIntelligentBase << 1;
+  return {"programming", "programmed", first, bytes, pulse + kSettleCount, true};
+}
+
+void plan_progress(JobContext& ctx, const std::vector<ProgressStep>& steps) {
+  if (ctx.progress != nullptr) ctx.progress->plan(steps);
+}
+
+JobRecord read_part(JobContext& ctx, PartRange range, std::size_t step) {
   set_bufsize(ctx.prog, range.count);
-  return run_pass(ctx, Operation::kEpromToBuf, read_pass,
-                  {"reading", range.start, range.count, done_before, total}, range.start);
+  return run_pass(ctx, Operation::kEpromToBuf, read_pass, step, range.start);
 }
 
 // The menu's verify of `expected` (indexed by the part's addresses) over the range.
 JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, PartRange range,
-                      uint32_t done_before, uint32_t total) {
+                      std::size_t step) {
   std::copy_n(expected.begin() + range.start, range.count, ctx.prog.BUFFER.begin());
   set_bufsize(ctx.prog, range.count);
-  return run_pass(ctx, Operation::kVerify, verify_pass,
-                  {"verifying", range.start, range.count, done_before, total}, range.start);
+  return run_pass(ctx, Operation::kVerify, verify_pass, step, range.start);
 }
 
 void finish(JobContext& ctx) {
@@ -125,7 +138,8 @@ JobResult job_read(JobContext& ctx, const EpromType& type, std::optional<PartRan
   JobResult result;
   take_type(ctx.prog, type);
   const PartRange cells = range.value_or(whole(type));
-  const JobRecord record = read_part(ctx, cells, 0, cells.count);
+  plan_progress(ctx, {reading_step("reading", "read", cells)});
+  const JobRecord record = read_part(ctx, cells, 0);
   result.records.push_back(record);
   finish(ctx);
   if (report_fault(result, "read " + type_name(type) + ": ", ctx.prog, record)) return result;
@@ -163,9 +177,12 @@ JobResult verify_range(JobContext& ctx, const EpromType& type, const Image& imag
   bool read_first = false;
   for (uint32_t a = range.start; a < range.start + range.count; ++a)
     read_first = read_first || a >= image.present.size() || !image.present[a];
-  const uint32_t total = range.count * (read_first ? 2 : 1);
+  std::vector<ProgressStep> steps;
+  if (read_first) steps.push_back(reading_step("reading", "read", range));
+  steps.push_back(reading_step("verifying", "verified", range));
+  plan_progress(ctx, steps);
   if (read_first) {
-    const JobRecord read = read_part(ctx, range, 0, total);
+    const JobRecord read = read_part(ctx, range, 0);
     result.records.push_back(read);
     if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
     result.report.push_back(what_was_done("read", type, read, true) +
@@ -175,8 +192,7 @@ JobResult verify_range(JobContext& ctx, const EpromType& type, const Image& imag
       if (a >= image.present.size() || !image.present[a]) expected[a] = prog.BUFFER[i];
     }
   }
-  verdict_of_verify(result, ctx, type, image,
-                    verify_part(ctx, expected, range, read_first ? range.count : 0, total));
+  verdict_of_verify(result, ctx, type, image, verify_part(ctx, expected, range, steps.size() - 1));
   return result;
 }
 
@@ -191,11 +207,14 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
   const uint32_t end = image.end();
   std::vector<uint8_t> expected = image.bytes;
   const bool read_first = !image.whole_from_zero();
-  const uint32_t total = end + (read_first ? type.size : 0);
+  std::vector<ProgressStep> steps;
+  if (read_first) steps.push_back(reading_step("reading", "read", whole(type)));
+  steps.push_back(reading_step("verifying", "verified", {0, end}));
+  plan_progress(ctx, steps);
   if (read_first) {
     // Cells the image leaves out are compared with what the part holds there: the verify
     // pass always starts at address 0.
-    const JobRecord read = read_part(ctx, whole(type), 0, total);
+    const JobRecord read = read_part(ctx, whole(type), 0);
     result.records.push_back(read);
     if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
     result.report.push_back(read_verdict(type, read, "for the cells the image leaves out"));
@@ -203,7 +222,7 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
       if (!image.present[a]) expected[a] = prog.BUFFER[a];
   }
   verdict_of_verify(result, ctx, type, image,
-                    verify_part(ctx, expected, {0, end}, read_first ? type.size : 0, total));
+                    verify_part(ctx, expected, {0, end}, steps.size() - 1));
   return result;
 }
 
@@ -213,9 +232,8 @@ JobResult job_blank(JobContext& ctx, const EpromType& type, std::optional<PartRa
   take_type(prog, type);
   const PartRange cells = range.value_or(whole(type));
   set_bufsize(prog, cells.count);
-  const JobRecord record =
-      run_pass(ctx, Operation::kBlkTest, blank_pass,
-               {"blank check", cells.start, cells.count, 0, cells.count}, cells.start);
+  plan_progress(ctx, {reading_step("blank check", "checked", cells)});
+  const JobRecord record = run_pass(ctx, Operation::kBlkTest, blank_pass, 0, cells.start);
   result.records.push_back(record);
   finish(ctx);
   const std::string head = "blank " + type_name(type) + ": ";
@@ -233,9 +251,8 @@ JobResult job_list(JobContext& ctx, const EpromType& type, std::optional<PartRan
   take_type(ctx.prog, type);
   const PartRange cells = range.value_or(whole(type));
   set_bufsize(ctx.prog, cells.count);
-  const JobRecord record =
-      run_pass(ctx, Operation::kHardCopy, listing_pass,
-               {"listing", cells.start, cells.count, 0, cells.count}, cells.start);
+  plan_progress(ctx, {reading_step("listing", "listed", cells)});
+  const JobRecord record = run_pass(ctx, Operation::kHardCopy, listing_pass, 0, cells.start);
   result.records.push_back(record);
   finish(ctx);
   if (report_fault(result, "list " + type_name(type) + ": ", ctx.prog, record)) return result;
@@ -250,7 +267,8 @@ JobResult job_checksum(JobContext& ctx, const Image& image) {
   std::copy_n(image.bytes.begin(), size, prog.BUFFER.begin());
   set_bufsize(prog, size);
   // The menu's c without its question: the buffer keeps its last byte.
-  if (ctx.progress != nullptr) ctx.progress->step({"checksum", 0, 0, 0, 0});
+  plan_progress(ctx, {{"checksum", "summed", 0, 0, 0, false}});
+  if (ctx.progress != nullptr) ctx.progress->step(0);
   ctx.records.begins(operation_key(Operation::kChkSum));
   sum_block(prog);
   const JobRecord record = ctx.records.ends();
@@ -274,7 +292,8 @@ JobResult program_fixture(JobContext& ctx, const Image& image) {
   const uint32_t bytes = std::max<uint32_t>(image.end(), 1);
   std::copy_n(image.bytes.begin(), bytes, prog.BUFFER.begin());
   set_bufsize(prog, bytes);
-  if (ctx.progress != nullptr) ctx.progress->step({"to the fixture", 0, bytes, 0, bytes});
+  plan_progress(ctx, {reading_step("to the fixture", "sent", {0, bytes})});
+  if (ctx.progress != nullptr) ctx.progress->step(0);
   prog.P.outcome = {};
   ctx.records.begins(operation_key(Operation::kBurnBufEprom));
   program_mc68701(prog);
@@ -339,7 +358,12 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   const std::string head = "program " + type_name(type) + ": ";
   const uint32_t end = image.end();
   // The first read decides what needs doing; the verify covers the image's range.
-  const JobRecord read = read_part(ctx, whole(type), 0, type.size);
+  std::vector<ProgressStep> steps{reading_step("reading", "read", whole(type)),
+                                  programming_step(prog, image.first(), image.cells())};
+  const ProgressStep verify_step = reading_step("verifying", "verified", {0, end});
+  if (choices.verify) steps.push_back(verify_step);
+  plan_progress(ctx, steps);
+  const JobRecord read = read_part(ctx, whole(type), 0);
   result.records.push_back(read);
   if (report_fault(result, head, prog, read)) return result;
   result.report.push_back(read_verdict(type, read, nullptr));
@@ -359,27 +383,30 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
       result.status = kStatusNotDone;
       return result;
     }
+  steps.resize(1);
   if (plan.runs.empty()) {
     // The read has compared every cell of the image: there is nothing to pulse or verify.
+    plan_progress(ctx, steps);
     finish(ctx);
     result.report.push_back(head + "the part holds the image already: nothing pulsed\n" +
                             image_text(image) + ": ok");
     return result;
   }
 
-  const uint32_t total = type.size + plan.pulsed_bytes + (choices.verify ? end : 0);
-  uint32_t done = type.size;
+  for (const ProgramRun& run : plan.runs)
+    steps.push_back(programming_step(prog, run.start, run.length));
+  if (choices.verify) steps.push_back(verify_step);
+  plan_progress(ctx, steps);
   PulseSummary pulses;
   double seconds = 0;
+  std::size_t step = 1;
   for (const ProgramRun& run : plan.runs) {
     // The menu's k of a file that holds the run, with its start address typed.
     std::copy_n(image.bytes.begin() + run.start, run.length, prog.BUFFER.begin());
     set_bufsize(prog, run.length);
     prog.P.START_ADDR = static_cast<uint16_t>(run.start);
-    const JobRecord record = run_pass(ctx, Operation::kBurnBufEprom, program_pass,
-                                      {"programming", run.start, run.length, done, total});
+    const JobRecord record = run_pass(ctx, Operation::kBurnBufEprom, program_pass, step++);
     result.records.push_back(record);
-    done += run.length;
     seconds += record.wall_seconds;
     if (record.pulses) add_pulses(pulses, *record.pulses);
     if (prog.P.outcome.outcome == Outcome::kFailed) {
@@ -396,7 +423,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     std::vector<uint8_t> expected = part;
     for (uint32_t a = 0; a < end; ++a)
       if (image.present[a]) expected[a] = image.bytes[a];
-    const JobRecord record = verify_part(ctx, expected, {0, end}, done, total);
+    const JobRecord record = verify_part(ctx, expected, {0, end}, step);
     result.records.push_back(record);
     const std::string vhead = "verify " + type_name(type) + ": ";
     if (prog.P.outcome.outcome == Outcome::kMismatch) {

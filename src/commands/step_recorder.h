@@ -2,6 +2,9 @@
 // Where a command's steps get their records: it says where each step begins and ends, as the
 // menu's dispatch does for an entry, and takes the record of the step that has just ended.
 
+#include <cstddef>
+#include <vector>
+
 #include "record/job_record.h"
 
 namespace eprom {
@@ -14,21 +17,29 @@ class StepRecorder {
   virtual JobRecord ends() = 0;
 };
 
-// A step of a command as a progress display shows it: the bytes from `first` on that the step
-// covers, and where they stand in the whole command's work. The address the program has reached
-// is ADDR_CNT.
+// A step of a command as a progress display shows it: the bytes from `first` on that it covers,
+// and the counted time each is expected to take (the card spends it: a read waits 0x10 counts
+// a byte, a programmed byte a pulse of 0x144 counts or more), so that the steps weigh what
+// they take. Where `learns`, the bytes take what they need (the pulses a byte needs differ
+// from part to part): the bytes done so far tell. The address the program has reached is
+// ADDR_CNT.
 struct ProgressStep {
   const char* what = "";  // "reading", "programming" ...
+  const char* past = "";  // "read", "programmed" ...: what has been done to a byte
   uint32_t first = 0;
   uint32_t bytes = 0;
-  uint32_t done_before = 0;  // of the command's work, in steps before this one
-  uint32_t total = 0;        // the command's work, in bytes
+  uint32_t counts_per_byte = 0;
+  bool learns = false;
 };
 
 class ProgressObserver {
  public:
   virtual ~ProgressObserver() = default;
-  virtual void step(const ProgressStep& step) = 0;
+  // The command's steps in order, before the first begins. A command may plan again once it
+  // knows more (program, once the read has shown what the part holds); the steps begun keep
+  // their places.
+  virtual void plan(const std::vector<ProgressStep>& steps) = 0;
+  virtual void step(std::size_t index) = 0;  // the step at `index` of the plan begins
   virtual void finished() = 0;
 };
 

@@ -48,6 +48,9 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom blank --al"), "") << "blank takes neither";
   EXPECT_EQ(complete("eprom program --algorithm s"), "standard");
   EXPECT_EQ(complete("eprom read --format i"), "ihex");
+  EXPECT_EQ(complete("eprom program --pro"), "--progress");
+  EXPECT_EQ(complete("eprom blank --progress ''"), "bar json none");
+  EXPECT_EQ(complete("eprom --progress json b"), "blank") << "the value is not the command";
   EXPECT_EQ(complete("eprom verify -t 2764 f"), "FILES");
   EXPECT_EQ(complete("eprom --ke"), "--keys");
   EXPECT_EQ(complete("eprom read --l"), "--length --log");
@@ -74,6 +77,7 @@ TEST(Completion, WorksWithoutTheBashCompletionPackage) {
   EXPECT_EQ(complete("eprom verify -t 2764 f", false), "fw.hex");
   EXPECT_EQ(complete("eprom --map m", false), "maps");
   EXPECT_EQ(complete("eprom read --format=s2", false), "s28");
+  EXPECT_EQ(complete("eprom checksum --progress=n", false), "none");
   EXPECT_EQ(complete("eprom program --no", false), "--no-verify");
 }
 

@@ -15,17 +15,6 @@
 namespace eprom::testing {
 namespace {
 
-// Bytes that repeat across no address line.
-std::string some_code(uint32_t size) {
-  std::string s(size, '\0');
-  uint32_t x = 12345;
-  for (char& c : s) {
-    x = x * 1103515245 + 12345;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
-
 std::string erased(uint32_t size) { return std::string(size, '\xFF'); }
 
 // `code` at the start of an erased part of `size` bytes.
@@ -45,7 +34,7 @@ struct VerdictCase {
 };
 
 TEST(Verdicts, SayWhatTheRecordKnowsOfThePart) {
-  const std::string code = some_code(0x1000);
+  const std::string code = varied_bytes(0x1000);
   const std::vector<VerdictCase> cases = {
       {"a read of an erased part",
        "",
@@ -64,7 +53,7 @@ TEST(Verdicts, SayWhatTheRecordKnowsOfThePart) {
        "repeat",
        false},
       {"a 2764 read as a 27256",
-       some_code(0x2000),
+       varied_bytes(0x2000),
        "read -t 27256 --chip 2764 out.bin",
        "",
        0,
@@ -73,7 +62,7 @@ TEST(Verdicts, SayWhatTheRecordKnowsOfThePart) {
        ": ok",
        false},
       {"a 27256 read as a 27512",
-       some_code(0x8000),
+       varied_bytes(0x8000),
        "read -t 27512 --chip 27256 out.bin",
        "",
        0,
@@ -81,7 +70,7 @@ TEST(Verdicts, SayWhatTheRecordKnowsOfThePart) {
        ": ok",
        false},
       {"A14 held low",
-       some_code(0x8000),
+       varied_bytes(0x8000),
        "read -t 27256 --chip 27256,stuck=A14:0 out.bin",
        "",
        0,
@@ -89,7 +78,7 @@ TEST(Verdicts, SayWhatTheRecordKnowsOfThePart) {
        "every",
        false},
       {"A3 held high",
-       some_code(0x8000),
+       varied_bytes(0x8000),
        "read -t 27256 --chip 27256,stuck=A3:1 out.bin",
        "",
        0,
@@ -188,7 +177,7 @@ std::string hex_with_gaps(const std::string& code) {
 TEST(Verdicts, EveryLineFitsEightyColumns) {
   // The longest type names, the highest addresses, five-digit counts and a long file name.
   const std::string image = "firmware-release-candidate-2026-12-25.hex";
-  const std::string code = some_code(0x10000);
+  const std::string code = varied_bytes(0x10000);
   const struct {
     const char* name;
     std::string socket;
@@ -197,7 +186,7 @@ TEST(Verdicts, EveryLineFitsEightyColumns) {
   } cases[] = {
       {"read", code, "read -t 27512 out.bin", ""},
       {"read of an erased part", "", "read -t 27512 out.bin", ""},
-      {"read of a smaller part", some_code(0x2000), "read -t 27512 --chip 2764 out.bin", ""},
+      {"read of a smaller part", varied_bytes(0x2000), "read -t 27512 --chip 2764 out.bin", ""},
       {"read with an address line held", code.substr(0, 0x8000),
        "read -t 27256A --chip 27256A,stuck=A3:1,stuck=A9:0 out.bin", ""},
       {"blank", "", "blank -t 27256A", ""},

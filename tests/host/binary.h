@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +106,17 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Bytes as code might hold them, that repeat across no address line of a part.
+inline std::string varied_bytes(uint32_t size, uint32_t seed = 12345) {
+  std::string s(size, '\0');
+  uint32_t x = seed;
+  for (char& c : s) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 16);
+  }
+  return s;
+}
 
 // The output with each verdict's continuation lines (indented by two spaces) joined to the
 // line before: the verdict as it reads, wherever the 80 columns broke it.

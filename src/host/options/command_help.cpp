@@ -21,7 +21,9 @@ constexpr std::string_view kCardLines =
     "  --trace FILE, --log FILE, --map DIR\n"
     "                                    the port trace, the job record, the part's pictures\n"
     "  -q, --quiet                       print nothing but errors\n"
-    "  --json                            print the job record's lines instead of the verdicts\n";
+    "  --json                            print the job record's lines instead of the verdicts\n"
+    "  --progress bar|json|none          the progress on standard error: a bar on a terminal\n"
+    "                                    (default), JSON Lines, or none\n";
 
 constexpr std::array<CommandHelp, 7> kHelp = {{
     {"read",
@@ -50,7 +52,7 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --format raw|ihex|srec            the image's format (default: by its content)\n"
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the part's\n"
      "  --truncate                        a raw image larger than the part is cut to it\n"
-     "  --all                             pulse every byte of the image, as the menu does\n"
+     "  --all                             pulse every byte, also those the part holds already\n"
      "  --no-verify                       no verify pass at the end\n"
      "  --count N                         a series of N parts; each after the first is asked\n"
      "                                    for, and a line of standard input answers (q stops)\n"
@@ -102,7 +104,7 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --format raw|ihex|srec            the image's format (default: by its content)\n"
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the buffer's\n"
      "  --truncate                        a raw image larger than the buffer is cut to it\n"
-     "  -q, --quiet                       as for the other commands\n"
+     "  -q, --quiet, --progress          as for the other commands\n"
      "  --json                            one JSON object: image, format, start, count,\n"
      "                                    with_data, gap_fill, crc32, sum16, checksum_2k\n",
      "eprom checksum firmware.hex"},

@@ -40,6 +40,7 @@ enum LongOnly : int {
   kEnd,
   kSerial,
   kSerialFile,
+  kProgress,
 };
 
 constexpr option kLongOptions[] = {
@@ -73,6 +74,7 @@ constexpr option kLongOptions[] = {
     {"end", required_argument, nullptr, kEnd},
     {"serial", required_argument, nullptr, kSerial},
     {"serial-file", required_argument, nullptr, kSerialFile},
+    {"progress", required_argument, nullptr, kProgress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -161,6 +163,20 @@ bool set_algorithm(const std::string& value, JobOptions& job, std::string& error
   return true;
 }
 
+bool set_progress(const std::string& value, JobOptions& job, std::string& error) {
+  if (value == "bar") {
+    job.progress = ProgressKind::kBar;
+  } else if (value == "json") {
+    job.progress = ProgressKind::kJson;
+  } else if (value == "none") {
+    job.progress = ProgressKind::kNone;
+  } else {
+    error = "--progress takes bar, json or none, not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
 // Which command takes what: an option or file a command has no use for is refused, so that a
 // mistyped command line does not quietly do something else.
 struct CommandRule {
@@ -190,10 +206,10 @@ const std::vector<CommandRule>& command_rules() {
 
 // Options every command takes, and the menu's own.
 constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
-                                kFixture, kLog,      kMap,  'q',   kJson};
+                                kFixture, kLog,      kMap,  'q',   kJson, kProgress};
 constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm, kFormat,
                             kOffset, kTruncate, kAll,    kNoVerify, 'q',        kJson,
-                            kChart,  kCount,    kRepeat, kSerial,   kSerialFile};
+                            kChart,  kCount,    kRepeat, kSerial,   kSerialFile, kProgress};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
@@ -332,6 +348,7 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
       break;
     case kFormat: return set_format(value, o.job, error);
     case kAlgorithm: return set_algorithm(value, o.job, error);
+    case kProgress: return set_progress(value, o.job, error);
     default: error = "unknown option (try --help)"; return false;
   }
   return true;

@@ -14,6 +14,9 @@ namespace eprom {
 
 enum class CardKind { kSim, kPorts, kDevPort };
 
+// --progress: the bar when standard error is a terminal, JSON Lines there, or nothing.
+enum class ProgressKind { kBar, kJson, kNone };
+
 // What a one-shot command was asked to do (see usage_text()).
 struct JobOptions {
   std::string command;                           // empty: the menu
@@ -30,6 +33,7 @@ struct JobOptions {
   bool verify = true;                            // --no-verify clears it
   bool quiet = false;                            // -q/--quiet
   bool json = false;                             // --json
+  ProgressKind progress = ProgressKind::kBar;    // --progress bar|json|none
   std::optional<std::string> chart;              // report: --chart FILE.png
   std::optional<uint32_t> count;                 // program: --count N, a series of N parts
   std::optional<SerialField> serial;             // program: --serial ADDR:LEN:FIRST[:CODING]

@@ -50,7 +50,7 @@ Commands (the part is in the socket when the command is typed):
                            0xE000 of its board: --offset 0xE000); not for raw images
   --truncate               a raw image larger than the part is cut to the part's size
   --all                    program: pulse every byte, as the menu does (default: skip cells
-                           without data and runs of 0xFF the part already holds)
+                           without data and runs of cells the part already holds)
   --no-verify              program: no verify pass after programming
   --count N                program: a series of N parts; each after the first is asked
                            for on standard error ("Insert part K of N, then press Enter")
@@ -65,6 +65,9 @@ Commands (the part is in the socket when the command is typed):
                            before the first pulse that carries a serial
   -q, --quiet              print nothing but errors
   --json                   print the job record's lines instead of the verdicts
+  --progress bar|json|none the progress on standard error: a bar when that is a terminal
+                           (the default), JSON Lines (step, address, done, total,
+                           seconds_left, state) whatever it is, or none
   Exit status: 0 done and good; 1 the part failed (mismatch, not blank, programming
   failure, needs erasing, printer not on line); 2 bad usage or input, found before the card
   is touched; 128+N ended by signal N, with the card left idle.

@@ -19,9 +19,11 @@
 #include "host/shell/fixture_prompts.h"
 #include "host/shell/image_notes.h"
 #include "host/shell/job_range.h"
+#include "host/shell/job_progress.h"
 #include "host/shell/job_streams.h"
 #include "host/shell/part_series.h"
 #include "host/shell/progress_bar.h"
+#include "host/shell/progress_json.h"
 #include "host/shell/record_steps.h"
 #include "host/shell/serial_numbers.h"
 #include "host/shell/verdict_output.h"
@@ -235,6 +237,18 @@ void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to) 
   for (const std::string& verdict : result.errors) print_verdict(stderr, "eprom: ", verdict);
 }
 
+// How the command's progress is shown: by default a bar, where standard error is a terminal
+// and nothing asks for quiet or for the records alone.
+std::unique_ptr<ProgressView> progress_view(const JobOptions& job) {
+  switch (job.progress) {
+    case ProgressKind::kNone: return nullptr;
+    case ProgressKind::kJson: return std::make_unique<ProgressJson>(stderr);
+    case ProgressKind::kBar: break;
+  }
+  if (job.quiet || job.json || !isatty(STDERR_FILENO)) return nullptr;
+  return std::make_unique<ProgressBar>(stderr);
+}
+
 int run_checked_command(const Options& given) {
   const JobOptions& job = given.job;
   const EpromType* type = checked_type(job);
@@ -270,16 +284,14 @@ int run_checked_command(const Options& given) {
   if (image) bindings.recorder().run_image(read_image_note(*image, job.operands.at(0)));
   if (job.command == "read") bindings.recorder().hold();
   RecordSteps steps(bindings);
-  std::unique_ptr<ProgressBar> bar;
-  if (!job.quiet && !job.json && isatty(STDERR_FILENO)) {
-    bar = std::make_unique<ProgressBar>(*prog, stderr);
-    bindings.clock().add_observer([b = bar.get()](uint32_t counts) { b->wait(counts); });
-  }
+  const std::unique_ptr<ProgressView> view = progress_view(job);
+  JobProgress progress(*prog, view.get());
+  bindings.clock().add_observer([&progress](uint32_t counts) { progress.wait(counts); });
   FixturePrompts fixture(pc.video);
   if (type != nullptr && type->rom_size == kSizeMc68701)
     answers.set_operator([&fixture] { return fixture(); });
 
-  JobContext ctx{*prog, steps, bar.get()};
+  JobContext ctx{*prog, steps, &progress};
   JobResult result;
   try {
     if (job.series() || job.serial) {
@@ -298,9 +310,12 @@ int run_checked_command(const Options& given) {
     }
   } catch (const Interrupted& i) {
     // The card bindings put the card idle as the exception leaves this function.
-    if (bar) bar->finished();
-    std::fprintf(stderr, "eprom: %s broken off by signal %d (%s); the card is left idle\n",
-                 job.command.c_str(), i.signal, strsignal(i.signal));
+    progress.stopped();
+    const std::string how_far = progress.how_far();
+    print_verdict(stderr, "eprom: ",
+                  job.command + " broken off by signal " + std::to_string(i.signal) + " (" +
+                      strsignal(i.signal) + ")" + (how_far.empty() ? "" : " " + how_far) +
+                      "; the card is left idle");
     throw;
   }
   bindings.printer().key_wait();  // the listing is one finished job

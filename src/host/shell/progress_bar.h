@@ -1,45 +1,36 @@
 #pragma once
-// The progress bar of a command on standard error (only when that is a terminal): the step,
-// the address, the percentage of the whole command, bytes a second and the time left. It is
-// drawn only when the clock tells of a settling wait, never inside a program pulse, and at most
-// ten times a second.
+// The progress bar of a command on standard error, when that is a terminal: the step, the
+// address, the share of the whole command's expected time, bytes a second and the time left,
+// redrawn in place and cleared at the end.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "commands/step_recorder.h"
-#include "common/program_state.h"
+#include "host/shell/job_progress.h"
 
 namespace eprom {
 
-class ProgressBar final : public ProgressObserver {
+class ProgressBar final : public ProgressView {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  ProgressBar(const Program& prog, std::FILE* out) : prog_(prog), out_(out) {}
-  ~ProgressBar() override { finished(); }
+  explicit ProgressBar(std::FILE* out) : out_(out) {}
+  ~ProgressBar() override { clear(); }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
 
-  void step(const ProgressStep& step) override;
-  void finished() override;
-  // From the clock, before each counted wait.
-  void wait(uint32_t counts);
-  // The line as it would be drawn now (tests).
-  std::string line(Clock::time_point now) const;
+  void begins(const ProgressReport&) override {}
+  void moves(const ProgressReport& report) override;
+  void ends(const ProgressReport&) override { clear(); }
+  // A run too short to watch draws no bar.
+  std::chrono::milliseconds first_after() const override { return std::chrono::milliseconds(100); }
+
+  static std::string line(const ProgressReport& report);
 
  private:
-  static constexpr auto kInterval = std::chrono::milliseconds(100);
-  uint32_t done() const;
+  void clear();
 
-  const Program& prog_;
   std::FILE* out_;
-  ProgressStep step_;
-  bool started_ = false;
   bool drawn_ = false;
-  Clock::time_point began_{};
-  Clock::time_point last_draw_{};
 };
 
 }  // namespace eprom
