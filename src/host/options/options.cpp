@@ -205,10 +205,10 @@ const std::vector<CommandRule>& command_rules() {
 }
 
 // Options every command takes, and the menu's own.
-constexpr int kCardOptions[] = {kTrace,   kRealtime, kCard, kChip, kSocket,
-                                kFixture, kLog,      kMap,  'q',   kJson, kProgress};
-constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm, kFormat,
-                            kOffset, kTruncate, kAll,    kNoVerify, 'q',        kJson,
+constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip, kSocket,  kFixture,
+                                kLog,   kMap,      'q',   kJson, kProgress};
+constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm,  kFormat,
+                            kOffset, kTruncate, kAll,    kNoVerify, 'q',         kJson,
                             kChart,  kCount,    kRepeat, kSerial,   kSerialFile, kProgress};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
 

@@ -19,7 +19,16 @@ bool ran_to_its_end(Outcome outcome) {
 
 }  // namespace
 
-void JobProgress::plan(const std::vector<ProgressStep>& steps) { steps_ = steps; }
+void JobProgress::plan(const std::vector<ProgressStep>& steps) {
+  if (finished_) {
+    // The next job of a series: it is followed from its own start.
+    current_.reset();
+    finished_ = false;
+    counts_ = learned_counts_ = learned_bytes_ = 0;
+    last_shown_.reset();
+  }
+  steps_ = steps;
+}
 
 void JobProgress::step(std::size_t index) {
   const Clock::time_point now = now_();
