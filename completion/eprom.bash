@@ -31,6 +31,7 @@ _eprom() {
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
   local card_options="--card --chip --socket --fixture --trace --log --map --realtime --help"
   local job_options="-t --type -q --quiet --json --progress"
+  local layout_options="--split --swap --copies"
 
   # The command is the first word that is neither an option nor an option's value.
   local command="" i
@@ -38,7 +39,8 @@ _eprom() {
     case ${words[i]} in
       -t | --type | --format | --algorithm | --card | --chip | --start | --length | --end | \
         --offset | --keys | --screen | --trace | --socket | --fixture | --printer | --log | \
-        --map | --chart | --count | --serial | --serial-file | --progress)
+        --map | --chart | --count | --serial | --serial-file | --progress | --split | --reads | \
+        --into)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -68,9 +70,13 @@ _eprom() {
     --chip)
       COMPREPLY=($(compgen -W "$socket_types" -- "$cur"))
       return ;;
-    --start | --length | --end | --offset | --count | --serial)
+    --split)
+      COMPREPLY=($(compgen -W "2:0 2:1" -- "$cur"))
       return ;;
-    --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart | --serial-file)
+    --start | --length | --end | --offset | --count | --serial | --reads)
+      return ;;
+    --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart | --serial-file | \
+      --into)
       _eprom_files
       return ;;
     --map)
@@ -81,12 +87,12 @@ _eprom() {
 
   local options
   case $command in
-    read) options="$job_options --start --length --end --format --offset $card_options" ;;
-    program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat --serial --serial-file $card_options" ;;
-    verify) options="$job_options --start --length --end --format --offset --truncate $card_options" ;;
+    read) options="$job_options --start --length --end --format --offset --reads --vote --split --swap --into $card_options" ;;
+    program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat --serial --serial-file $layout_options $card_options" ;;
+    verify) options="$job_options --start --length --end --format --offset --truncate $layout_options $card_options" ;;
     blank) options="$job_options --start --length --end $card_options" ;;
     list) options="$job_options --start --length --end --printer $card_options" ;;
-    checksum) options="-q --quiet --json --progress --format --offset --truncate --help" ;;
+    checksum) options="-t --type -q --quiet --json --progress --format --offset --truncate $layout_options --help" ;;
     report) options="--chart --help" ;;
     help) options="" ;;
     *) options="--keys --screen --printer $card_options --version" ;;

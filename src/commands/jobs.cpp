@@ -4,6 +4,8 @@
 
 #include "commands/image_sums.h"
 #include "commands/program_plan.h"
+#include "commands/repeat_reads.h"
+#include "commands/unstable_verdict.h"
 #include "commands/verdict.h"
 #include "common/operation.h"
 #include "device/card_control.h"
@@ -35,8 +37,8 @@ void set_bufsize(Program& prog, uint32_t bytes) {
 // A pass over a range that starts above 0 goes on from the range's first address, put out
 // after the reset as the programming pass puts out its START_ADDR; the buffer's first byte is
 // that address's.
-JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), std::size_t step,
-                   uint32_t first_address = 0) {
+void begin_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), std::size_t step,
+                uint32_t first_address = 0) {
   if (ctx.progress != nullptr) ctx.progress->step(step);
   ctx.prog.P.at_mismatch = AtMismatch::kGoOn;
   ctx.records.begins(operation_key(operation));
@@ -46,6 +48,11 @@ JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&),
     DMP_ADDR(ctx.prog);
   }
   pass(ctx.prog);
+}
+
+JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), std::size_t step,
+                   uint32_t first_address = 0) {
+  begin_pass(ctx, operation, pass, step, first_address);
   return ctx.records.ends();
 }
 
@@ -147,6 +154,66 @@ JobResult job_read(JobContext& ctx, const EpromType& type, std::optional<PartRan
   // What the notes make of a whole part (blank, halves that repeat) a part of it cannot tell.
   result.report.push_back(range ? what_was_done("read", type, record, true) + ": ok"
                                 : read_verdict(type, record, nullptr));
+  return result;
+}
+
+namespace {
+
+std::vector<UnstableMark> unstable_marks(const std::vector<UnstableCell>& cells) {
+  std::vector<UnstableMark> marks;
+  marks.reserve(cells.size());
+  for (const UnstableCell& cell : cells) {
+    UnstableMark mark{cell.address, {}, cell.moved};
+    for (const SeenValue& seen : cell.seen) mark.seen.push_back(seen.value);
+    marks.push_back(std::move(mark));
+  }
+  return marks;
+}
+
+}  // namespace
+
+JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads, bool vote) {
+  JobResult result;
+  Program& prog = ctx.prog;
+  take_type(prog, type);
+  const std::string head = "read " + type_name(type) + ": ";
+  std::vector<std::vector<uint8_t>> parts;
+  ReadComparison comparison;
+  JobRecord record;
+  plan_progress(ctx,
+                std::vector<ProgressStep>(reads, reading_step("reading", "read", whole(type))));
+  for (uint32_t n = 0; n < reads; ++n) {
+    set_bufsize(prog, type.size);
+    begin_pass(ctx, Operation::kEpromToBuf, read_pass, n);
+    parts.emplace_back(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
+    // The last read's record carries the comparison, so it is made before that step ends.
+    if (n + 1 == reads && prog.P.outcome.outcome == Outcome::kOk) {
+      comparison = compare_reads(parts);
+      ctx.records.note_unstable(reads, unstable_marks(comparison.unstable));
+    }
+    record = ctx.records.ends();
+    result.records.push_back(record);
+    if (prog.P.outcome.outcome != Outcome::kOk || record.printer) break;
+  }
+  finish(ctx);
+  if (report_fault(result, head, prog, record)) return result;
+  const std::string times = std::to_string(reads) + " reads";
+  if (comparison.unstable.empty()) {
+    result.part = std::move(parts.back());
+    result.report.push_back(read_verdict(type, record, (times + " alike").c_str()));
+    return result;
+  }
+  result.status = kStatusPartFailed;
+  result.errors.push_back(unstable_verdict(head, comparison.unstable, reads));
+  if (!vote) {
+    result.errors.push_back(head + "nothing written (--vote writes the bits most reads gave)");
+    return result;
+  }
+  const bool tied = std::any_of(comparison.unstable.begin(), comparison.unstable.end(),
+                                [](const UnstableCell& c) { return c.tied != 0; });
+  result.part = std::move(comparison.vote);
+  result.report.push_back(head + "the image holds each bit as most of the " + times + " gave it" +
+                          (tied ? " (a tie gives 0)" : ""));
   return result;
 }
 

@@ -4,6 +4,7 @@
 // sees the port traffic of the menu's job; the verdict and the status come from the outcome each
 // pass leaves in PARMS, with the detail from the steps' records.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ struct ProgramChoices {
 // Without a range a job covers the whole part (verify: the image's range), as the menu's does.
 JobResult job_read(JobContext& ctx, const EpromType& type,
                    std::optional<PartRange> range = std::nullopt);
+// Reads the part `reads` times (2 or more) and compares the reads: cells that differ are
+// unstable, named on standard error, with status 1; `part` is then the vote of the reads when
+// `vote` is set, and empty (nothing to write) otherwise.
+JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads, bool vote);
 JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image,
                       const ProgramChoices& choices);
 JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,

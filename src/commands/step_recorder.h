@@ -3,6 +3,7 @@
 // menu's dispatch does for an entry, and takes the record of the step that has just ended.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "record/job_record.h"
@@ -15,6 +16,9 @@ class StepRecorder {
   // `key` is the main menu's letter of the same job ('m', 'p', 'v', 'b', 'h', 'c').
   virtual void begins(char key) = 0;
   virtual JobRecord ends() = 0;
+  // Before ends(): the step is the last of `reads` reads, whose comparison found `cells`
+  // unstable (none: every read alike).
+  virtual void note_unstable(uint32_t /*reads*/, const std::vector<UnstableMark>& /*cells*/) {}
 };
 
 // A step of a command as a progress display shows it: the bytes from `first` on that it covers,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/outcome.h"
@@ -84,6 +85,21 @@ enum class CellState : uint8_t {
   kMatch = 17,
   kMismatch = 18,
   kRead = 19,
+  kUnstable = 20,  // read differently from one read to the next
+};
+
+// A cell that did not give the same byte in every read of a repeat read.
+struct UnstableMark {
+  uint32_t address = 0;
+  std::vector<uint8_t> seen;  // every value read there, in the order first read
+  uint8_t moved = 0;          // the bits that did not read the same every time
+};
+
+struct UnstableCells {
+  static constexpr std::size_t kFirstCells = 256;
+  uint32_t reads = 0;               // how many reads were compared
+  uint32_t count = 0;               // cells unstable
+  std::vector<UnstableMark> first;  // the first kFirstCells of them, in address order
 };
 
 // An image file an operation read or wrote, as the record names it.
@@ -136,6 +152,12 @@ struct JobRecord {
   // (real-time scheduling refused).
   std::string timing;
   std::optional<ImageNote> image;  // the image file read or written, where there was one
+
+  // What the command knew that the port traffic does not show: the board layout its image was
+  // taken in ("split 2:1"; empty: byte for byte), and, on the last read of a repeat read, what
+  // the reads' comparison found.
+  std::string layout;
+  std::optional<UnstableCells> unstable;
 
   // The map: one state per cell of the part, empty when the operation touched no part cell.
   std::vector<CellState> cells;
@@ -206,6 +228,11 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   void release(const std::optional<ImageNote>& image);
 
   const Invocation& invocation() const { return setup_.invocation; }
+  // The board layout of the images the operations from now on take, for their records.
+  void set_layout(std::string layout) { layout_ = std::move(layout); }
+  // The comparison of `reads` reads, the last of which is the operation under way: its record
+  // names the cells (all of them, in address order) and its map marks them.
+  void note_unstable(uint32_t reads, std::vector<UnstableMark> cells);
 
   void add_sink(Sink sink);
   // The last finished record; none before the first operation has ended.
@@ -233,6 +260,8 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::vector<JobRecord> held_;
   uint32_t sequence_ = 0;
   std::optional<uint32_t> part_;
+  std::string layout_;
+  std::optional<std::pair<uint32_t, std::vector<UnstableMark>>> unstable_;
 };
 
 }  // namespace eprom

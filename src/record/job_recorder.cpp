@@ -11,6 +11,17 @@ namespace {
 
 constexpr double kNominalSecondsPerCount = 0.050 / 0x5100;
 
+void add_unstable(JobRecord& r, uint32_t reads, std::vector<UnstableMark> cells) {
+  for (const UnstableMark& cell : cells)
+    if (cell.address < r.cells.size()) r.cells[cell.address] = CellState::kUnstable;
+  UnstableCells unstable;
+  unstable.reads = reads;
+  unstable.count = static_cast<uint32_t>(cells.size());
+  if (cells.size() > UnstableCells::kFirstCells) cells.resize(UnstableCells::kFirstCells);
+  unstable.first = std::move(cells);
+  r.unstable = std::move(unstable);
+}
+
 }  // namespace
 
 JobRecorder::JobRecorder(const Program& prog, Setup setup)
@@ -53,6 +64,7 @@ void JobRecorder::operation_begins(char key) {
   if (decoder_->active()) operation_ends();
   started_ = setup_.now();
   operation_image_.reset();
+  unstable_.reset();
   decoder_->begin(context(prog_, key));
   if (clock_ != nullptr) {
     counts_at_begin_ = clock_->counts_waited();
@@ -84,6 +96,9 @@ void JobRecorder::operation_ends() {
     timing_told_ = !r.timing.empty();
   }
   r.image = operation_image_ ? operation_image_ : run_image_;
+  r.layout = layout_;
+  if (unstable_) add_unstable(r, unstable_->first, std::move(unstable_->second));
+  unstable_.reset();
   last_ = std::move(r);
   if (holding_) {
     held_.push_back(*last_);
@@ -104,6 +119,10 @@ void JobRecorder::release(const std::optional<ImageNote>& image) {
     for (const Sink& sink : sinks_) sink(r);
   }
   held_.clear();
+}
+
+void JobRecorder::note_unstable(uint32_t reads, std::vector<UnstableMark> cells) {
+  unstable_.emplace(reads, std::move(cells));
 }
 
 void JobRecorder::file_fault(FileFault fault) { decoder_->file_fault(std::move(fault)); }

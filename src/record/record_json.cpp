@@ -113,6 +113,13 @@ Json image_json(const ImageNote& image) {
   return o;
 }
 
+Json unstable_json(const UnstableCells& u) {
+  Json first = Json::array();
+  for (const UnstableMark& c : u.first)
+    first.push_back({{"address", c.address}, {"seen", c.seen}, {"moved", c.moved}});
+  return {{"reads", u.reads}, {"count", u.count}, {"first", std::move(first)}};
+}
+
 // One line, all of it ASCII: what is not is escaped, so that the line shows the same
 // on any terminal and in any file.
 std::string dumped(const Json& j) { return j.dump(-1, ' ', /*ensure_ascii=*/true); }
@@ -192,6 +199,8 @@ std::string record_json(const JobRecord& r) {
   o["diagnoses"] = std::move(diagnoses);
   if (!r.pass.empty()) o["pass"] = utf8(r.pass);
   if (!r.timing.empty()) o["timing"] = utf8(r.timing);
+  if (!r.layout.empty()) o["layout"] = utf8(r.layout);
+  if (r.unstable) o["unstable"] = unstable_json(*r.unstable);
   return dumped(o);
 }
 

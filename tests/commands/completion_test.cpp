@@ -64,6 +64,12 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom program --seri"), "--serial --serial-file");
   EXPECT_EQ(complete("eprom program --serial-file f"), "FILES");
   EXPECT_EQ(complete("eprom program --count 3 f"), "FILES") << "the count is not the command";
+  EXPECT_EQ(complete("eprom read --sw"), "--swap");
+  EXPECT_EQ(complete("eprom verify --c"), "--copies --card --chip");
+  EXPECT_EQ(complete("eprom read --c"), "--card --chip") << "a read has no way back from copies";
+  EXPECT_EQ(complete("eprom program --split 2:"), "2:0 2:1");
+  EXPECT_EQ(complete("eprom read --split 2:1 --into b"), "FILES");
+  EXPECT_EQ(complete("eprom read --reads 3 --v"), "--vote");
 }
 
 TEST(Completion, EachCommandOffersOnlyTheTypesItTakes) {

@@ -148,6 +148,22 @@ TEST(RecordFiles, TheMapOfA27512HasEveryCell) {
     EXPECT_EQ(cell_at(read, 0x10000, address), cell_colour(CellState::kRead)) << address;
 }
 
+// A repeat read's last map marks the cells that read differently; the reads before it cannot
+// know them yet.
+TEST(RecordFiles, TheLastMapOfARepeatReadMarksTheUnstableCells) {
+  ScratchDir dir;
+  const BinaryRun run = run_binary(
+      "read -t 2764 --reads 6 --map maps --chip 2764,flaky=0x0123:0x81,seed=4 out.bin", dir.path());
+  ASSERT_EQ(run.status, 1) << run.out;
+  const Picture first = read_png(only_file_ending(dir.file("maps"), "-001-read.png"));
+  const Picture last = read_png(only_file_ending(dir.file("maps"), "-006-read.png"));
+  ASSERT_EQ(last.width, map_layout(0x2000).width);
+  EXPECT_EQ(cell_of_2764(first, 0x0123), cell_colour(CellState::kRead));
+  EXPECT_EQ(cell_of_2764(last, 0x0123), cell_colour(CellState::kUnstable));
+  EXPECT_EQ(cell_of_2764(last, 0x0122), cell_colour(CellState::kRead));
+  EXPECT_NE(cell_colour(CellState::kUnstable), cell_colour(CellState::kRead));
+}
+
 // A file fault's record names it as the screen showed it, with the DOS code and the host's own
 // reason for the failure behind it.
 TEST(RecordFiles, AFileFaultIsRecordedAsTheScreenShowedIt) {

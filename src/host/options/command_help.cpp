@@ -28,8 +28,10 @@ constexpr std::string_view kCardLines =
 constexpr std::array<CommandHelp, 7> kHelp = {{
     {"read",
      "Usage: eprom read -t TYPE [OPTION]... IMAGE\n"
+     "       eprom read -t TYPE [--split N:K] [--swap] [OPTION]... --into FILE\n"
      "Reads the part in the socket into IMAGE, in the format its name asks for (.hex .ihx\n"
-     ".ihex: Intel HEX; .s19 .s28 .s37 .srec .mot: Motorola S-records; any other name: raw).\n"
+     ".ihex: Intel HEX; .s19 .s28 .s37 .srec .mot: Motorola S-records; any other name: raw),\n"
+     "or puts its bytes into their places in a board's image FILE (--into).\n"
      "IMAGE \"-\" is standard output (raw unless --format), and the verdict goes to standard\n"
      "error; /dev/stdout, /dev/fd/N, a FIFO or a device is written straight.\n"
      "\n"
@@ -38,8 +40,15 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --format raw|ihex|srec            the format, whatever the name says\n"
      "  --offset ADDR                     HEX and S-record addresses are the part's plus ADDR\n"
      "  --start ADDR --length N|--end ADDR  just these cells (HEX and S-records at their\n"
-     "                                    addresses, raw: the bytes alone)\n",
-     "eprom read -t 27256 --socket chip.bin dump.hex"},
+     "                                    addresses, raw: the bytes alone)\n"
+     "  --reads N                         read N times (2 to 100) and compare: cells that\n"
+     "                                    differ are named, status 1, nothing written\n"
+     "  --vote                            with --reads: write each bit as most reads gave it\n"
+     "  --split N:K                       the part is every Nth byte of FILE from byte K\n"
+     "  --swap                            the two bytes of each 16-bit word of FILE swapped\n"
+     "  --into FILE                       the board's image the part's bytes go into; its\n"
+     "                                    other bytes stay (a new FILE: 0xFF)\n",
+     "eprom read -t 27256 --socket even.bin --split 2:0 --into board.bin"},
     {"program",
      "Usage: eprom program -t TYPE [OPTION]... IMAGE\n"
      "Reads the part, refuses with no pulse when a cell would need a bit turned from 0 to 1\n"
@@ -54,6 +63,10 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --truncate                        a raw image larger than the part is cut to it\n"
      "  --all                             pulse every byte, also those the part holds already\n"
      "  --no-verify                       no verify pass at the end\n"
+     "  --split N:K                       program every Nth byte of IMAGE from byte K (the\n"
+     "                                    two parts of a 16-bit bus: 2:0 and 2:1)\n"
+     "  --swap                            the two bytes of each 16-bit word of IMAGE swapped\n"
+     "  --copies                          fill the part with copies of a smaller IMAGE\n"
      "  --count N                         a series of N parts; each after the first is asked\n"
      "                                    for, and a line of standard input answers (q stops)\n"
      "  --repeat                          a series until the operator answers q\n"
@@ -76,7 +89,9 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "                                    holds the part from 0\n"
      "  --format raw|ihex|srec            the image's format (default: by its content)\n"
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the part's\n"
-     "  --truncate                        a raw image larger than the part is cut to it\n",
+     "  --truncate                        a raw image larger than the part is cut to it\n"
+     "  --split N:K, --swap, --copies     the part's share of a board's IMAGE, as program\n"
+     "                                    takes it\n",
      "eprom verify -t HN27C256 --socket chip.bin firmware.s19"},
     {"blank",
      "Usage: eprom blank -t TYPE [OPTION]...\n"
@@ -96,7 +111,7 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "                                    (default: eprom-printer.txt)\n",
      "eprom list -t 2764 --printer listing.txt"},
     {"checksum",
-     "Usage: eprom checksum [OPTION]... IMAGE\n"
+     "Usage: eprom checksum [-t TYPE] [OPTION]... IMAGE\n"
      "The CRC-32 (as zlib and srec_cat -crc32 give it) and the 16-bit sum of IMAGE's bytes\n"
      "from its first data address to its last, gaps as FF, and the menu's 2 KB checksum of\n"
      "the buffer; the verdict names the range. IMAGE \"-\" is standard input. Needs no card.\n"
@@ -104,6 +119,8 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --format raw|ihex|srec            the image's format (default: by its content)\n"
      "  --offset ADDR                     HEX and S-record addresses less ADDR are the buffer's\n"
      "  --truncate                        a raw image larger than the buffer is cut to it\n"
+     "  --split N:K, --swap, --copies     the sums of the part's share, as program takes it\n"
+     "  -t, --type TYPE                   with a layout: the part's size (--copies needs it)\n"
      "  -q, --quiet, --progress          as for the other commands\n"
      "  --json                            one JSON object: image, format, start, count,\n"
      "                                    with_data, gap_fill, crc32, sum16, checksum_2k\n",

@@ -41,6 +41,12 @@ enum LongOnly : int {
   kSerial,
   kSerialFile,
   kProgress,
+  kSplit,
+  kSwap,
+  kCopies,
+  kReads,
+  kVote,
+  kInto,
 };
 
 constexpr option kLongOptions[] = {
@@ -75,6 +81,12 @@ constexpr option kLongOptions[] = {
     {"serial", required_argument, nullptr, kSerial},
     {"serial-file", required_argument, nullptr, kSerialFile},
     {"progress", required_argument, nullptr, kProgress},
+    {"split", required_argument, nullptr, kSplit},
+    {"swap", no_argument, nullptr, kSwap},
+    {"copies", no_argument, nullptr, kCopies},
+    {"reads", required_argument, nullptr, kReads},
+    {"vote", no_argument, nullptr, kVote},
+    {"into", required_argument, nullptr, kInto},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -189,16 +201,22 @@ struct CommandRule {
 
 const std::vector<CommandRule>& command_rules() {
   static const std::vector<CommandRule> kRules = {
-      {"read", true, 1, {kStart, kLength, kEnd, kFormat, kOffset}},
+      {"read",
+       true,
+       1,
+       {kStart, kLength, kEnd, kFormat, kOffset, kReads, kVote, kSplit, kSwap, kCopies, kInto}},
       {"program",
        true,
        1,
        {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat, kSerial,
-        kSerialFile}},
-      {"verify", true, 1, {kStart, kLength, kEnd, kFormat, kOffset, kTruncate}},
+        kSerialFile, kSplit, kSwap, kCopies}},
+      {"verify",
+       true,
+       1,
+       {kStart, kLength, kEnd, kFormat, kOffset, kTruncate, kSplit, kSwap, kCopies}},
       {"blank", true, 0, {kStart, kLength, kEnd}},
       {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
-      {"checksum", false, 1, {kFormat, kOffset, kTruncate}},
+      {"checksum", false, 1, {kFormat, kOffset, kTruncate, kSplit, kSwap, kCopies}},
       {"report", false, -1, {kChart}, false},
   };
   return kRules;
@@ -209,8 +227,35 @@ constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip, kSocket,  kFixt
                                 kLog,   kMap,      'q',   kJson, kProgress};
 constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm,  kFormat,
                             kOffset, kTruncate, kAll,    kNoVerify, 'q',         kJson,
-                            kChart,  kCount,    kRepeat, kSerial,   kSerialFile, kProgress};
+                            kChart,  kCount,    kRepeat, kSerial,   kSerialFile, kProgress,
+                            kSplit,  kSwap,     kCopies, kReads,    kVote,       kInto};
 constexpr int kMenuOnly[] = {kKeys, kScreen};
+
+// The board layouts and the repeat reads, where they go together and where not.
+bool check_layout(Options& o, std::string& error) {
+  const JobOptions& job = o.job;
+  if (job.command == "read" && job.copies) {
+    error =
+        "--copies has no way back: a read cannot tell which copy a byte is (read the part "
+        "as it is)";
+    return false;
+  }
+  if (job.vote && job.reads < 2) {
+    error = "--vote goes with --reads N: it takes each bit as most reads gave it";
+    return false;
+  }
+  if (job.command == "read" && (job.split || job.swap) && !job.into) {
+    error =
+        "read --split and --swap put the part's bytes into their places in a board's "
+        "image: name it with --into FILE";
+    return false;
+  }
+  if (job.command == "checksum" && job.copies && !job.type) {
+    error = "checksum --copies needs the part the copies fill: -t TYPE";
+    return false;
+  }
+  return true;
+}
 
 bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
   JobOptions& job = o.job;
@@ -245,7 +290,8 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
       error = option_name(id) + " does not go with \"" + job.command + "\"";
       return false;
     }
-    if (id == 't' && !rule->needs_type) {
+    // checksum -t sizes the part a layout fills, and has no use without one.
+    if (id == 't' && !rule->needs_type && !(job.command == "checksum" && job.laid_out())) {
       error = "\"" + job.command + "\" needs no part type";
       return false;
     }
@@ -255,7 +301,13 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
     error = "\"" + job.command + "\" needs the part type: -t TYPE (2764 ... 27512, MC68701)";
     return false;
   }
+  if (!check_layout(o, error)) return false;
   const int files = static_cast<int>(job.operands.size());
+  if (job.command == "read" && job.into) {
+    if (files == 0) return true;
+    error = "read --into writes FILE: it takes no image \"" + job.operands[0] + "\"";
+    return false;
+  }
   if (rule->files < 0) {
     if (files > 0) return true;
     error = "\"" + job.command + "\" needs a job log (LOG..., as --log writes them)";
@@ -295,6 +347,21 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
     case kLog: o.log = value; break;
     case kMap: o.map = value; break;
     case kChart: o.job.chart = value; break;
+    case kSplit: o.job.split = value; break;
+    case kSwap: o.job.swap = true; break;
+    case kCopies: o.job.copies = true; break;
+    case kVote: o.job.vote = true; break;
+    case kInto: o.job.into = value; break;
+    case kReads: {
+      const auto n = parse_number(value);
+      if (!n || *n < 2 || *n > kMostReads) {
+        error = "--reads takes a count from 2 to " + std::to_string(kMostReads) + ", not \"" +
+                value + "\"";
+        return false;
+      }
+      o.job.reads = *n;
+      break;
+    }
     case kChip:
       o.chip = value;
       o.chip_given = true;

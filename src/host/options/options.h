@@ -43,7 +43,18 @@ struct JobOptions {
   bool series() const { return count.has_value() || repeat || serial.has_value(); }
   // The operator puts in part after part.
   bool many_parts() const { return repeat || (count && *count > 1); }
+  std::optional<std::string> split;  // --split N:K, as given
+  bool swap = false;                 // --swap
+  bool copies = false;               // --copies
+  uint32_t reads = 1;                // read: --reads N
+  bool vote = false;                 // read: --vote
+  std::optional<std::string> into;   // read: --into FILE
+
+  bool laid_out() const { return split || swap || copies; }
 };
+
+// read --reads: more would only take longer to say the same.
+inline constexpr uint32_t kMostReads = 100;
 
 struct Options {
   std::optional<std::string> keys;    // --keys FILE, "-" for standard input

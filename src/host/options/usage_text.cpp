@@ -63,6 +63,19 @@ Commands (the part is in the socket when the command is typed):
   --serial-file FILE       program: FILE keeps the next serial from run to run (one
                            decimal number; made with FIRST when missing), replaced whole
                            before the first pulse that carries a serial
+  --reads N                read: read the part N times (2 to 100) and compare; cells that
+                           differ are unstable, named with the values seen and the bits that
+                           moved: status 1, and the image is not written
+  --vote                   read --reads: write each bit as most reads gave it (status 1)
+  --split N:K              the part holds every Nth byte of the board's image from byte K
+                           (a 16-bit bus: 2:0 and 2:1): program, verify and checksum take the
+                           part's share; read puts the part's bytes into --into FILE
+  --swap                   the two bytes of each 16-bit word change places first
+  --copies                 program, verify, checksum: fill the part with copies of a smaller
+                           image (a 2764's in a 27256); checksum then takes -t for the part
+  --into FILE              read, instead of IMAGE: put the part's bytes into their places in
+                           the board's image FILE, keeping its other bytes (a new FILE is
+                           made as long as the board, 0xFF where no part has been read yet)
   -q, --quiet              print nothing but errors
   --json                   print the job record's lines instead of the verdicts
   --progress bar|json|none the progress on standard error: a bar when that is a terminal

@@ -36,7 +36,7 @@ constexpr std::array<Rgb, 15> kPulseScale = {{
 }};
 
 // The palette: a cell's state is its own index; the paper and the ink follow.
-constexpr int kStates = static_cast<int>(CellState::kRead) + 1;
+constexpr int kStates = static_cast<int>(CellState::kUnstable) + 1;
 constexpr uint8_t kPaper = kStates;
 constexpr uint8_t kInk = kStates + 1;
 constexpr int kColours = kStates + 2;
@@ -132,6 +132,7 @@ Rgb cell_colour(CellState state) {
     case CellState::kMatch: return {0x1a, 0x9a, 0x50};
     case CellState::kMismatch: return {0xff, 0x00, 0x00};
     case CellState::kRead: return {0x3a, 0x6e, 0xc8};
+    case CellState::kUnstable: return {0xe0, 0x2c, 0xd8};
     default: return {0x80, 0x80, 0x80};
   }
 }
@@ -221,6 +222,10 @@ std::vector<LegendEntry> legend_entries(const JobRecord& r) {
   if (r.pass == "blank-check")
     return {{CellState::kMatch, "blank (FF)"},
             {CellState::kMismatch, "not blank"},
+            {CellState::kUntouched, "not reached"}};
+  if (r.unstable)
+    return {{CellState::kRead, "read"},
+            {CellState::kUnstable, "read differently from read to read"},
             {CellState::kUntouched, "not reached"}};
   return {{CellState::kRead, r.pass == "listing" ? "listed" : "read"},
           {CellState::kUntouched, "not reached"}};

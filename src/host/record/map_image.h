@@ -26,8 +26,8 @@ inline constexpr uint32_t kMapCellsWide = 512;
 inline constexpr uint32_t kMapCellsHigh = 256;
 
 // The colour of a cell: a fixed scale from one pulse (green) through yellow and orange to
-// fifteen (violet), failed red, a match green, a mismatch red, a plain read blue, a cell the
-// pass did not touch grey.
+// fifteen (violet), failed red, a match green, a mismatch red, a plain read blue, a cell that
+// read differently from read to read magenta, a cell the pass did not touch grey.
 Rgb cell_colour(CellState state);
 
 // Where a map's cells lie in its picture.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/board_layout.h"
 #include "commands/jobs.h"
 #include "commands/operator_keyboard.h"
 #include "commands/verdict.h"
@@ -16,6 +17,7 @@
 #include "host/ground/printable.h"
 #include "host/ground/stop_signals.h"
 #include "host/ground/stream_names.h"
+#include "host/shell/board_images.h"
 #include "host/shell/fixture_prompts.h"
 #include "host/shell/image_notes.h"
 #include "host/shell/job_progress.h"
@@ -54,7 +56,7 @@ std::string type_list() {
 
 // The part type the command names, if it names one.
 const EpromType* checked_type(const JobOptions& job) {
-  if (job.command == "checksum") return nullptr;
+  if (job.command == "checksum" && !job.type) return nullptr;
   const PartLookup part = look_up_part(*job.type);
   if (!part.candidates.empty()) {
     std::string names;
@@ -94,14 +96,17 @@ const EpromType* checked_type(const JobOptions& job) {
   return type;
 }
 
-// The image a program, verify or checksum takes, read with the user's own rights.
+// The image a program, verify or checksum takes, read with the user's own rights, and the
+// part's share of it where it is laid out for a board.
 std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type,
-                                    const std::optional<PartRange>& range) {
+                                    const std::optional<PartRange>& range,
+                                    const BoardLayout& layout) {
   if (job.command != "program" && job.command != "verify" && job.command != "checksum")
     return std::nullopt;
+  const uint32_t part_size = type == nullptr ? kBufferBytes : type->size;
   ImageReadRules rules;
   rules.format = job.format;
-  rules.capacity = type == nullptr ? kBufferBytes : type->size;
+  rules.capacity = board_capacity(layout, part_size);
   rules.part_name = type == nullptr ? "buffer" : type_name(*type);
   rules.offset = job.offset;
   // --start alone places a raw image; with --length or --end it names the range, and a raw
@@ -109,19 +114,30 @@ std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type
   rules.start = range ? 0 : job.start.value_or(0);
   rules.truncate = job.truncate;
   const std::string& name = job.operands.at(0);
+  Image image;
   try {
     if (const auto fd = named_descriptor(name, StreamUse::kRead))
-      return read_image_from_descriptor(*fd, name == "-" ? "standard input" : name, rules);
-    return read_image_file(name, rules);
+      image = read_image_from_descriptor(*fd, name == "-" ? "standard input" : name, rules);
+    else
+      image = read_image_file(name, rules);
   } catch (const ImageError& e) {
     throw Refusal{e.what()};
   }
+  if (std::string error; !take_part_share(image, layout, part_size, error)) throw Refusal{error};
+  return image;
+}
+
+BoardLayout checked_layout(const JobOptions& job) {
+  BoardLayout layout;
+  if (std::string error; !board_layout_of(job, layout, error)) throw Refusal{error};
+  return layout;
 }
 
 // The format a read writes its file in; the output must take it, and the part's addresses fit
 // the format, before the part is read.
 ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, PartRange cells,
                                 ReadOutput& output) {
+  if (job.into) return ImageFormat::kRaw;  // the board's image (BoardImageFile)
   // A HEX or S-record file holds the range at its addresses; a raw one holds its bytes.
   const ImageFormat format =
       format_to_write(job.format, job.operands.at(0), job.offset + cells.start, cells.count);
@@ -176,12 +192,26 @@ void refuse_empty_range(const Image& image, PartRange range) {
 
 JobResult run_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
                   const std::optional<Image>& image, const std::optional<PartRange>& range) {
+  if (job.command == "read" && job.reads > 1)
+    return job_repeat_read(ctx, *type, job.reads, job.vote);
   if (job.command == "read") return job_read(ctx, *type, range);
   if (job.command == "program") return job_program(ctx, *type, *image, program_choices(job));
   if (job.command == "verify") return job_verify(ctx, *type, *image, range);
   if (job.command == "blank") return job_blank(ctx, *type, range);
   if (job.command == "list") return job_list(ctx, *type, range);
   return job_checksum(ctx, *image);
+}
+
+// What the part gave goes into its places in the board's image; a write that fails fails the
+// job.
+void write_into_board(BoardImageFile& board, JobResult& result) {
+  if (std::string why; !board.write(result.part, why)) {
+    result.errors.push_back("the part was read, but " + board.shown() +
+                            " could not be written: " + why);
+    result.status = kStatusBadUsage;
+  } else {
+    result.report.push_back(board.what_was_written());
+  }
 }
 
 // What the part gave goes to the read's output; a write that fails fails the job. Gives why
@@ -208,7 +238,8 @@ std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t
 // A read's records wait for its output, so that they say whether it was written.
 void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
                       JobResult& result, JobRecorder& recorder) {
-  const std::string why = result.status == kStatusGood
+  // A repeat read with unstable cells writes the vote (status 1) or nothing.
+  const std::string why = result.status != kStatusBadUsage && !result.part.empty()
                               ? write_read_image(job, format, first, output, result)
                               : "the job failed before the file was written";
   const ImageNote note = written_image_note(result.part, format, job.operands[0], first, why);
@@ -253,23 +284,31 @@ int run_checked_command(const Options& given) {
   const JobOptions& job = given.job;
   const EpromType* type = checked_type(job);
   Options options = given;
+  const bool drives_card = job.command != "checksum";
   // Without --chip the simulated socket holds a part of the type the command names.
-  if (type != nullptr && !options.chip_given && type->rom_size != kSizeMc68701)
+  if (drives_card && !options.chip_given && type->rom_size != kSizeMc68701)
     options.chip = type_name(*type);
+  const BoardLayout layout = checked_layout(job);
   // A series' first part is in the socket as it starts; the others are asked for.
   if (job.series() && options.socket) options.socket = part_socket_name(*given.socket, 1);
   // The card first, and with it root goes; nothing reaches its ports until the job runs, so
   // what is refused below is refused before the card is touched.
-  Bindings bindings(options, type == nullptr ? CardUse::kUnused : CardUse::kDriven);
+  Bindings bindings(options, drives_card ? CardUse::kDriven : CardUse::kUnused);
   bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
   const std::optional<PartRange> range = checked_range(job, type);
-  const std::optional<Image> image = read_job_image(job, type, range);
+  if (range && (job.reads > 1 || job.into))
+    throw Refusal{"--reads and --into take the whole part: no --length or --end"};
+  const std::optional<Image> image = read_job_image(job, type, range, layout);
   if (image && range) refuse_empty_range(*image, *range);
   const PartRange read_cells = range.value_or(PartRange{0, type != nullptr ? type->size : 0});
   ReadOutput read_output;
   const ImageFormat written_format = job.command == "read"
                                          ? checked_read_output(job, *type, read_cells, read_output)
                                          : ImageFormat::kRaw;
+  BoardImageFile board;
+  if (job.command == "read" && job.into)
+    if (const std::string problem = board.open(job, layout, type->size); !problem.empty())
+      throw Refusal{problem};
   SerialNumbers serials;
   if (job.serial) open_serials(serials, job, *type);
   bindings.open_outputs();
@@ -283,6 +322,7 @@ int run_checked_command(const Options& given) {
   bindings.start_record(*prog);
   if (image) bindings.recorder().run_image(read_image_note(*image, job.operands.at(0)));
   if (job.command == "read") bindings.recorder().hold();
+  bindings.recorder().set_layout(layout_name(layout));
   RecordSteps steps(bindings);
   const std::unique_ptr<ProgressView> view = progress_view(job);
   JobProgress progress(*prog, view.get());
@@ -325,9 +365,14 @@ int run_checked_command(const Options& given) {
     result.errors.insert(result.errors.end(), failures.begin(), failures.end());
     if (result.status == kStatusGood) result.status = kStatusBadUsage;
   }
-  if (job.command == "read")
+  if (job.command == "read" && job.into) {
+    // A repeat read with unstable cells writes the vote (status 1) or nothing.
+    if (result.status != kStatusBadUsage && !result.part.empty()) write_into_board(board, result);
+    bindings.recorder().release(std::nullopt);
+  } else if (job.command == "read") {
     write_and_record(job, written_format, read_cells.start, read_output, result,
                      bindings.recorder());
+  }
   tell_result(job, result, verdict_stream(options, read_output));
   for (const std::string& line : bindings.take_late_failures()) {
     tell_error(line);

@@ -8,4 +8,8 @@ JobRecord RecordSteps::ends() {
   return last != nullptr ? *last : JobRecord{};
 }
 
+void RecordSteps::note_unstable(uint32_t reads, const std::vector<UnstableMark>& cells) {
+  bindings_.recorder().note_unstable(reads, cells);
+}
+
 }  // namespace eprom

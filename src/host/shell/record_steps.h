@@ -15,6 +15,7 @@ class RecordSteps final : public StepRecorder {
   explicit RecordSteps(Bindings& bindings) : bindings_(bindings) {}
   void begins(char key) override { bindings_.operation_begins(key); }
   JobRecord ends() override;
+  void note_unstable(uint32_t reads, const std::vector<UnstableMark>& cells) override;
 
  private:
   Bindings& bindings_;

@@ -89,6 +89,7 @@ std::vector<RunFile> files_of(const Options& options) {
   if (!job.command.empty() && job.command != "blank" && job.command != "list" &&
       !job.operands.empty())
     add(job.operands.front(), "the image", job.command == "read");
+  add(job.into, "the board's image", true);
   return files;
 }
 

@@ -1,0 +1,97 @@
+#include "host/shell/board_images.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/files/image_files.h"
+#include "host/ground/printable.h"
+#include "images/image_formats.h"
+
+namespace eprom {
+
+namespace {
+
+// The widest board a layout makes: eight parts of 64 KB.
+constexpr uint32_t kLargestBoard = kMostSplitWays * 0x10000;
+
+}  // namespace
+
+bool board_layout_of(const JobOptions& job, BoardLayout& layout, std::string& error) {
+  layout = BoardLayout{};
+  if (job.split && !parse_split(*job.split, layout, error)) return false;
+  layout.swap = job.swap;
+  layout.copies = job.copies;
+  return true;
+}
+
+bool take_part_share(Image& image, const BoardLayout& layout, uint32_t part_size,
+                     std::string& error) {
+  if (layout.plain()) return true;
+  Image part;
+  if (!part_image(image, layout, part_size, part, error)) {
+    error = image.source + ": " + error;
+    return false;
+  }
+  part.source = image.source + " (" + layout_name(layout) + ")";
+  part.format = image.format;
+  image = std::move(part);
+  return true;
+}
+
+std::string BoardImageFile::open(const JobOptions& job, const BoardLayout& layout,
+                                 uint32_t part_size) {
+  path_ = *job.into;
+  layout_ = layout;
+  offset_ = job.offset;
+  struct stat st {};
+  const bool there = stat(path_.c_str(), &st) == 0 || errno != ENOENT;
+  format_ = job.format;
+  if (there) {
+    ImageReadRules rules;
+    rules.format = job.format;
+    rules.capacity = kLargestBoard;
+    rules.part_name = "largest board";
+    rules.offset = job.offset;
+    try {
+      const Image image = read_image_file(path_, rules);
+      board_.assign(image.bytes.begin(), image.bytes.begin() + image.end());
+      if (format_ == ImageFormat::kByContent) format_ = image.format;
+    } catch (const ImageError& e) {
+      return e.what();
+    }
+  }
+  board_.resize(std::max<std::size_t>(board_.size(), board_capacity(layout, part_size)), 0xFF);
+  format_ = format_to_write(format_, path_, offset_, static_cast<uint32_t>(board_.size()));
+  if (std::string problem =
+          writing_problem(format_, offset_, board_.size(), "the board's image " + quoted(path_));
+      !problem.empty())
+    return problem;
+  if (const std::string problem = output_file_problem(path_); !problem.empty())
+    return "cannot write " + quoted(path_) + ": " + problem;
+  return "";
+}
+
+bool BoardImageFile::write(std::span<const uint8_t> part, std::string& error) {
+  place_part(part, layout_, board_);
+  std::string text;
+  try {
+    text = format_image(board_, format_, offset_);
+  } catch (const ImageError& e) {
+    error = e.what();
+    return false;
+  }
+  return write_image(path_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
+}
+
+std::string BoardImageFile::shown() const { return quoted(path_); }
+
+std::string BoardImageFile::what_was_written() const {
+  const std::string layout = layout_name(layout_);
+  return path_ + ": the part's bytes in their places" +
+         (layout.empty() ? std::string() : " (" + layout + ")") + ", of " +
+         std::to_string(board_.size()) + " bytes";
+}
+
+}  // namespace eprom
