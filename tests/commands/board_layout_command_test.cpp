@@ -149,6 +149,7 @@ TEST(BoardLayoutCommand, ALayoutThatCannotWorkIsRefusedBeforeTheCard) {
       {"read -t 2764 --vote out.bin", "--vote goes with --reads N"},
       {"read -t 2764 --reads 1 out.bin", "--reads takes a count from 2 to 100"},
       {"verify -t 2764 --reads 3 board.bin", "--reads does not go with \"verify\""},
+      {"read -t 2764 --reads 3 --start 0 --length 16 out.bin", "take the whole part"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
