@@ -47,6 +47,8 @@ std::vector<std::string> as_arguments(const Options& o) {
   // The options a command was given, where they differ from what it has without them.
   if (job.type) args.push_back("--type=" + *job.type);
   if (job.start) args.push_back("--start=" + std::to_string(*job.start));
+  if (job.length) args.push_back("--length=" + std::to_string(*job.length));
+  if (job.end) args.push_back("--end=" + std::to_string(*job.end));
   if (job.standard_algorithm) args.emplace_back("--algorithm=standard");
   switch (job.format) {
     case ImageFormat::kByContent: break;
@@ -76,10 +78,11 @@ bool same(const Options& a, const Options& b) {
          a.socket == b.socket && a.fixture == b.fixture && a.printer == b.printer &&
          a.help == b.help && a.version == b.version && a.job.command == b.job.command &&
          a.job.operands == b.job.operands && a.job.type == b.job.type &&
-         a.job.start == b.job.start && a.job.standard_algorithm == b.job.standard_algorithm &&
-         a.job.format == b.job.format && a.job.offset == b.job.offset &&
-         a.job.truncate == b.job.truncate && a.job.all == b.job.all &&
-         a.job.verify == b.job.verify && a.job.quiet == b.job.quiet && a.job.json == b.job.json;
+         a.job.start == b.job.start && a.job.length == b.job.length && a.job.end == b.job.end &&
+         a.job.standard_algorithm == b.job.standard_algorithm && a.job.format == b.job.format &&
+         a.job.offset == b.job.offset && a.job.truncate == b.job.truncate &&
+         a.job.all == b.job.all && a.job.verify == b.job.verify && a.job.quiet == b.job.quiet &&
+         a.job.json == b.job.json;
 }
 
 void check_values(const Options& o) {
@@ -89,6 +92,8 @@ void check_values(const Options& o) {
   if (o.chip.empty()) fuzz::fail("--chip took an empty value");
   if (o.screen && !o.keys) fuzz::fail("--screen accepted without --keys");
   if (o.card == CardKind::kDevPort && o.devport_path.empty()) fuzz::fail("devport without a path");
+  if (o.job.length && o.job.end) fuzz::fail("a range with both --length and --end");
+  if (o.job.length && *o.job.length == 0) fuzz::fail("an empty --length");
 }
 
 }  // namespace
