@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make libncurses-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  nlohmann-json3-dev tmux srecord binutils strace "$@")
+  nlohmann-json3-dev tmux srecord binutils strace dpkg-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
