@@ -10,32 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "host/record_readers.h"
+
 namespace eprom {
 namespace {
 
 constexpr Rgb kInk{0x20, 0x20, 0x20};
-
-struct Picture {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  Rgb at(uint32_t x, uint32_t y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Picture decoded(const std::vector<uint8_t>& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) return Picture{};
-  p.width = image.width;
-  p.height = image.height;
-  return p;
-}
 
 bool any_ink(const Picture& p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
   for (uint32_t y = y0; y < y1 && y < p.height; ++y)

@@ -15,18 +15,12 @@
 #include <vector>
 
 #include "host/binary.h"
+#include "host/record_readers.h"
 
 namespace eprom::testing {
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> log_lines(const std::string& path) {
-  std::vector<json> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-  return out;
-}
 
 std::string crc_text(const std::string& bytes) {
   char text[16];

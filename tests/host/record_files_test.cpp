@@ -17,42 +17,13 @@
 #include "host/binary.h"
 #include "host/record/map_image.h"
 #include "host/record/record_outputs.h"
+#include "host/record_readers.h"
 #include "record/record_json.h"
 
 namespace eprom::testing {
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> log_lines(const std::string& path) {
-  std::vector<json> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-  return out;
-}
-
-struct Picture {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  Rgb at(uint32_t x, uint32_t y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-// Reads a PNG with libpng; an empty picture when it cannot.
-Picture read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) return Picture{};
-  p.width = image.width;
-  p.height = image.height;
-  return p;
-}
 
 // The colour of a cell of a part's map: the middle of its box.
 Rgb cell_at(const Picture& p, std::size_t cells, uint32_t address) {

@@ -11,7 +11,7 @@ namespace eprom {
 namespace {
 
 struct CodingCase {
-  const char* spec;
+  const char* field_text;
   uint64_t serial;
   std::vector<uint8_t> bytes;  // empty: does not fit
 };
@@ -31,10 +31,10 @@ TEST(SerialOption, EachCodingWritesTheNumberItsWay) {
       {"0:2:1:ascii", 100, {}},
   };
   for (const CodingCase& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.field_text);
     SerialField field;
     std::string error;
-    ASSERT_TRUE(parse_serial_field(c.spec, field, error)) << error;
+    ASSERT_TRUE(parse_serial_field(c.field_text, field, error)) << error;
     const auto bytes = serial_bytes(field, c.serial);
     if (c.bytes.empty()) {
       EXPECT_FALSE(bytes.has_value());
@@ -60,11 +60,11 @@ TEST(SerialOption, RefusesAFieldThatCannotBe) {
       {"0:2:100000:ascii", "does not fit 2 bytes as ascii"},
       {"0:2:99999999999999999999", "the first serial number"},
   };
-  for (const auto& [spec, says] : cases) {
-    SCOPED_TRACE(spec);
+  for (const auto& [field_text, says] : cases) {
+    SCOPED_TRACE(field_text);
     SerialField field;
     std::string error;
-    EXPECT_FALSE(parse_serial_field(spec, field, error));
+    EXPECT_FALSE(parse_serial_field(field_text, field, error));
     EXPECT_NE(error.find(says), std::string::npos) << error;
   }
 }
