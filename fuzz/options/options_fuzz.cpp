@@ -31,10 +31,13 @@ std::vector<std::string> as_arguments(const Options& o) {
   add("--log", o.log);
   add("--map", o.map);
   if (o.realtime) args.emplace_back("--realtime");
-  switch (o.card) {
-    case CardKind::kSim: args.emplace_back("--card=sim"); break;
-    case CardKind::kPorts: args.emplace_back("--card=ports"); break;
-    case CardKind::kDevPort: args.push_back("--card=devport=" + o.devport_path); break;
+  // The report reads logs alone: it takes no card option, not even the default one.
+  if (o.job.command != "report") {
+    switch (o.card) {
+      case CardKind::kSim: args.emplace_back("--card=sim"); break;
+      case CardKind::kPorts: args.emplace_back("--card=ports"); break;
+      case CardKind::kDevPort: args.push_back("--card=devport=" + o.devport_path); break;
+    }
   }
   if (o.chip_given) args.push_back("--chip=" + o.chip);
   add("--socket", o.socket);

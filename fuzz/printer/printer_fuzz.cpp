@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     target = printer_target(options);
   } catch (const StartError& e) {
     if (!fuzz::one_line(e.what())) fuzz::fail("a bad target's message is not one line", e.what());
-    if (text[0] != '|') fuzz::fail("a path refused", text);
+    // "-" is standard output, which the menu's screen holds unless a key script runs it.
+    if (text[0] != '|' && text != "-") fuzz::fail("a path refused", text);
     return 0;
   }
   if (target.command != (text[0] == '|')) fuzz::fail("a command taken for a path or back", text);
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       fuzz::fail("a blank command accepted", text);
   } else {
     static const std::string cwd = working_directory();
-    const std::string expected = text[0] == '/' ? text : cwd + "/" + text;
+    const std::string expected = text == "-"      ? std::string("/dev/stdout")
+                                 : text[0] == '/' ? text
+                                                  : cwd + "/" + text;
     if (target.where != expected) fuzz::fail("the path is not the target's own", target.where);
   }
   // Made and dropped without a character printed: no file, device or command is touched.
