@@ -21,9 +21,11 @@ TEST(WriteBack, AFailedWriteBackFailsTheCommandAndEndsTheMenu) {
   const struct {
     const char* name;
     const char* args;  // run under a 32 KB file-size limit
+    bool json = false;
   } cases[] = {
       {"program", "program -t 27512 --socket sock.bin img.bin"},
       {"program quietly", "program -t 27512 --socket sock.bin img.bin -q"},
+      {"program's records", "program -t 27512 --socket sock.bin img.bin --json", true},
       {"the menu", "--chip 27512 --socket sock.bin --keys keys --screen screen"},
   };
   for (const auto& c : cases) {
@@ -42,9 +44,15 @@ TEST(WriteBack, AFailedWriteBackFailsTheCommandAndEndsTheMenu) {
         << run.out;
     EXPECT_EQ(run.out.find("status 2\n"), run.out.size() - 9) << run.out;
     EXPECT_EQ(run.out.find(": ok"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("cannot write the socket file"),
-              run.out.rfind("cannot write the socket file"))
+    EXPECT_EQ(run.out.find("eprom: cannot write the socket file"),
+              run.out.rfind("eprom: cannot write the socket file"))
         << "told once: " << run.out;
+    // The records tell what the card did; a line after them tells that it was lost.
+    EXPECT_EQ(
+        run.out.find(R"({"operation":"write-back","outcome":"failed","reason":"cannot )"
+                     R"(write the socket file \"sock.bin\": File too large)") != std::string::npos,
+        c.json)
+        << run.out;
     EXPECT_EQ(read_file(dir.file("sock.bin")), erased) << "the old part is still whole";
   }
 }

@@ -256,11 +256,18 @@ std::FILE* verdict_stream(const Options& options, const ReadOutput& output) {
   return stdout;
 }
 
-void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to) {
+void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to,
+                 const std::vector<std::string>& write_back_failures = {}) {
   if (job.json && !result.json.empty()) {
     for (const std::string& line : result.json) std::fprintf(to, "%s\n", line.c_str());
   } else if (job.json) {
     for (const JobRecord& r : result.records) std::fprintf(to, "%s\n", record_json(r).c_str());
+  }
+  // The records say what the card did; a reader of the JSON lines must also learn that the
+  // part's new contents were lost with the socket file.
+  if (job.json) {
+    for (const std::string& failure : write_back_failures)
+      std::fprintf(to, "%s\n", write_back_failure_json(failure).c_str());
   } else if (!job.quiet) {
     for (const std::string& verdict : result.report) print_verdict(to, "", verdict);
   }
@@ -360,9 +367,11 @@ int run_checked_command(const Options& given) {
   }
   bindings.printer().key_wait();  // the listing is one finished job
   // The socket file is written at every idle of the card: one that failed is lost work.
-  if (const auto failures = bindings.card().take_write_back_failures(); !failures.empty()) {
+  const std::vector<std::string> write_back_failures = bindings.card().take_write_back_failures();
+  if (!write_back_failures.empty()) {
     mark_not_saved(result.report);
-    result.errors.insert(result.errors.end(), failures.begin(), failures.end());
+    result.errors.insert(result.errors.end(), write_back_failures.begin(),
+                         write_back_failures.end());
     if (result.status == kStatusGood) result.status = kStatusBadUsage;
   }
   if (job.command == "read" && job.into) {
@@ -373,7 +382,7 @@ int run_checked_command(const Options& given) {
     write_and_record(job, written_format, read_cells.start, read_output, result,
                      bindings.recorder());
   }
-  tell_result(job, result, verdict_stream(options, read_output));
+  tell_result(job, result, verdict_stream(options, read_output), write_back_failures);
   for (const std::string& line : bindings.take_late_failures()) {
     tell_error(line);
     if (result.status == kStatusGood) result.status = kStatusPartFailed;

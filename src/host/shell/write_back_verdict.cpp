@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "record/record_json.h"
+
 namespace eprom {
 
 void mark_not_saved(std::vector<std::string>& report) {
@@ -16,6 +18,11 @@ void mark_not_saved(std::vector<std::string>& report) {
                       ": not saved");
     }
   }
+}
+
+std::string write_back_failure_json(const std::string& message) {
+  return "{\"operation\":\"write-back\",\"outcome\":\"failed\",\"reason\":" + json_string(message) +
+         "}";
 }
 
 }  // namespace eprom

@@ -10,4 +10,7 @@ namespace eprom {
 // Each ": ok" of the verdicts' lines (and what follows it on its line) becomes ": not saved".
 void mark_not_saved(std::vector<std::string>& report);
 
+// The line --json adds after the records: {"operation":"write-back","outcome":"failed",...}.
+std::string write_back_failure_json(const std::string& message);
+
 }  // namespace eprom
