@@ -110,15 +110,31 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
   return "cannot lock " + name + ": it keeps changing";
 }
 
-bool SocketFile::write(std::span<const uint8_t> data, std::string& error) {
+bool SocketFile::write(std::span<const uint8_t> data, std::string& error, bool durable) {
   ReplaceOptions options;
   options.lock = true;
+  options.durable = durable;
   ReplaceResult r = replace_file(path_, data, options);
   // The old file's lock goes with it; the new one was locked before its name appeared.
   if (r.file) held_ = std::move(r.file);
   if (r.ok()) return true;
   error = replace_failure(r);
   return false;
+}
+
+bool SocketFile::sync(std::string& error) {
+  if (fsync(held_.get()) != 0 && errno != EINVAL) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::size_t slash = path_.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
+  // The entry was put there by a rename; a directory that cannot be opened to sync it is no
+  // fault of the file's.
+  if (const UniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); d.get() >= 0)
+    fsync(d.get());
+  return true;
 }
 
 std::string output_file_problem(const std::string& path) {

@@ -28,8 +28,13 @@ class SocketFile {
   std::string open(const std::string& path, std::size_t size);
   // What the file held when it was opened (at most kLongestImage + 1 bytes).
   const std::vector<uint8_t>& contents() const { return contents_; }
-  // Gives false and the reason when the image could not be written.
-  bool write(std::span<const uint8_t> data, std::string& error);
+  // Gives false and the reason when the image could not be written. Not `durable`: the name
+  // holds the old contents or the new whatever happens to the program, but only a later
+  // durable write makes sure a power cut cannot take the new.
+  bool write(std::span<const uint8_t> data, std::string& error, bool durable = true);
+  // Syncs the file under the name, and the directory's entry for it, to the disk: what a
+  // write that was not durable left. Gives false and the reason.
+  bool sync(std::string& error);
 
  private:
   std::string path_;

@@ -22,6 +22,14 @@ class CardBinding {
   // From now on a write-back that fails throws WriteBackFailed out of the port access that
   // made the card idle, so that the run ends there (the menu, which has no verdict to spoil).
   virtual void end_run_on_failed_write_back() {}
+  // A job of many runs (a program command with gaps in its image makes one run of pulses per
+  // stretch of data): the simulated socket is still written back at every idle of the card,
+  // so that a kill loses nothing, but synced to the disk only by sync_now() and when the part
+  // is let go.
+  virtual void defer_sync() {}
+  // Writes back and syncs what the card's files hold now; a failure is one for
+  // take_write_back_failures().
+  virtual void sync_now() {}
   // The operator has put the next part of a series in the socket. A real card has nothing to
   // do; the simulated one writes back the part it held and takes a fresh erased part, or the
   // part in `socket` (a file of its own for each part). Gives a one-line reason, naming the

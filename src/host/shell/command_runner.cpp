@@ -301,6 +301,7 @@ int run_checked_command(const Options& given) {
   // The card first, and with it root goes; nothing reaches its ports until the job runs, so
   // what is refused below is refused before the card is touched.
   Bindings bindings(options, drives_card ? CardUse::kDriven : CardUse::kUnused);
+  bindings.card().defer_sync();
   bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
   const std::optional<PartRange> range = checked_range(job, type);
   if (range && (job.reads > 1 || job.into))
@@ -367,6 +368,7 @@ int run_checked_command(const Options& given) {
   }
   bindings.printer().key_wait();  // the listing is one finished job
   // The socket file is written at every idle of the card: one that failed is lost work.
+  bindings.card().sync_now();
   const std::vector<std::string> write_back_failures = bindings.card().take_write_back_failures();
   if (!write_back_failures.empty()) {
     mark_not_saved(result.report);

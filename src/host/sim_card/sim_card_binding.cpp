@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/ports.h"
@@ -66,7 +67,7 @@ class SimCardBinding final : public CardBinding {
     attachment_ = PortBus::Attachment();
     ending_ = true;  // no WriteBackFailed from here on: what fails is told instead
     try {
-      save_socket();
+      save_socket(true);
       if (!fixture_error_.empty()) save_fixture();
       for (const std::string& failure : take_write_back_failures()) tell_error(failure);
     } catch (...) {
@@ -75,7 +76,8 @@ class SimCardBinding final : public CardBinding {
   }
 
   std::vector<std::string> take_write_back_failures() override {
-    std::vector<std::string> failures;
+    std::vector<std::string> failures = std::move(sync_failures_);
+    sync_failures_.clear();
     if (socket_ && !socket_error_.empty() && !socket_told_)
       failures.push_back(failure_text("socket", *socket_, socket_error_));
     if (fixture_ && !fixture_error_.empty() && !fixture_told_)
@@ -86,9 +88,11 @@ class SimCardBinding final : public CardBinding {
   }
 
   void end_run_on_failed_write_back() override { end_run_ = true; }
+  void defer_sync() override { defer_sync_ = true; }
+  void sync_now() override { save_socket(true); }
 
   std::string next_part(const std::optional<std::string>& socket) override {
-    save_socket();
+    save_socket(true);
     // A part whose file could not be written stops the series: the next one must not be
     // taken for it.
     if (socket_ && !socket_error_.empty()) {
@@ -113,12 +117,23 @@ class SimCardBinding final : public CardBinding {
 
  private:
   // A failed write is tried again at the next chance; what still fails at the end is told.
-  void save_socket() {
-    if (!socket_ || !(card_.take_changed() || !socket_error_.empty())) return;
-    const auto& data = card_.contents();
+  // `letting_go`: a write-back that must reach the disk (the part's last, or asked for).
+  void save_socket(bool letting_go = false) {
+    if (!socket_) return;
+    const bool changed = card_.take_changed();
+    if (!changed && socket_error_.empty() && letting_go && unsynced_) {
+      // The name holds the part's contents already; they only have to reach the disk.
+      std::string error;
+      if (!socket_file_.sync(error)) sync_failures_.push_back(sync_failure_text(error));
+      unsynced_ = false;
+      return;
+    }
+    if (!changed && socket_error_.empty()) return;
+    const bool durable = letting_go || !defer_sync_;
     socket_error_.clear();
-    if (socket_file_.write(data, socket_error_)) {
+    if (socket_file_.write(card_.contents(), socket_error_, durable)) {
       socket_told_ = false;
+      unsynced_ = !durable;
       return;
     }
     end_run_if_asked();
@@ -147,6 +162,11 @@ class SimCardBinding final : public CardBinding {
            " now holds is lost";
   }
 
+  std::string sync_failure_text(const std::string& error) const {
+    return "cannot sync the socket file " + quoted(*socket_) + " to the disk: " + error +
+           "; a power cut may still lose what the part now holds";
+  }
+
   SimCard card_;
   SocketFile socket_file_;
   std::optional<std::string> socket_;
@@ -157,6 +177,9 @@ class SimCardBinding final : public CardBinding {
   bool fixture_told_ = false;
   bool end_run_ = false;
   bool ending_ = false;
+  bool defer_sync_ = false;
+  bool unsynced_ = false;  // the socket file's last write-back is not yet synced
+  std::vector<std::string> sync_failures_;
   PortBus::Attachment attachment_;
 };
 
