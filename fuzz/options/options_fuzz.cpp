@@ -68,10 +68,37 @@ std::vector<std::string> as_arguments(const Options& o) {
   if (!job.verify) args.emplace_back("--no-verify");
   if (job.quiet) args.emplace_back("--quiet");
   if (job.json) args.emplace_back("--json");
+  switch (job.progress) {
+    case ProgressKind::kBar: break;
+    case ProgressKind::kJson: args.emplace_back("--progress=json"); break;
+    case ProgressKind::kNone: args.emplace_back("--progress=none"); break;
+  }
+  if (job.chart) args.push_back("--chart=" + *job.chart);
+  if (job.count) args.push_back("--count=" + std::to_string(*job.count));
+  if (job.repeat) args.emplace_back("--repeat");
+  if (job.serial) {
+    static constexpr const char* kCodings[] = {"le", "be", "bcd", "ascii"};
+    args.push_back("--serial=" + std::to_string(job.serial->address) + ":" +
+                   std::to_string(job.serial->length) + ":" + std::to_string(job.serial->first) +
+                   ":" + kCodings[static_cast<int>(job.serial->coding)]);
+  }
+  if (job.serial_file) args.push_back("--serial-file=" + *job.serial_file);
+  if (job.split) args.push_back("--split=" + *job.split);
+  if (job.swap) args.emplace_back("--swap");
+  if (job.copies) args.emplace_back("--copies");
+  if (job.reads != 1) args.push_back("--reads=" + std::to_string(job.reads));
+  if (job.vote) args.emplace_back("--vote");
+  if (job.into) args.push_back("--into=" + *job.into);
   args.push_back(job.command);
   args.emplace_back("--");
   args.insert(args.end(), job.operands.begin(), job.operands.end());
   return args;
+}
+
+bool same_serial(const std::optional<SerialField>& a, const std::optional<SerialField>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->address == b->address && a->length == b->length && a->first == b->first &&
+         a->coding == b->coding;
 }
 
 bool same(const Options& a, const Options& b) {
@@ -85,7 +112,11 @@ bool same(const Options& a, const Options& b) {
          a.job.standard_algorithm == b.job.standard_algorithm && a.job.format == b.job.format &&
          a.job.offset == b.job.offset && a.job.truncate == b.job.truncate &&
          a.job.all == b.job.all && a.job.verify == b.job.verify && a.job.quiet == b.job.quiet &&
-         a.job.json == b.job.json;
+         a.job.json == b.job.json && a.job.progress == b.job.progress &&
+         a.job.chart == b.job.chart && a.job.count == b.job.count && a.job.repeat == b.job.repeat &&
+         same_serial(a.job.serial, b.job.serial) && a.job.serial_file == b.job.serial_file &&
+         a.job.split == b.job.split && a.job.swap == b.job.swap && a.job.copies == b.job.copies &&
+         a.job.reads == b.job.reads && a.job.vote == b.job.vote && a.job.into == b.job.into;
 }
 
 void check_values(const Options& o) {
@@ -114,19 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   check_values(options);
 
-  // The writer knows the options up to the ranges; the series', layouts', repeat reads',
-  // report's and progress options are not written out yet, so their lines are not parsed again.
-  const JobOptions& job = options.job;
-  const bool written_whole = !job.chart && !job.count && !job.serial && !job.serial_file &&
-                             !job.repeat && !job.split && !job.swap && !job.copies &&
-                             job.reads == 1 && !job.vote && !job.into &&
-                             job.progress == ProgressKind::kBar;
   Options again;
   std::string again_error;
-  if (written_whole && !parse_options(as_arguments(options), again, again_error))
+  if (!parse_options(as_arguments(options), again, again_error))
     fuzz::fail("options written out do not parse again", again_error);
-  if (written_whole && !same(options, again))
-    fuzz::fail("options written out parse to other options");
+  if (!same(options, again)) fuzz::fail("options written out parse to other options");
 
   if (options.help || options.version) {
     if (usage_text().empty() || version_text().empty()) fuzz::fail("no help or version text");
