@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <new>
 
 #include "images/image_formats.h"
@@ -28,17 +29,19 @@ class TextSource : public ImageSource {
   std::string_view text_;
 };
 
-class StreamSource : public ImageSource {
+// A file read through stdio, which brings no locale along as a stream would.
+class FileSource : public ImageSource {
  public:
-  StreamSource(std::istream& in, const std::string& path) : in_(in), path_(path) {}
+  FileSource(std::FILE* in, const std::string& path) : in_(in), path_(path) {}
   std::size_t read(char* to, std::size_t room) override {
-    in_.read(to, static_cast<std::streamsize>(room));
-    if (in_.bad()) throw ImageError("cannot read the image \"" + path_ + "\"");
-    return static_cast<std::size_t>(in_.gcount());
+    const std::size_t n = std::fread(to, 1, room, in_);
+    if (n < room && std::ferror(in_) != 0)
+      throw ImageError("cannot read the image \"" + path_ + "\": " + std::strerror(errno));
+    return n;
   }
 
  private:
-  std::istream& in_;
+  std::FILE* in_;
   const std::string& path_;
 };
 
@@ -193,9 +196,10 @@ Image read_image_file(const std::string& path, const ImageReadRules& rules) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw ImageError("cannot read the image \"" + path + "\": it is a directory");
-  std::ifstream in(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                           &std::fclose);
   if (!in) throw ImageError("cannot read the image \"" + path + "\": " + std::strerror(errno));
-  StreamSource source(in, path);
+  FileSource source(in.get(), path);
   return read_image(source, path, rules);
 }
 

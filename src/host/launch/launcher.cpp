@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,19 +26,18 @@ constexpr int kStatusScriptUsedUp = 3;
 constexpr uint32_t kSettleWaitCounts = 0x10;
 
 std::string read_script(const std::string& path) {
-  std::ostringstream text;
-  if (path == "-") {
-    text << std::cin.rdbuf();
-    return text.str();
-  }
-  // Read by hand rather than through a stream, which takes a directory for an empty script.
-  const FilePtr in(std::fopen(path.c_str(), "rb"));
+  // Read by hand rather than through a stream, which takes a directory for an empty script;
+  // and without the standard streams, whose start-up every run would pay for.
+  const bool standard_input = path == "-";
+  const FilePtr opened(standard_input ? nullptr : std::fopen(path.c_str(), "rb"));
+  std::FILE* in = standard_input ? stdin : opened.get();
+  std::string text;
   char block[4096];
   std::size_t n = 0;
-  while (in && (n = std::fread(block, 1, sizeof block, in.get())) > 0) text.write(block, n);
-  if (!in || std::ferror(in.get()))
+  while (in != nullptr && (n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+  if (in == nullptr || std::ferror(in) != 0)
     throw StartError("cannot read the key script " + quoted(path) + ": " + std::strerror(errno));
-  return text.str();
+  return text;
 }
 
 // The file was opened at start, so that a name that cannot be written is refused before the
