@@ -27,7 +27,7 @@ _eprom() {
     fi
   fi
 
-  local commands="read program verify blank list checksum report help"
+  local commands="read program verify blank list checksum convert report help"
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
   local card_options="--card --chip --socket --fixture --trace --log --map --realtime --help"
   local job_options="-t --type -q --quiet --json --progress"
@@ -93,6 +93,7 @@ _eprom() {
     blank) options="$job_options --start --length --end $card_options" ;;
     list) options="$job_options --start --length --end --printer $card_options" ;;
     checksum) options="-t --type -q --quiet --json --progress --format --offset --truncate $layout_options --help" ;;
+    convert) options="--format --offset --truncate -q --quiet --help" ;;
     report) options="--chart --help" ;;
     help) options="" ;;
     *) options="--keys --screen --printer $card_options --version" ;;
@@ -105,10 +106,10 @@ _eprom() {
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
   else
     case $command in
-      read | program | verify | checksum | report) _eprom_files ;;
+      read | program | verify | checksum | convert | report) _eprom_files ;;
       help)
         [[ $cword -eq $((i + 1)) ]] &&
-          COMPREPLY=($(compgen -W "read program verify blank list checksum report" -- "$cur")) ;;
+          COMPREPLY=($(compgen -W "read program verify blank list checksum convert report" -- "$cur")) ;;
     esac
   fi
 } && complete -F _eprom eprom

@@ -7,11 +7,15 @@ Each round runs the commands of a job once each, in a fresh random order, so tha
 the machine's load falls on both sides of a pair; the figures are medians over the rounds.
 
 - read: `eprom checksum IMAGE` (reads the file and sums it, no card) against
-  `objcopy -I ihex|srec -O binary IMAGE out.bin`, on the files objcopy itself wrote.
-- write: `eprom read -t 27512 --socket part.bin OUT` (reads the simulated part and writes OUT)
-  against `objcopy -I binary -O ihex|srec part.bin OUT`. The command cannot write without
-  reading a part first, so the same command writing a raw OUT is run in the round as well:
-  the format's own cost is the difference of the two, set against objcopy's whole process.
+  `objcopy -I ihex|srec -O binary IMAGE out.bin`, on the files objcopy itself wrote; and
+  `eprom convert IMAGE out.bin`, which does what that objcopy does.
+- write: `eprom convert part.bin OUT` (reads the raw file and writes OUT, no card) against
+  `objcopy -I binary -O ihex|srec part.bin OUT`, and the same command writing a raw OUT: the
+  format's own cost is the difference of the two, set against objcopy's whole process.
+- write through a read of the part: `eprom read -t 27512 --socket part.bin OUT`, which reads the
+  simulated part first (a 64 KB pass over the card that objcopy has no counterpart of), against
+  the same objcopy, and the same read writing a raw OUT; reported for what a user sees who
+  reads a part into a file.
 
 The same difference is given for reading (checksum of the HEX file less checksum of the raw
 one). Needs objcopy (binutils)."""
@@ -60,7 +64,7 @@ def quartiles(values):
     return q[0], statistics.median(values), q[2]
 
 
-def report(job, times, ours, theirs, baseline):
+def report(job, times, ours, theirs, baseline, also=None):
     print(f"{job}:")
     for name, values in times.items():
         low, mid, high = quartiles(values)
@@ -68,6 +72,10 @@ def report(job, times, ours, theirs, baseline):
     whole = [a / b for a, b in zip(times[ours], times[theirs])]
     share = [(a - c) / b for a, b, c in zip(times[ours], times[theirs], times[baseline])]
     print(f"  whole process, eprom / objcopy:    median {statistics.median(whole):5.2f}")
+    if also:
+        ratio = [a / b for a, b in zip(times[also], times[theirs])]
+        print(f"  {also} / objcopy:{'':<{max(0, 17 - len(also))}} median "
+              f"{statistics.median(ratio):5.2f}")
     print(f"  the format's own cost / objcopy:   median {statistics.median(share):5.2f}")
 
 
@@ -90,19 +98,27 @@ def main():
             times = rounds_of({
                 "eprom checksum IMAGE": [eprom, "checksum", image],
                 "eprom checksum RAW": [eprom, "checksum", part],
+                "eprom convert IMAGE RAW": [eprom, "convert", "-q", image, path("r.bin")],
                 "objcopy to binary": [objcopy, "-I", bfd, "-O", "binary", image, path("o.bin")],
             }, rounds)
             report(f"read 64 KB of {name}", times, "eprom checksum IMAGE", "objcopy to binary",
-                   "eprom checksum RAW")
+                   "eprom checksum RAW", also="eprom convert IMAGE RAW")
+            times = rounds_of({
+                "eprom convert RAW OUT": [eprom, "convert", "-q", part, path("c." + ext)],
+                "eprom convert RAW RAW": [eprom, "convert", "-q", part, path("c.bin")],
+                "objcopy from binary": [objcopy, "-I", "binary", "-O", bfd, part,
+                                        path("o." + ext)],
+            }, rounds)
+            report(f"write 64 KB of {name}", times, "eprom convert RAW OUT",
+                   "objcopy from binary", "eprom convert RAW RAW")
             times = rounds_of({
                 "eprom read OUT": [eprom, "read", "-q", "-t", "27512", *socket, path("w." + ext)],
                 "eprom read RAW": [eprom, "read", "-q", "-t", "27512", *socket, path("w.bin")],
                 "objcopy from binary": [objcopy, "-I", "binary", "-O", bfd, part,
                                         path("o." + ext)],
             }, rounds)
-            report(f"write 64 KB of {name}", times, "eprom read OUT", "objcopy from binary",
-                   "eprom read RAW")
-
+            report(f"write 64 KB of {name} by reading the part (the card's pass as well)", times,
+                   "eprom read OUT", "objcopy from binary", "eprom read RAW")
 
 if __name__ == "__main__":
     main()

@@ -88,6 +88,7 @@ OPTIONS = {
     "program": args("program", "--type=2764", "--start=0x100", "--algorithm", "standard", "-q",
                     "--all", "--no-verify", "--format=ihex", "f.hex", "--chip", "2764,dead=0x10"),
     "checksum": args("checksum", "--truncate", "--format", "srec", "f.s19"),
+    "convert": args("convert", "--offset", "0xE000", "-q", "--format=s19", "rom.bin", "rom.s19"),
     "list": args("list", "-t", "27512", "--printer", "|lp", "--trace", "t.txt"),
     "wrong-option": args("blank", "-t", "2764", "--keys", "k"),
 }

@@ -31,8 +31,8 @@ std::vector<std::string> as_arguments(const Options& o) {
   add("--log", o.log);
   add("--map", o.map);
   if (o.realtime) args.emplace_back("--realtime");
-  // The report reads logs alone: it takes no card option, not even the default one.
-  if (o.job.command != "report") {
+  // The report and convert read files alone: they take no card option, not even the default.
+  if (o.job.command != "report" && o.job.command != "convert") {
     switch (o.card) {
       case CardKind::kSim: args.emplace_back("--card=sim"); break;
       case CardKind::kPorts: args.emplace_back("--card=ports"); break;

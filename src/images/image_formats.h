@@ -28,6 +28,8 @@ struct ImageReadRules {
   uint32_t offset = 0;    // HEX and S-records: subtracted from every address
   uint32_t start = 0;     // raw: the part's address of the file's first byte
   bool truncate = false;  // raw: cut what lies beyond the part instead of refusing it
+  // raw: an offset is no fault (convert writes the image at the offset), but is not used
+  bool raw_takes_offset = false;
 };
 
 // Where the reader takes a file's bytes from.

@@ -124,7 +124,7 @@ Image read_whole(ImageSource& source, const std::string& name, const ImageReadRu
     throw ImageError(name +
                      ": --start goes with raw images; HEX and S-record files carry "
                      "their addresses (--offset moves them)");
-  if (format == ImageFormat::kRaw && rules.offset != 0)
+  if (format == ImageFormat::kRaw && rules.offset != 0 && !rules.raw_takes_offset)
     throw ImageError(name +
                      ": --offset goes with HEX and S-record files; a raw image has no "
                      "addresses (--start places it)");

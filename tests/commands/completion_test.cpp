@@ -41,7 +41,7 @@ std::string complete(const std::string& typed, bool with_package = true) {
 }
 
 TEST(Completion, CommandsOptionsAndValues) {
-  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum report help");
+  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum convert report help");
   EXPECT_EQ(complete("eprom --card sim p"), "program");
   EXPECT_EQ(complete("eprom program -t 271"), "27128 27128A");
   EXPECT_EQ(complete("eprom program --al"), "--algorithm --all");
@@ -57,7 +57,11 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom list --start 0x10 --e"), "--end") << "a range's value is no command";
   EXPECT_EQ(complete("eprom program --le"), "") << "program takes no range";
   EXPECT_EQ(complete("eprom blank --m"), "--map");
-  EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum report");
+  EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum convert report");
+  EXPECT_EQ(complete("eprom convert --"), "--format --offset --truncate --quiet --help")
+      << "convert takes no card";
+  EXPECT_EQ(complete("eprom convert --format s"), "srec s19 s28 s37");
+  EXPECT_EQ(complete("eprom convert fw.hex f"), "FILES") << "OUT is a file too";
   EXPECT_EQ(complete("eprom report --c"), "--chart") << "the report takes no card";
   EXPECT_EQ(complete("eprom report --chart c.png r"), "FILES");
   EXPECT_EQ(complete("eprom program --rep"), "--repeat");

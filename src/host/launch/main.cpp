@@ -16,6 +16,7 @@
 #include "host/options/options.h"
 #include "host/report/report_command.h"
 #include "host/shell/command_runner.h"
+#include "host/shell/convert_command.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ int run(int argc, char** argv) {
   }
   try {
     if (options.job.command.empty()) return run_program(options);
-    return options.job.command == "report" ? run_report(options) : run_command(options);
+    if (options.job.command == "report") return run_report(options);
+    if (options.job.command == "convert") return run_convert(options);
+    return run_command(options);
   } catch (const StartError& e) {
     if (const int sig = StopSignals::caught(); sig != 0) return 128 + sig;
     tell_error(e.what());

@@ -25,7 +25,7 @@ constexpr std::string_view kCardLines =
     "  --progress bar|json|none          the progress on standard error: a bar on a terminal\n"
     "                                    (default), JSON Lines, or none\n";
 
-constexpr std::array<CommandHelp, 7> kHelp = {{
+constexpr std::array<CommandHelp, 8> kHelp = {{
     {"read",
      "Usage: eprom read -t TYPE [OPTION]... IMAGE\n"
      "       eprom read -t TYPE [--split N:K] [--swap] [OPTION]... --into FILE\n"
@@ -125,6 +125,20 @@ constexpr std::array<CommandHelp, 7> kHelp = {{
      "  --json                            one JSON object: image, format, start, count,\n"
      "                                    with_data, gap_fill, crc32, sum16, checksum_2k\n",
      "eprom checksum firmware.hex"},
+    {"convert",
+     "Usage: eprom convert [OPTION]... IMAGE OUT\n"
+     "Reads IMAGE as program, verify and checksum read it, and writes it to OUT in the format\n"
+     "OUT's name asks for, as read writes a part: HEX and S-records from the first data\n"
+     "address to the last, a raw file from address 0; gaps as FF. IMAGE \"-\" is standard\n"
+     "input, OUT \"-\" standard output (raw unless --format). What IMAGE holds wrong is\n"
+     "refused with its file and line, and OUT left as it was. Needs no card.\n"
+     "\n"
+     "  --format raw|ihex|srec|s19|s28|s37  OUT's format, whatever its name says\n"
+     "  --offset ADDR                     HEX and S-record addresses, IMAGE's and OUT's, are\n"
+     "                                    the buffer's plus ADDR (a raw side has none)\n"
+     "  --truncate                        a raw IMAGE larger than the buffer is cut to it\n"
+     "  -q, --quiet                       print nothing but errors\n",
+     "eprom convert --offset 0xE000 rom.bin rom.hex"},
     {"report",
      "Usage: eprom report [OPTION]... LOG...\n"
      "What job logs (--log) add up to: for each run and for all, the parts, good, refused and\n"
@@ -143,7 +157,7 @@ std::optional<std::string> command_help(std::string_view command) {
   for (const CommandHelp& help : kHelp) {
     if (help.name != command) continue;
     std::string text(help.text);
-    if (command != "checksum" && command != "report") text += kCardLines;
+    if (command != "checksum" && command != "report" && command != "convert") text += kCardLines;
     text += "\nExample:\n  ";
     text += help.example;
     text += "\n";

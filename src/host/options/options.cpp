@@ -218,6 +218,7 @@ const std::vector<CommandRule>& command_rules() {
       {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
       {"checksum", false, 1, {kFormat, kOffset, kTruncate, kSplit, kSwap, kCopies}},
       {"report", false, -1, {kChart}, false},
+      {"convert", false, 2, {kFormat, kOffset, kTruncate, 'q'}, false},
   };
   return kRules;
 }
@@ -263,7 +264,7 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
     for (int id : seen)
       if (std::find(std::begin(kJobOnly), std::end(kJobOnly), id) != std::end(kJobOnly)) {
         error = option_name(id) + " goes with a command (read, program, verify, blank, list, " +
-                "checksum, report)";
+                "checksum, convert, report)";
         return false;
       }
     return true;
@@ -314,7 +315,9 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
     return false;
   }
   if (files < rule->files) {
-    error = "\"" + job.command + "\" needs an image file";
+    error = "\"" + job.command + "\" needs " +
+            (rule->files == 2 ? "IMAGE and OUT, the file it reads and the one it writes"
+                              : "an image file");
     return false;
   }
   if (files > rule->files) {

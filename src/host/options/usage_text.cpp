@@ -6,6 +6,7 @@ std::string usage_text() {
   return R"(Usage: eprom [OPTION]...              the menu, in this terminal
        eprom COMMAND [OPTION]... [IMAGE]  one job, then back to the shell
        eprom report LOG... [--chart FILE.png]
+       eprom convert [--format F] [--offset ADDR] IMAGE OUT
 Operator's program for the EPROM programmer card: reads, blank-checks, verifies and
 programs 2764 to 27512 EPROMs and fills the MC68701 fixture, from an 80x25 text menu.
 With no options it runs in this terminal on the simulated card.
@@ -24,6 +25,8 @@ Commands (the part is in the socket when the command is typed):
   checksum IMAGE           CRC-32 and 16-bit sum of IMAGE from its first data address to
                            its last (gaps as FF), and the menu's 2 KB checksum of the
                            buffer; needs no card
+  convert IMAGE OUT        IMAGE, read as checksum reads it, written to OUT in the format
+                           its name or --format asks for, as read writes it; needs no card
   report LOG...            what job logs (--log) add up to: per run and in all the parts,
                            good, refused, failed and the yield; the pulses per byte; the
                            cells hard across parts; the unstable cells. Needs no card
