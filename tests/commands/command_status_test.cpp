@@ -79,6 +79,30 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
   }
 }
 
+TEST(CommandStatus, APrinterCommandThatFailsIsToldOnceWithHowItEnded) {
+  const struct {
+    const char* printer;
+    const char* says;
+  } cases[] = {
+      {"'|exit 3'", "printer not on line: |exit 3: exited with status 3"},
+      {"'|cat >/dev/null; exit 3'", "exited with status 3 after the listing had gone to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ScratchDir dir;
+    const BinaryRun run =
+        run_binary(std::string("list -t 2764 --printer ") + c.printer, dir.path());
+    EXPECT_EQ(run.status, 1) << run.out;
+    // The verdict breaks its lines to fit 80 columns: compare the words.
+    std::string words;
+    for (const char ch : run.out) words += ch == '\n' ? ' ' : ch;
+    std::string::size_type at = 0;
+    while ((at = words.find("  ", at)) != std::string::npos) words.erase(at, 1);
+    EXPECT_NE(words.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(words.find("exited with status 3"), words.rfind("exited with status 3")) << run.out;
+  }
+}
+
 TEST(CommandStatus, QuietPrintsOnlyErrorsAndJsonPrintsTheRecords) {
   ScratchDir dir;
   write_file(dir.file("socket.bin"), some_code(0x2000));

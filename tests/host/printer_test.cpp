@@ -193,11 +193,21 @@ constexpr int kLines2764 = 512;
 
 TEST(CommandPrinter, ACommandThatEndsOrCannotStartIsNotOnLineAndThePipeKillsNothing) {
   // Even when the command has not ended yet by the time the pipe is full, a 2764's listing
-  // does not vanish into it.
-  for (const char* command : {"true", "exit 3", "no-such-command-for-the-printer"}) {
-    CommandPrinter printer(command, true);
+  // does not vanish into it. The operator is told how the command ended, where it failed.
+  const struct {
+    const char* command;
+    const char* reason;
+  } cases[] = {
+      {"true", "Broken pipe"},
+      {"exit 3", "exited with status 3"},
+      {"kill -KILL $$", "ended by signal 9 (Killed)"},
+      {"no-such-command-for-the-printer", "exited with status 127"},
+  };
+  for (const auto& c : cases) {
+    CommandPrinter printer(c.command, true);
     for (int job = 0; job < 2; ++job) {
-      EXPECT_EQ(first_refusal(printer, kLines2764), kPrinterIoError) << command;
+      EXPECT_EQ(first_refusal(printer, kLines2764), kPrinterIoError) << c.command;
+      EXPECT_EQ(printer.refusal_reason(), c.reason) << c.command;
       EXPECT_EQ(printer.print_char('F'), kPrinterIoError) << "the rest of the job is refused";
       printer.key_wait();
     }

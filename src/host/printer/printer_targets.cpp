@@ -151,10 +151,12 @@ uint8_t JobPrinter::print_char(uint8_t ch) {
 uint8_t JobPrinter::refuse(int err) {
   state_ = State::kRefusing;
   refusal_ = printer_status_for(err);
-  refusal_reason_ = std::strerror(err);
+  refusal_reason_ = reason_for(err);
   line_.clear();
   return refusal_;
 }
+
+std::string JobPrinter::reason_for(int err) { return std::strerror(err); }
 
 void JobPrinter::end_job() { close_job(false); }
 
@@ -339,6 +341,19 @@ int CommandPrinter::line_written(int fd, Deadline deadline) {
     pause_for(pause);
     pause = std::min<std::chrono::microseconds>(pause * 2, kWaitSlice);
   }
+}
+
+std::string CommandPrinter::reason_for(int err) {
+  if (err != EPIPE && err != EIO) return JobPrinter::reason_for(err);
+  // A broken pipe comes as the command ends: it has let its input go, so its end is near.
+  constexpr auto kEndingTime = std::chrono::milliseconds(200);
+  const auto deadline = Clock::now() + kEndingTime;
+  while (!child_ended() && Clock::now() < deadline) pause_for(std::chrono::milliseconds(1));
+  if (!child_ended() || child_status_ == 0) return JobPrinter::reason_for(err);
+  if (WIFSIGNALED(child_status_))
+    return "ended by signal " + std::to_string(WTERMSIG(child_status_)) + " (" +
+           strsignal(WTERMSIG(child_status_)) + ")";
+  return "exited with status " + std::to_string(WEXITSTATUS(child_status_));
 }
 
 LateFailure CommandPrinter::ended_after_job(int wait_status) const {

@@ -78,6 +78,9 @@ class JobPrinter : public Printer {
   // target refused some of it; `abandoned` when the program is on its way out after an error
   // or a signal and must not wait.
   virtual void after_close(bool /*refused*/, bool /*abandoned*/) {}
+  // Why the target refused, as the operator is told: the error's text, unless the target
+  // knows better (a command that ended).
+  virtual std::string reason_for(int err);
   void end_job();
   // Must be called by the destructor of every target, while its own parts still exist, with
   // std::uncaught_exceptions() as it was when the target was made: ends the last job, without
@@ -146,6 +149,8 @@ class CommandPrinter final : public JobPrinter {
   int open_job() override;
   int line_written(int fd, Deadline deadline) override;
   void after_close(bool refused, bool abandoned) override;
+  // A write that failed, or a line lost, because the command ended: how it ended.
+  std::string reason_for(int err) override;
 
  private:
   struct Outlived {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -386,8 +387,12 @@ int run_checked_command(const Options& given) {
   }
   tell_result(job, result, verdict_stream(options, read_output), write_back_failures);
   for (const std::string& line : bindings.take_late_failures()) {
-    tell_error(line);
     if (result.status == kStatusGood) result.status = kStatusPartFailed;
+    // A printer command's end that belongs to the listing is in the listing's verdict already.
+    const auto in_verdict = [&line](const std::string& e) {
+      return e.find(line) != std::string::npos;
+    };
+    if (std::none_of(result.errors.begin(), result.errors.end(), in_verdict)) tell_error(line);
   }
   // A record or trace that lost lines is an output that could not be written.
   for (const std::string& line : bindings.close_outputs()) {
