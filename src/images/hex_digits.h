@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace eprom {
@@ -33,11 +34,16 @@ inline int decode_hex(std::string_view digits, uint8_t* out, std::size_t room) {
   return bad != 0 ? -1 : static_cast<int>(digits.size() / 2);
 }
 
-// Writes the two digits of `byte` at `out` and gives the place after them.
+// Writes the two digits of `byte` at `out` and gives the place after them: one copy of the
+// pair from a table of all 256.
 inline char* put_hex(char* out, uint8_t byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out[0] = kDigits[byte >> 4];
-  out[1] = kDigits[byte & 0x0F];
+  static constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {kDigits[i >> 4], kDigits[i & 0x0F]};
+    return pairs;
+  }();
+  std::memcpy(out, kPairs[byte].data(), 2);
   return out + 2;
 }
 

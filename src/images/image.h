@@ -17,16 +17,18 @@ enum class ImageFormat { kByContent, kRaw, kIntel, kMotorola, kS19, kS28, kS37 }
 const char* format_name(ImageFormat format);
 
 struct Image {
-  explicit Image(uint32_t size = 0) : bytes(size, 0xFF), present(size, false) {}
+  explicit Image(uint32_t size = 0) : bytes(size, 0xFF), present(size, 0) {}
 
   std::vector<uint8_t> bytes;  // 0xFF, as an erased part holds it, where the file has no data
-  std::vector<bool> present;
+  // 1 where the file gave the cell: a byte a cell rather than a bit, so that counting and
+  // finding them, and filling runs of them, go a word at a time.
+  std::vector<uint8_t> present;
   std::string source;                      // the file's name, for messages
   ImageFormat format = ImageFormat::kRaw;  // as the file held it (S-records: the widest record)
 
   void set(uint32_t address, uint8_t value) {
     bytes[address] = value;
-    present[address] = true;
+    present[address] = 1;
   }
   // Cells the file gave, the lowest of them, and one past the highest (all 0 when none).
   uint32_t cells() const;

@@ -84,8 +84,8 @@ void read_raw(TextReader& in, const std::string& skipped, uint64_t passed, Image
     if (length < room) {
       const auto n = static_cast<std::ptrdiff_t>(std::min<uint64_t>(run.size(), room - length));
       const auto at = static_cast<std::ptrdiff_t>(rules.start + length);
-      std::copy(run.begin(), run.begin() + n, image.bytes.begin() + at);
-      std::fill(image.present.begin() + at, image.present.begin() + at + n, true);
+      std::memcpy(image.bytes.data() + at, run.data(), static_cast<std::size_t>(n));
+      std::fill(image.present.begin() + at, image.present.begin() + at + n, uint8_t{1});
     }
     length += run_length;
   };
@@ -148,7 +148,7 @@ Image read_whole(ImageSource& source, const std::string& name, const ImageReadRu
                        " by its first character; --format raw takes the file as raw bytes)");
     }
   }
-  if (image.cells() == 0) throw ImageError(name + ": the image holds no data");
+  if (image.end() == 0) throw ImageError(name + ": the image holds no data");
   return image;
 }
 

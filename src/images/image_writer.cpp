@@ -52,7 +52,7 @@ std::string writing_problem(ImageFormat format, uint32_t offset, std::size_t siz
 
 std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format, uint32_t offset) {
   if (format == ImageFormat::kRaw || format == ImageFormat::kByContent)
-    return std::string(bytes.begin(), bytes.end());
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   format = format_to_write(format, "", offset, bytes.size());
   if (!fits_addresses(format, offset, bytes.size()))
     throw ImageError(writing_problem(format, offset, bytes.size(), "the image"));

@@ -28,15 +28,18 @@ void Placer::put(std::size_t line, uint64_t address, const uint8_t* data, std::s
                     hex_number(rules_.capacity - 1, 4) + ")");
   }
   const auto at = static_cast<uint32_t>(address - low);
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint32_t a = at + static_cast<uint32_t>(i);
-    if (image_.present[a] && image_.bytes[a] != data[i])
+  const uint8_t* given = image_.present.data() + at;
+  const uint8_t* held = image_.bytes.data() + at;
+  for (std::size_t i = 0; i < n; ++i)
+    if (given[i] != 0 && held[i] != data[i]) {
+      const uint32_t a = at + static_cast<uint32_t>(i);
       refuse_line(name_, line,
                   "a second value for " + hex_number(a, 4) + " (line " +
                       std::to_string(line_of_[a]) + " gave another)");
-    image_.set(a, data[i]);
-    line_of_[a] = static_cast<uint32_t>(line);
-  }
+    }
+  std::copy_n(data, n, image_.bytes.begin() + at);
+  std::fill_n(image_.present.begin() + at, n, uint8_t{1});
+  std::fill_n(line_of_.begin() + at, n, static_cast<uint32_t>(line));
 }
 
 }  // namespace eprom
