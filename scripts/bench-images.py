@@ -18,7 +18,10 @@ the machine's load falls on both sides of a pair; the figures are medians over t
   reads a part into a file.
 
 The same difference is given for reading (checksum of the HEX file less checksum of the raw
-one). Needs objcopy (binutils)."""
+one). The files are written in a scratch folder under TMPDIR: eprom's writes are synced to the
+disk (file and folder) before they are renamed into place, objcopy's are not, so on a disk the
+writing figures hold that sync, and with TMPDIR=/dev/shm they leave it out. Needs objcopy
+(binutils)."""
 import os
 import random
 import statistics
@@ -79,11 +82,31 @@ def report(job, times, ours, theirs, baseline, also=None):
     print(f"  the format's own cost / objcopy:   median {statistics.median(share):5.2f}")
 
 
+def file_system(path):
+    """The type of the file system that holds `path`, from /proc/self/mounts."""
+    best, kind = "", "?"
+    try:
+        with open("/proc/self/mounts") as mounts:
+            for line in mounts:
+                fields = line.split()
+                point = fields[1]
+                if (path == point or path.startswith(point.rstrip("/") + "/")) and \
+                        len(point) >= len(best):
+                    best, kind = point, fields[2]
+    except OSError:
+        pass
+    return kind
+
+
 def main():
     eprom = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/eprom"))
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     objcopy = "/usr/bin/objcopy"
     with tempfile.TemporaryDirectory() as scratch:
+        # eprom syncs what it writes, file and folder, before it renames it into place; objcopy
+        # does not. On tmpfs (TMPDIR=/dev/shm) the syncs cost nothing and the work alone is
+        # compared; on a disk they are the program's whole excess.
+        print(f"scratch folder {scratch} on {file_system(os.path.realpath(scratch))}")
         def path(name):
             return os.path.join(scratch, name)
 
