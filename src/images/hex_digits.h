@@ -24,14 +24,18 @@ inline int decode_hex(std::string_view digits, uint8_t* out, std::size_t room) {
     return value;
   }();
   if (digits.size() % 2 != 0 || digits.size() / 2 > room) return -1;
-  uint8_t bad = 0;
-  for (std::size_t i = 0; i < digits.size(); i += 2) {
-    const uint8_t high = kValue[static_cast<unsigned char>(digits[i])];
-    const uint8_t low = kValue[static_cast<unsigned char>(digits[i + 1])];
-    bad |= static_cast<uint8_t>((high | low) & 0xF0);
-    out[i / 2] = static_cast<uint8_t>((high << 4) | (low & 0x0F));
+  // A character that is no digit has the high bits set: the byte it makes is wrong, but the
+  // high bits gathered over the line refuse the line.
+  const auto* in = reinterpret_cast<const unsigned char*>(digits.data());
+  const std::size_t bytes = digits.size() / 2;
+  uint8_t seen = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const uint8_t high = kValue[in[2 * i]];
+    const uint8_t low = kValue[in[2 * i + 1]];
+    seen |= static_cast<uint8_t>(high | low);
+    out[i] = static_cast<uint8_t>((high << 4) | low);
   }
-  return bad != 0 ? -1 : static_cast<int>(digits.size() / 2);
+  return (seen & 0xF0) != 0 ? -1 : static_cast<int>(bytes);
 }
 
 // Writes the two digits of `byte` at `out` and gives the place after them: one copy of the

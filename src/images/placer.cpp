@@ -1,6 +1,7 @@
 #include "images/placer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "images/text_reader.h"
 #include "platform/hex_text.h"
@@ -30,7 +31,9 @@ void Placer::put(std::size_t line, uint64_t address, const uint8_t* data, std::s
   const auto at = static_cast<uint32_t>(address - low);
   const uint8_t* given = image_.present.data() + at;
   const uint8_t* held = image_.bytes.data() + at;
-  for (std::size_t i = 0; i < n; ++i)
+  // Most records fall on cells no other record gave: one search shows it.
+  const bool overlaps = std::memchr(given, 1, n) != nullptr;
+  for (std::size_t i = 0; overlaps && i < n; ++i)
     if (given[i] != 0 && held[i] != data[i]) {
       const uint32_t a = at + static_cast<uint32_t>(i);
       refuse_line(name_, line,
