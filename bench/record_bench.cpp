@@ -52,8 +52,10 @@ struct Bench {
       prog.BUFFER[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
     if (record == 0) return;
     std::string error;
-    if (record == 1 && !outputs.open(scratch.path + "/log.jsonl", scratch.path + "/maps", error))
-      std::abort();
+    const std::optional<std::string> log = scratch.path + "/log.jsonl";
+    const std::optional<std::string> maps =
+        record == 1 ? std::optional<std::string>(scratch.path + "/maps") : std::nullopt;
+    if (record != 2 && !outputs.open(log, maps, error)) std::abort();
     // Each line names its run and the words typed, as the menu's lines do.
     JobRecorder::Setup setup;
     setup.invocation = {"20261225T024242Z-12345-9f3a1c07",

@@ -59,7 +59,7 @@ void RecordDecoder::reset() {
   pulses_ = PulseSummary{};
   any_pulse_ = false;
   failure_.reset();
-  reads_.clear();
+  reads_ = 0;
   applied_ = 0;
   mismatches_ = Mismatches{};
   any_cell_ = false;
@@ -79,7 +79,10 @@ void RecordDecoder::begin(const OperationContext& context) {
   // whose length a slow allocation would stretch on a real card.
   cells_.assign(context_.part_size, CellState::kUntouched);
   high_mask_ = context_.pin27_is_a14 ? 0xFF : static_cast<uint8_t>(~kProgramPinBit);
-  reads_.reserve(context_.range);
+  if (read_values_.size() < context_.range) {
+    read_addresses_.resize(context_.range);
+    read_values_.resize(context_.range);
+  }
   programmed_.reserve(context_.range);
   const OperationEntry* operation = operation_with_key(context.key);
   pass_ = operation != nullptr ? operation->pass : PassKind::kNone;
@@ -139,29 +142,42 @@ void RecordDecoder::close_byte() {
   byte_.open = false;
 }
 
-void RecordDecoder::apply_reads() {
-  if (applied_ == reads_.size()) return;
+void RecordDecoder::make_room() {
+  const std::size_t more = std::max<std::size_t>(2 * read_values_.size(), 256);
+  read_addresses_.resize(more);
+  read_values_.resize(more);
+}
+
+void RecordDecoder::apply_new_reads() {
   touched_ = true;
   any_cell_ = true;
+  const std::size_t from = applied_;
+  applied_ = reads_;
+  uint16_t* const addresses = read_addresses_.data();
+  const uint8_t* const values = read_values_.data();
+  CellState* const cells = cells_.data();
   const uint32_t mask = context_.part_size - 1;
-  const std::span<const Read> reads = std::span<const Read>(reads_).subspan(applied_);
-  applied_ = reads_.size();
+  const auto card_mask = static_cast<uint16_t>((high_mask_ << 8) | 0xFF);
   if (compare_ == Compare::kNone) {
-    for (const Read& read : reads) cells_[read.address & mask] = CellState::kRead;
+    for (std::size_t i = from; i < reads_; ++i) {
+      addresses[i] = static_cast<uint16_t>(addresses[i] & card_mask);
+      cells[addresses[i] & mask] = CellState::kRead;
+    }
     return;
   }
   const std::span<const uint8_t> buffer = context_.buffer;
-  for (const Read& read : reads) {
-    const uint8_t wanted = compare_ == Compare::kBlank    ? kBlank
-                           : read.address < buffer.size() ? buffer[read.address]
-                                                          : kBlank;
-    if (read.value == wanted) {
-      cells_[read.address & mask] = CellState::kMatch;
+  const bool blank = compare_ == Compare::kBlank;
+  for (std::size_t i = from; i < reads_; ++i) {
+    const auto address = static_cast<uint16_t>(addresses[i] & card_mask);
+    addresses[i] = address;
+    const uint8_t wanted = blank || address >= buffer.size() ? kBlank : buffer[address];
+    if (values[i] == wanted) {
+      cells[address & mask] = CellState::kMatch;
       continue;
     }
-    cells_[read.address & mask] = CellState::kMismatch;
+    cells[address & mask] = CellState::kMismatch;
     if (mismatches_.first.size() < Mismatches::kFirstCells)
-      mismatches_.first.push_back({read.address, read.value, wanted});
+      mismatches_.first.push_back({address, values[i], wanted});
     ++mismatches_.count;
   }
 }
@@ -180,27 +196,23 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   const auto buffer_range = [&](uint32_t count) {
     return buffer.first(std::min<std::size_t>(count, buffer.size()));
   };
-  read_bytes_.resize(reads_.size());
-  const Read* from = reads_.data();
-  uint8_t* to = read_bytes_.data();
-  for (std::size_t i = 0, n = reads_.size(); i < n; ++i) to[i] = from[i].value;
   std::span<const uint8_t> image;
-  if (image_is_read(pass_) && !reads_.empty()) {
-    image = read_bytes_;
-    r.start = reads_.front().address;  // a command's range may start above 0
+  if (image_is_read(pass_) && reads_ > 0) {
+    image = read_values();
+    r.start = read_addresses_.front();  // a command's range may start above 0
   } else {
     image = buffer_range(range_after);
     if (first_pulsed_)
       r.start = *first_pulsed_;
-    else if (!reads_.empty())
-      r.start = reads_.front().address;
+    else if (reads_ > 0)
+      r.start = read_addresses_.front();
   }
   r.count = static_cast<uint32_t>(image.size());
   r.crc32 = crc32_of(image);
   r.sum16 = sum16_of(image);
 
-  if (compare_ != Compare::kNone && !reads_.empty()) {
-    mismatches_.went_on = reads_.size() >= context_.range;
+  if (compare_ != Compare::kNone && reads_ > 0) {
+    mismatches_.went_on = reads_ >= context_.range;
     r.mismatch = mismatches_;
   }
   if (any_pulse_) {
@@ -253,7 +265,7 @@ void RecordDecoder::diagnose(JobRecord& record) const {
   if (failure_ && (failure_->wanted & ~failure_->read_back) != 0)
     record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, 1});
   if (compare_ != Compare::kNone && mismatches_.count > 0) diagnose_mismatches(record);
-  if (compare_ == Compare::kNone && !reads_.empty() && !any_pulse_) diagnose_read(record);
+  if (compare_ == Compare::kNone && reads_ > 0 && !any_pulse_) diagnose_read(record);
 }
 
 // A line is named only on evidence a plain mismatch does not give: the cells read exactly as
@@ -272,9 +284,11 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
   uint32_t evidence = 0;  // differing cells that read other than 0xFF
   bool all_blank = true;
   uint8_t ones_seen = 0, zeros_seen = 0;  // bits the part gave as 1, and as 0, anywhere
-  for (const Read& read : reads_) {
-    const uint8_t part = read.value;
-    const uint8_t wanted = wanted_at(read.address);
+  const std::span<const uint16_t> addresses = read_addresses();
+  const std::span<const uint8_t> values = read_values();
+  for (std::size_t i = 0; i < reads_; ++i) {
+    const uint8_t part = values[i];
+    const uint8_t wanted = wanted_at(addresses[i]);
     differing_bits |= static_cast<uint8_t>(part ^ wanted);
     if ((wanted & ~part) != 0) ++lacking_ones;
     if (part != wanted && part != kBlank) ++evidence;
@@ -298,10 +312,10 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
       for (const int level : {0, 1}) {
         const uint32_t mask = 1u << bit;
         bool holds = true;
-        for (std::size_t i = 0; i < reads_.size() && holds; ++i) {
-          const uint32_t a = reads_[i].address;
+        for (std::size_t i = 0; i < reads_ && holds; ++i) {
+          const uint32_t a = addresses[i];
           const uint32_t seen_at = level != 0 ? (a | mask) : (a & ~mask);
-          holds = seen_at < context_.range && reads_[i].value == wanted_at(seen_at);
+          holds = seen_at < context_.range && values[i] == wanted_at(seen_at);
         }
         if (holds)
           lines.push_back(
@@ -313,13 +327,13 @@ void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
   if (named) record.diagnoses.push_back(lines.front());
   if (compare_ == Compare::kBuffer && all_blank)
     record.diagnoses.push_back(
-        {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(reads_.size())});
+        {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(reads_)});
   if (!named && !all_blank && lacking_ones > 0)
     record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, lacking_ones});
 }
 
 void RecordDecoder::diagnose_read(JobRecord& record) const {
-  const std::span<const uint8_t> bytes = read_bytes_;
+  const std::span<const uint8_t> bytes = read_values();
   const std::size_t n = bytes.size();
   const auto count = static_cast<uint32_t>(n);
   const auto value = [&](std::size_t i) { return bytes[i]; };

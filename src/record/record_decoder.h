@@ -41,6 +41,8 @@ struct OperationContext {
   std::span<const uint8_t> buffer;
 };
 
+static_assert(ADDR_HI_PORT == ADDR_LO_PORT + 1, "a read takes both address ports at once");
+
 // Attached to the bus itself, so that each access costs one call.
 class RecordDecoder final : public PortObserver, public WaitWatcher {
  public:
@@ -60,24 +62,28 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   void port_in(uint16_t number, uint8_t value) override {
     if (number == DATA_IN_PORT) port_read(value);
   }
-  // A read of DATA_IN_PORT; live, the bus calls it directly (add_read_hook).
+  // A read of DATA_IN_PORT; live, the bus calls it directly (add_read_hook). A read cycle is
+  // kept as the address lines stood and the byte read, in two arrays that end() takes as they
+  // are: the address's mask and the cell's comparison wait for apply_reads.
   void port_read(uint8_t value) {
-    if (!active_) return;
     const uint8_t control = *control_;
-    if ((control & (kControlDeselectBit | kControlOutputsOffBit)) != 0) return;  // it floats
+    if ((control & (kControlDeselectBit | kControlOutputsOffBit)) != 0 || !active_)
+      return;  // the bus floats, or no operation is under way
     if ((control & kControlSupplyBit) != 0) {
       read_back(value);
       return;
     }
-    reads_.push_back({card_address(), value});
+    if (reads_ == read_values_.size()) make_room();
+    read_addresses_[reads_] = static_cast<uint16_t>((addr_lo_[1] << 8) | addr_lo_[0]);
+    read_values_[reads_] = value;
+    ++reads_;
   }
   // Live on a bus: add_read_hook(DATA_IN_PORT, decoder), listen_to(bus.keep_latch(...)).
   void listen_to(const PortLatch& latch) {
     source_ = &latch;
     control_ = &latch.value[CONTROL_PORT - latch.first];
     control_writes_ = &latch.writes[CONTROL_PORT - latch.first];
-    addr_lo_ = &latch.value[ADDR_LO_PORT - latch.first];
-    addr_hi_ = &latch.value[ADDR_HI_PORT - latch.first];
+    addr_lo_ = &latch.value[ADDR_LO_PORT - latch.first];  // ADDR_HI_PORT next to it
   }
   // A counted wait, heard and tallied one at a time (a replay).
   void wait(uint32_t counts) {
@@ -123,11 +129,23 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   };
 
   uint16_t card_address() const {
-    return static_cast<uint16_t>(((*addr_hi_ & high_mask_) << 8) | *addr_lo_);
+    return static_cast<uint16_t>(((addr_lo_[1] & high_mask_) << 8) | addr_lo_[0]);
   }
+  // The reads taken so far, their addresses as the card saw them once apply_reads has run.
+  std::span<const uint16_t> read_addresses() const {
+    return std::span<const uint16_t>(read_addresses_).first(reads_);
+  }
+  std::span<const uint8_t> read_values() const {
+    return std::span<const uint8_t>(read_values_).first(reads_);
+  }
+  // More room for reads than the range: a pass that reads some cells more than once.
+  void make_room();
   // Gives the read cycles not yet looked at their cells and their comparison, in order: done
   // before anything else marks a cell, and at the end.
-  void apply_reads();
+  void apply_reads() {
+    if (applied_ != reads_) apply_new_reads();
+  }
+  void apply_new_reads();
   void close_byte();
   void read_back(uint8_t value);
   void pulse(uint32_t counts);
@@ -153,7 +171,6 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   const uint8_t* control_ = nullptr;
   const uint32_t* control_writes_ = nullptr;
   const uint8_t* addr_lo_ = nullptr;
-  const uint8_t* addr_hi_ = nullptr;
   uint8_t high_mask_ = 0xFF;  // ADDR_HI_PORT's address bits for the part
   uint32_t pulsed_at_control_write_ = 0;
   bool touched_ = false;  // the part was driven beyond a reset: a wait or a read
@@ -165,13 +182,12 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   bool any_pulse_ = false;
   std::optional<ProgramFailure> failure_;
 
-  struct Read {
-    uint16_t address;  // on the card
-    uint8_t value;
-  };
-  std::vector<Read> reads_;          // every read cycle, in order
-  std::size_t applied_ = 0;          // reads_ given their cells so far
-  std::vector<uint8_t> read_bytes_;  // the bytes of reads_, for the digests and the diagnoses
+  // Every read cycle, in order: the address lines as they stood (apply_reads masks them to
+  // the card's address) and the byte read; reads_ of them so far.
+  std::vector<uint16_t> read_addresses_;
+  std::vector<uint8_t> read_values_;
+  std::size_t reads_ = 0;
+  std::size_t applied_ = 0;  // reads given their cells so far
   Mismatches mismatches_;
 
   std::vector<CellState> cells_;

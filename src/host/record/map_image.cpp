@@ -1,16 +1,13 @@
 #include "host/record/map_image.h"
 
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "host/record/map_picture.h"
+#include "host/record/run_png.h"
 
 namespace eprom {
 
@@ -54,71 +51,21 @@ constexpr uint32_t kLabelSpacing = 24;  // between the row addresses, at the lea
 constexpr int64_t kSwatch = 16;         // a colour of the legend
 constexpr int64_t kScaleStep = 20;      // a step of the pulse scale
 
-struct PngWrite {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWrite() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
-};
-
-void on_png_error(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error != nullptr) *error = message;
-  png_longjmp(png, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
-
-void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  bool room = true;
-  try {
-    out->insert(out->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    room = false;  // libpng is left by its own error path, never by an exception
-  }
-  if (!room) png_error(png, "out of memory");
-}
-
-void no_flush(png_structp) {}
-
-// The picture as a PNG of its palette: a pixel is one byte, and a run of one colour is a run
-// of one byte, which packs at next to no cost. (Apart from the drawing: a function that calls
-// setjmp keeps its locals in memory.)
+// The picture as a PNG of its palette, packed as runs.
 bool write_png(const MapPicture& picture, std::vector<uint8_t>& png, std::string& error) {
-  PngWrite w;
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-  if (w.png == nullptr) {
-    error = "out of memory";
-    return false;
-  }
-  w.info = png_create_info_struct(w.png);
-  if (w.info == nullptr) {
-    error = "out of memory";
-    return false;
-  }
-  std::array<png_color, kColours> palette{};
+  std::array<PaletteColour, kColours> palette{};
   for (int i = 0; i < kColours; ++i) {
     const Rgb c = i == kPaper ? kPaperColour
                   : i == kInk ? kInkColour
                               : cell_colour(static_cast<CellState>(i));
-    palette[static_cast<std::size_t>(i)] = png_color{c.r, c.g, c.b};
+    palette[static_cast<std::size_t>(i)] = PaletteColour{c.r, c.g, c.b};
   }
-  if (setjmp(png_jmpbuf(w.png)) != 0) return false;
-  png_set_write_fn(w.png, &png, append_png_bytes, no_flush);
-  // Runs of one byte are all the packing takes (distance 1): a small window and hash keep
-  // zlib's state small, so that it is not mapped and faulted in afresh for every map.
-  png_set_compression_level(w.png, 1);
-  png_set_compression_strategy(w.png, Z_RLE);
-  png_set_compression_window_bits(w.png, 9);
-  png_set_compression_mem_level(w.png, 1);
-  png_set_filter(w.png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(w.png, w.info, picture.width(), picture.height(), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(w.png, w.info, palette.data(), kColours);
-  png_write_info(w.png, w.info);
-  for (uint32_t y = 0; y < picture.height(); ++y)
-    png_write_row(w.png, const_cast<png_bytep>(picture.row(y)));
-  png_write_end(w.png, nullptr);
+  try {
+    png = run_packed_png(picture.width(), picture.height(), picture.pixels(), palette);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
   return true;
 }
 
@@ -279,6 +226,7 @@ int64_t legend(MapPicture* p, int64_t width, int64_t top, const JobRecord& r) {
 }
 
 void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>& cells) {
+  constexpr uint32_t kCellWidth = kMapCellsWide / kMapRowCells;
   for (uint32_t row = 0; row < m.rows; ++row) {
     const uint32_t y = m.top + row * m.cell_height;
     uint8_t* line = p.row(y) + m.left;
@@ -286,7 +234,8 @@ void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>&
       const std::size_t cell = std::size_t{row} * kMapRowCells + x;
       const auto index =
           static_cast<uint8_t>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
-      std::memset(line + std::size_t{x} * m.cell_width, index < kStates ? index : 0, m.cell_width);
+      for (uint32_t i = 0; i < kCellWidth; ++i)
+        line[x * kCellWidth + i] = index < kStates ? index : 0;
     }
     for (uint32_t n = 1; n < m.cell_height; ++n)
       std::memcpy(p.row(y + n) + m.left, line, kMapCellsWide);

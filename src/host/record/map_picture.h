@@ -3,6 +3,7 @@
 // the chart font.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@ class MapPicture {
   uint32_t height() const { return height_; }
   const uint8_t* row(uint32_t y) const { return pixels_.data() + std::size_t{y} * width_; }
   uint8_t* row(uint32_t y) { return pixels_.data() + std::size_t{y} * width_; }
+  std::span<const uint8_t> pixels() const { return pixels_; }
 
   // The box from x, y (its top left), w wide and h high; what falls outside is cut off.
   void fill(int64_t x, int64_t y, int64_t w, int64_t h, uint8_t index);
