@@ -165,21 +165,30 @@ void RecordDecoder::apply_new_reads() {
     }
     return;
   }
-  const std::span<const uint8_t> buffer = context_.buffer;
-  const bool blank = compare_ == Compare::kBlank;
-  for (std::size_t i = from; i < reads_; ++i) {
-    const auto address = static_cast<uint16_t>(addresses[i] & card_mask);
-    addresses[i] = address;
-    const uint8_t wanted = blank || address >= buffer.size() ? kBlank : buffer[address];
-    if (values[i] == wanted) {
-      cells[address & mask] = CellState::kMatch;
-      continue;
+  // One loop for each way of telling the byte wanted, so that the test is not made per cell.
+  const auto compare = [&](auto wanted_at) {
+    for (std::size_t i = from; i < reads_; ++i) {
+      const auto address = static_cast<uint16_t>(addresses[i] & card_mask);
+      addresses[i] = address;
+      const uint8_t wanted = wanted_at(address);
+      const bool match = values[i] == wanted;
+      cells[address & mask] = match ? CellState::kMatch : CellState::kMismatch;
+      if (!match) note_mismatch(address, values[i], wanted);
     }
-    cells[address & mask] = CellState::kMismatch;
-    if (mismatches_.first.size() < Mismatches::kFirstCells)
-      mismatches_.first.push_back({address, values[i], wanted});
-    ++mismatches_.count;
-  }
+  };
+  const std::span<const uint8_t> buffer = context_.buffer;
+  if (compare_ == Compare::kBlank)
+    compare([](uint16_t) { return kBlank; });
+  else if (buffer.size() > 0xFFFF)
+    compare([data = buffer.data()](uint16_t a) { return data[a]; });
+  else
+    compare([buffer](uint16_t a) { return a < buffer.size() ? buffer[a] : kBlank; });
+}
+
+void RecordDecoder::note_mismatch(uint16_t address, uint8_t part, uint8_t wanted) {
+  if (mismatches_.first.size() < Mismatches::kFirstCells)
+    mismatches_.first.push_back({address, part, wanted});
+  ++mismatches_.count;
 }
 
 JobRecord RecordDecoder::end(uint32_t range_after) {
@@ -217,14 +226,12 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   }
   if (any_pulse_) {
     PulseSummary summary = pulses_;
-    std::vector<AddressPulses> most = programmed_;
     const auto harder = [](const AddressPulses& a, const AddressPulses& b) {
       return a.pulses != b.pulses ? a.pulses > b.pulses : a.address < b.address;
     };
-    const std::size_t n = std::min(most.size(), PulseSummary::kMostAddresses);
-    std::partial_sort(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(n), most.end(),
-                      harder);
-    most.resize(n);
+    std::vector<AddressPulses> most(std::min(programmed_.size(), PulseSummary::kMostAddresses));
+    std::partial_sort_copy(programmed_.begin(), programmed_.end(), most.begin(), most.end(),
+                           harder);
     summary.most = std::move(most);
     r.pulses = std::move(summary);
   }

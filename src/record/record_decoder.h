@@ -146,6 +146,7 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
     if (applied_ != reads_) apply_new_reads();
   }
   void apply_new_reads();
+  [[gnu::noinline]] void note_mismatch(uint16_t address, uint8_t part, uint8_t wanted);
   void close_byte();
   void read_back(uint8_t value);
   void pulse(uint32_t counts);

@@ -230,13 +230,17 @@ void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>&
   for (uint32_t row = 0; row < m.rows; ++row) {
     const uint32_t y = m.top + row * m.cell_height;
     uint8_t* line = p.row(y) + m.left;
-    for (uint32_t x = 0; x < kMapRowCells; ++x) {
-      const std::size_t cell = std::size_t{row} * kMapRowCells + x;
-      const auto index =
-          static_cast<uint8_t>(cell < cells.size() ? cells[cell] : CellState::kUntouched);
+    const std::size_t first = std::size_t{row} * kMapRowCells;
+    const std::size_t given =
+        first < cells.size() ? std::min<std::size_t>(cells.size() - first, kMapRowCells) : 0;
+    const CellState* from = cells.data() + first;
+    for (std::size_t x = 0; x < given; ++x) {
+      const auto index = static_cast<uint8_t>(from[x]);
       for (uint32_t i = 0; i < kCellWidth; ++i)
         line[x * kCellWidth + i] = index < kStates ? index : 0;
     }
+    std::fill(line + given * kCellWidth, line + kMapCellsWide,
+              static_cast<uint8_t>(CellState::kUntouched));
     for (uint32_t n = 1; n < m.cell_height; ++n)
       std::memcpy(p.row(y + n) + m.left, line, kMapCellsWide);
   }

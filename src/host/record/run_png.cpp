@@ -48,8 +48,8 @@ constexpr std::array<Code, 256> kLiterals = [] {
 // A repeat of the byte before, `length` times (3 to 258): the length's code and extra bits,
 // then distance code 0 (a distance of 1), five bits of zero.
 constexpr std::array<Code, kLongestMatch + 1> kRepeats = [] {
-  constexpr std::array<uint16_t, 29> kBase = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,
-                                              15, 17, 19, 23, 27, 31, 35,  43,  51,  59,
+  constexpr std::array<uint16_t, 29> kBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                              15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                               67, 83, 99, 115, 131, 163, 195, 227, 258};
   constexpr std::array<uint8_t, 29> kExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
@@ -149,7 +149,7 @@ std::vector<uint8_t> run_packed_png(uint32_t width, uint32_t height,
                                     std::span<const uint8_t> pixels,
                                     std::span<const PaletteColour> palette) {
   std::vector<uint8_t> out(kSignature.begin(), kSignature.end());
-  out.reserve(16 * 1024);
+  out.reserve(std::size_t{16} * 1024);
   chunk(out, "IHDR", [&] {
     put_u32(out, width);
     put_u32(out, height);
