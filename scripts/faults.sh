@@ -38,11 +38,13 @@ most_runs=36  # K for each errno: every call up to this many, a spread of them b
 # The jobs: the files each starts with, its command line (run in its directory), the file
 # whose data it writes and how it writes it (whole: replaced at once; append: added to the
 # end; stream: written as the run goes).
-jobs=(read program menu-save log map trace listing chart)
+jobs=(read convert program menu-save log map trace listing chart)
 [ $# -eq 0 ] || jobs=("$@")
 declare -A command output kind
 command[read]="read -t 2764 --socket part.bin out.bin"
 output[read]=out.bin kind[read]=whole
+command[convert]="convert part.bin out.hex"
+output[convert]=out.hex kind[convert]=whole
 command[program]="program -t 2764 --socket part.bin image.bin -q"
 output[program]=part.bin kind[program]=whole
 # The script ends at the save's outcome: the main menu again, or the save's error message.
@@ -68,6 +70,7 @@ setup() {
   head -c 8192 /dev/zero | tr '\0' '\377' >"$dir/erased.bin"
   case $job in
     read | menu-save) cp "$dir/old-data" "$dir/out.bin" ;;
+    convert) cp "$dir/old-data" "$dir/out.hex" ;;
     program)
       cp "$dir/part.bin" "$dir/image.bin"
       cp "$dir/erased.bin" "$dir/part.bin"
