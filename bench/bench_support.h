@@ -38,14 +38,17 @@ inline double exact_ns(uint64_t counts) {
          static_cast<double>(kCountsPer50ms);
 }
 
+// The value at quantile `q` of sorted values.
+inline double quantile(const std::vector<double>& sorted, double q) {
+  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))];
+}
+
 // Counters of the ns each wait took beyond its exact length: min, median, p99, p99.9, max, and
 // `short`, the waits that ended early (it must stay 0).
 inline void report_overshoot(benchmark::State& state, std::vector<double>& over) {
   if (over.empty()) return;
   std::sort(over.begin(), over.end());
-  const auto at = [&over](double q) {
-    return over[std::min(over.size() - 1, static_cast<std::size_t>(q * over.size()))];
-  };
+  const auto at = [&over](double q) { return quantile(over, q); };
   state.counters["min"] = over.front();
   state.counters["median"] = at(0.5);
   state.counters["p99"] = at(0.99);

@@ -8,8 +8,9 @@
 // Pulse/N: N-count waits one after the other, each timed from the caller's side, on the clock
 // as --realtime makes it (real-time scheduling where the process may). Counters, in ns beyond
 // the exact length (N x 50 ms / 0x5100): min, median, p99, p99.9, max; `short` counts the
-// waits that ended before their length (it must stay 0); `cpu` is the processor time over the
-// wall time.
+// waits that ended before their length (it must stay 0); `cpu` is the waiting thread's processor
+// time over the wall time; `wake_p99.9`, `wake_max`, `stall`, `ours_p99.9` and `ours_max` tell
+// the machine's share of the lateness from the program's (stall_watch.h).
 // Margin/M: first Intelligent pulses with the spin margin M us (the clock sleeps to M before
 // each end and spins the rest; 1000 spins all through): how late the waits end against what
 // the spinning costs, from which RealClock::kSpinMargin is chosen.
@@ -34,54 +35,62 @@
 #include "host/sim_card/sim_card_binding.h"
 #include "host/terminal/key_wait_keyboard.h"
 #include "platform/pc.h"
+#include "stall_watch.h"
 
 namespace eprom {
 namespace {
 
+using bench::StallWatch;
+using bench::TimedWaits;
+using bench::WatchedSleep;
 using std::chrono::duration;
 using std::chrono::steady_clock;
 
-double process_cpu_ns() {
+double cpu_ns(clockid_t which) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(which, &t);
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// Times `counts`-count waits on `clock`, one pass from ready() to rest().
-void time_waits(benchmark::State& state, RealClock& clock, uint32_t counts) {
+double process_cpu_ns() { return cpu_ns(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Times `counts`-count waits on the clock --realtime makes, with the spin margin `margin`, in one
+// pass from ready() to rest(), with the machine's stalls watched.
+void time_waits(benchmark::State& state, std::chrono::nanoseconds margin, uint32_t counts) {
+  auto watched = std::make_unique<WatchedSleep>();
+  WatchedSleep& sleep = *watched;
+  RealClock clock(std::move(watched), std::make_unique<FifoScheduling>(), margin);
   const double nominal = bench::exact_ns(counts);
-  std::vector<double> over;
-  over.reserve(static_cast<std::size_t>(state.max_iterations));
+  TimedWaits waits(static_cast<std::size_t>(state.max_iterations));
+  StallWatch watch;
   clock.ready();
   clock.wait(1);  // the pass under way, real-time scheduling taken
-  const double cpu0 = process_cpu_ns();
+  // The waiting thread's own: the watch's threads take processors of their own.
+  const double cpu0 = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
   const auto wall0 = steady_clock::now();
   for (auto _ : state) {
+    sleep.take();
     const auto t0 = steady_clock::now();
     clock.wait(counts);
     const auto t1 = steady_clock::now();
-    const double ns = duration<double, std::nano>(t1 - t0).count();
-    state.SetIterationTime(ns * 1e-9);
-    over.push_back(ns - nominal);
+    state.SetIterationTime(duration<double>(t1 - t0).count());
+    waits.add(t0, t1, nominal, sleep.take());
   }
   const double wall = duration<double, std::nano>(steady_clock::now() - wall0).count();
-  state.counters["cpu"] = (process_cpu_ns() - cpu0) / wall;
+  state.counters["cpu"] = (cpu_ns(CLOCK_THREAD_CPUTIME_ID) - cpu0) / wall;
   clock.rest();
-  bench::report_overshoot(state, over);
+  bench::report_waits(state, waits, &watch);
 }
 
 void Pulse(benchmark::State& state) {
-  RealClock clock(std::make_unique<SystemSleep>(), std::make_unique<FifoScheduling>());
-  time_waits(state, clock, static_cast<uint32_t>(state.range(0)));
+  time_waits(state, RealClock::kSpinMargin, static_cast<uint32_t>(state.range(0)));
 }
 BENCHMARK(Pulse)->Arg(0x10)->Iterations(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pulse)->Arg(0x144)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pulse)->Arg(0x5100)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void Margin(benchmark::State& state) {
-  RealClock clock(std::make_unique<SystemSleep>(), std::make_unique<FifoScheduling>(),
-                  std::chrono::microseconds(state.range(0)));
-  time_waits(state, clock, 0x144);
+  time_waits(state, std::chrono::microseconds(state.range(0)), 0x144);
 }
 BENCHMARK(Margin)
     ->DenseRange(0, 100, 25)

@@ -25,6 +25,7 @@
 #include "record/job_record.h"
 #include "sim/chip_options.h"
 #include "sim/sim_card.h"
+#include "stall_watch.h"
 
 namespace eprom {
 namespace {
@@ -151,12 +152,14 @@ void Record_BlankCheck27512(benchmark::State& state) {
 BENCHMARK(Record_BlankCheck27512)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Real-clock pulses of 0x144 and 0x10 counts as a programming pass gives them, with the
-// recorder in the middle of an operation watching each wait; the counters are ns beyond the
-// exact length, as the Pulse benchmark gives them without it.
+// recorder in the middle of an operation watching each wait, on the clock --realtime makes
+// (real-time scheduling where the process may); the counters are those of the Pulse benchmark.
 void Record_Pulse(benchmark::State& state) {
   const auto counts = static_cast<uint32_t>(state.range(0));
   const double nominal = bench::exact_ns(counts);
-  RealClock real;
+  auto watched = std::make_unique<bench::WatchedSleep>();
+  bench::WatchedSleep& sleep = *watched;
+  RealClock real(std::move(watched), std::make_unique<FifoScheduling>());
   ObservedClock clock(real);
   PortBus bus;
   ScriptKeyboard keyboard;
@@ -168,21 +171,24 @@ void Record_Pulse(benchmark::State& state) {
   JobRecorder recorder(*prog, JobRecorder::Setup{});
   recorder.attach(bus, clock);
   recorder.operation_begins('p');
-  std::vector<double> over;
-  over.reserve(static_cast<std::size_t>(state.max_iterations));
+  bench::TimedWaits waits(static_cast<std::size_t>(state.max_iterations));
+  bench::StallWatch watch;
+  clock.ready();
+  clock.wait(1);  // the pass under way, real-time scheduling taken
   for (auto _ : state) {
     bus.out(0x317, 0x06);  // a pulse is armed: the decoder counts the wait as one
+    sleep.take();
     const auto t0 = std::chrono::steady_clock::now();
     clock.wait(counts);
     const auto t1 = std::chrono::steady_clock::now();
     bus.out(0x317, 0x04);
     bus.in(0x318);
-    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
-    state.SetIterationTime(ns * 1e-9);
-    over.push_back(ns - nominal);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    waits.add(t0, t1, nominal, sleep.take());
   }
+  clock.rest();
   recorder.operation_ends();
-  bench::report_overshoot(state, over);
+  bench::report_waits(state, waits, &watch);
 }
 BENCHMARK(Record_Pulse)
     ->Arg(0x10)

@@ -16,9 +16,6 @@ namespace eprom {
 
 namespace {
 
-// Above the programs that ask for real time now and then, below the kernel's interrupt
-// threads (50), which the card's and the terminal's work depends on.
-constexpr int kPriority = 40;
 // The CPU time a pass may take under SCHED_FIFO without sleeping. The clock sleeps at least
 // every 10 ms (RealClock::kLongestRun); far past that something spins that should not, and
 // SIGXCPU puts the process back to normal scheduling.
@@ -69,7 +66,7 @@ FifoScheduling::FifoScheduling() {
   if (geteuid() != 0) return;
   // Root now, perhaps not for long: the limits that let an ordinary process take SCHED_FIFO
   // and lock its memory stay with the process when root goes.
-  raise_limit(RLIMIT_RTPRIO, kPriority);
+  raise_limit(RLIMIT_RTPRIO, kPassPriority);
   raise_limit(RLIMIT_MEMLOCK, RLIM_INFINITY);
 }
 
@@ -99,7 +96,7 @@ bool FifoScheduling::enter() {
     return true;
   }
   sched_param fifo{};
-  fifo.sched_priority = kPriority;
+  fifo.sched_priority = kPassPriority;
   // A printer command started during a pass runs under normal scheduling.
   if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &fifo) != 0) {
     const int error = errno;

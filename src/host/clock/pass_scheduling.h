@@ -15,6 +15,10 @@ inline constexpr const char* kRealTimeSchedulingWords =
     "CAP_SYS_NICE or RLIMIT_RTPRIO), otherwise under normal scheduling, where load can make a "
     "pulse run late";
 
+// A pass's SCHED_FIFO priority: above the programs that ask for real time now and then, below
+// the kernel's interrupt threads (50), which the card's and the terminal's work depends on.
+inline constexpr int kPassPriority = 40;
+
 class PassScheduling {
  public:
   virtual ~PassScheduling() = default;

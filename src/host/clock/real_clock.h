@@ -49,8 +49,11 @@ class RealClock final : public Clock {
  public:
   // A wait sleeps to this much before its end and spins the rest: what a sleep may oversleep
   // under real-time scheduling on a loaded machine (`eprom_bench --benchmark_filter=Margin`
-  // measures it). A wait shorter than this spins all through.
-  static constexpr std::chrono::nanoseconds kSpinMargin = std::chrono::microseconds(100);
+  // measures it: in a virtual machine with every processor busy, the p99.9 of how late a sleep
+  // ends was 40 to 440 us, about 120 us in half the runs), bounded by what the spin costs: a
+  // programming pass takes (margin + 40 us) of every 820 us of processor, a quarter at 165 us.
+  // A wait shorter than this spins all through.
+  static constexpr std::chrono::nanoseconds kSpinMargin = std::chrono::microseconds(150);
   // A wait longer than kLongWait (the Standard pulse) sleeps long enough for the processor to
   // go idle, and waking it from there takes longer: it spins kLongMargin (measured by
   // Pulse/20736 on an idle machine). A spin of this length costs a long wait next to nothing.

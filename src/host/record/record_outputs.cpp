@@ -86,8 +86,11 @@ void RecordOutputs::run_writer() {
     if (queue_.empty()) return;
     const Entry entry = std::move(queue_.front());
     queue_.pop_front();
-    changed_.notify_all();
+    // Told with the lock let go, so that this thread (normal priority, perhaps waiting for a
+    // processor) holds it only while the queue moves, never through a system call, and a pass
+    // under real-time scheduling handing over the next record does not wait on it.
     lock.unlock();
+    changed_.notify_all();
     if (const auto* record = std::get_if<JobRecord>(&entry))
       write_now(*record);
     else if (log_ >= 0)
