@@ -168,6 +168,42 @@ TEST(RealClock, ARunOfShortWaitsSleepsOneOfThemAtLeastEveryTenMilliseconds) {
   EXPECT_GE(sleeps, 7);
 }
 
+TEST(RealClock, APassLeavesATenthOfItsProcessorToOthersAndOnlySettlingWaitsRest) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> waits;  // repeated for a second
+    bool rests;                   // a settling wait sleeps past its end
+  } cases[] = {
+      {"a reading pass: settling waits only", {0x10}, true},
+      {"a programming pass: each pulse sleeps", {0x144, 0x10}, false},
+  };
+  for (const auto& c : cases) {
+    ClockRig rig;
+    rig.clock.wait(1);  // the pass is under way
+    const TimePoint start = rig.time.t;
+    nanoseconds slept{0};
+    bool rested = false;
+    for (std::size_t i = 0; rig.time.t - start < milliseconds(1000); ++i) {
+      const uint32_t counts = c.waits[i % c.waits.size()];
+      std::vector<TimePoint> made;
+      const TimePoint begin = rig.time.t + rig.time.step;  // the wait's own first reading
+      const nanoseconds took = rig.timed_wait(counts, made);
+      ASSERT_GE(took, wait_length(counts)) << c.what;
+      if (made.empty()) continue;
+      slept += made[0] - begin;
+      if (made[0] > begin + wait_length(counts)) {
+        rested = true;
+        EXPECT_EQ(counts, 0x10u) << c.what << ": a pulse never rests";
+        EXPECT_LE(made[0] - begin, RealClock::kRestWindow / (RealClock::kRestShare - 1)) << c.what;
+      }
+    }
+    EXPECT_EQ(rested, c.rests) << c.what;
+    // Every window but the last, unfinished one gave the others their share.
+    EXPECT_GE(slept, (rig.time.t - start - RealClock::kRestWindow) / RealClock::kRestShare)
+        << c.what;
+  }
+}
+
 TEST(RealClock, APassHoldsRealTimeSchedulingFromItsFirstWaitToTheNextKeyWait) {
   ClockRig rig;
   ObservedClock observed(rig.clock);

@@ -56,7 +56,8 @@ void RealClock::wait(uint32_t counts) {
     ready();
     in_pass_ = true;
     if (scheduling_) scheduling_->enter();
-    last_sleep_ = calls_->now();
+    last_sleep_ = window_start_ = calls_->now();
+    slept_ = std::chrono::nanoseconds{0};
   }
   // The deadline counts from the first reading of the clock, taken after the caller has done
   // its part (the port write that starts a pulse): whatever the call costs before that
@@ -66,14 +67,25 @@ void RealClock::wait(uint32_t counts) {
   const auto deadline = begin + length;
   const auto margin = length > kLongWait ? std::max(margin_, kLongMargin) : margin_;
   if (length > margin) {
-    calls_->sleep_until(deadline - margin);
-    last_sleep_ = deadline - margin;
+    sleep(begin, deadline - margin);
+  } else if (begin - window_start_ >= kRestWindow) {
+    // A settling wait may end late, never early: it rests what the window's sleeps did not
+    // give, so that with the rest they make up a kRestShare-th of it.
+    const auto owed = (begin - window_start_ - kRestShare * slept_) / (kRestShare - 1);
+    if (owed.count() > 0) sleep(begin, std::max(deadline, begin + owed));
+    window_start_ = std::max(begin, last_sleep_);
+    slept_ = std::chrono::nanoseconds{0};
   } else if (begin - last_sleep_ >= kLongestRun) {
-    calls_->sleep_until(deadline);  // a settling wait may end late, never early
-    last_sleep_ = deadline;
+    sleep(begin, deadline);
   }
   while (calls_->now() < deadline) {
   }
+}
+
+void RealClock::sleep(SleepCalls::TimePoint from, SleepCalls::TimePoint until) {
+  calls_->sleep_until(until);
+  last_sleep_ = until;
+  slept_ += until - from;
 }
 
 std::string RealClock::timing_note() const {

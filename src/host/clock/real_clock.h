@@ -62,6 +62,13 @@ class RealClock final : public Clock {
   // Waits one after the other without a sleep (the settling waits of a reading pass) sleep one
   // of them at least this often, so that the pass never holds a processor for long.
   static constexpr std::chrono::nanoseconds kLongestRun = std::chrono::milliseconds(10);
+  // And over every kRestWindow or so a pass leaves the processor's other processes at least
+  // a kRestShare-th of it: where its sleeps did not, a settling wait rests the time owed.
+  // Otherwise the kernel takes that time itself (5% of each second, its deadline server for
+  // normal tasks, or real-time throttling), in one piece at a moment of its own, which may
+  // fall in a pulse. A programming pass sleeps far more than that and never rests.
+  static constexpr std::chrono::nanoseconds kRestWindow = std::chrono::milliseconds(100);
+  static constexpr int kRestShare = 10;
 
   // The system's clock; the process's scheduling is left alone (measurements, tests).
   RealClock();
@@ -81,9 +88,14 @@ class RealClock final : public Clock {
  private:
   std::unique_ptr<SleepCalls> calls_;
   std::unique_ptr<PassScheduling> scheduling_;
+  // Sleeps from `from` until `until`, and counts it.
+  void sleep(SleepCalls::TimePoint from, SleepCalls::TimePoint until);
+
   std::chrono::nanoseconds margin_;
   SleepCalls::TimePoint start_;
   SleepCalls::TimePoint last_sleep_;
+  SleepCalls::TimePoint window_start_;  // of the rest window under way
+  std::chrono::nanoseconds slept_{0};   // in it
   bool ready_ = false;
   bool in_pass_ = false;
 };
