@@ -9,8 +9,8 @@
 // as --realtime makes it (real-time scheduling where the process may). Counters, in ns beyond
 // the exact length (N x 50 ms / 0x5100): min, median, p99, p99.9, max; `short` counts the
 // waits that ended before their length (it must stay 0); `cpu` is the waiting thread's processor
-// time over the wall time; `wake_p99.9`, `wake_max`, `stall`, `ours_p99.9` and `ours_max` tell
-// the machine's share of the lateness from the program's (stall_watch.h).
+// time over the wall time; `wake_p99.9`, `wake_max`, `rests`, `stall`, `ours_p99.9` and
+// `ours_max` tell the machine's share of the lateness from the program's (stall_watch.h).
 // Margin/M: first Intelligent pulses with the spin margin M us (the clock sleeps to M before
 // each end and spins the rest; 1000 spins all through): how late the waits end against what
 // the spinning costs, from which RealClock::kSpinMargin is chosen.

@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 
 // A gap shorter than this is the reading itself and the odd cache miss.
 constexpr auto kGap = 2us;
+// A sleep asked to end this far past its wait's end is a rest.
+constexpr auto kRested = 10us;
 constexpr auto kPeriod = 10ms;
 constexpr auto kRest = 1ms;
 // Room for a gap every 10 us of a long run, made before the run so that none is allocated in it.
@@ -92,6 +94,7 @@ TimePoint WatchedSleep::now() const {
 void WatchedSleep::sleep_until(TimePoint when) {
   system_.sleep_until(when);
   seen_.woke_late = system_.now() - when;
+  seen_.slept_to = when;
   slept_ = true;
 }
 
@@ -119,7 +122,11 @@ void TimedWaits::add(TimePoint from, TimePoint to, double nominal_ns, const Wait
   begin.push_back(from);
   end.push_back(to);
   own_gap.push_back(ns_of(seen.gap));
-  if (seen.woke_late.count() >= 0) woke_late.push_back(ns_of(seen.woke_late));
+  if (seen.woke_late.count() < 0) return;
+  woke_late.push_back(ns_of(seen.woke_late));
+  // Past its end by more than the call takes to read the clock.
+  if (duration<double, std::nano>(seen.slept_to - from).count() > nominal_ns + ns_of(kRested))
+    ++rests;
 }
 
 void report_waits(benchmark::State& state, TimedWaits& waits, StallWatch* watch) {
@@ -146,6 +153,7 @@ void report_waits(benchmark::State& state, TimedWaits& waits, StallWatch* watch)
     state.counters["wake_p99.9"] = quantile(waits.woke_late, 0.999);
     state.counters["wake_max"] = waits.woke_late.back();
   }
+  state.counters["rests"] = static_cast<double>(waits.rests);
   report_overshoot(state, waits.over);
 }
 

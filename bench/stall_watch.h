@@ -64,6 +64,7 @@ class StallWatch {
 struct WaitSeen {
   std::chrono::nanoseconds gap{0};
   std::chrono::nanoseconds woke_late{-1};
+  TimePoint slept_to{};  // the end asked of its sleep
 };
 
 class WatchedSleep final : public SleepCalls {
@@ -87,12 +88,14 @@ struct TimedWaits {
   std::vector<TimePoint> end;
   std::vector<double> own_gap;    // the longest gap in the wait's own readings, ns
   std::vector<double> woke_late;  // how late the waits that slept woke, ns
+  std::size_t rests = 0;          // waits that slept past their end on purpose (RealClock)
   explicit TimedWaits(std::size_t n);
   void add(TimePoint from, TimePoint to, double nominal_ns, const WaitSeen& seen);
 };
 
 // The overshoot counters (report_overshoot); `wake_p99.9` and `wake_max`, how late the sleeps
-// of the waits ended past the time asked (the spin margin must cover that); and with the
+// of the waits ended past the time asked (the spin margin must cover that); `rests`, the
+// settling waits that rested past their end to leave the processor its share; and with the
 // watch: `stall`, the longest gap it saw during the run, and `ours_p99.9`, `ours_max`: what is
 // left of each wait's overshoot once the longest stall that overlapped it (the watch's, or its
 // own spin's) is taken off, the lateness that the machine's stalls do not explain.
