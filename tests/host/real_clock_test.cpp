@@ -80,14 +80,24 @@ struct SchedulingLog {
   int enters = 0;
   int leaves = 0;
   bool refuse = false;
+  FakeTime* time = nullptr;
+  nanoseconds cost{0};  // what locking the memory and taking the scheduling each take
+
+  void spend() const {
+    if (time != nullptr) time->t += cost;
+  }
 };
 
 class FakeScheduling final : public PassScheduling {
  public:
   explicit FakeScheduling(SchedulingLog& log) : log_(log) {}
-  void lock_memory() override { ++log_.locks; }
+  void lock_memory() override {
+    ++log_.locks;
+    log_.spend();
+  }
   bool enter() override {
     ++log_.enters;
+    log_.spend();
     return !log_.refuse;
   }
   void leave() override { ++log_.leaves; }
@@ -98,7 +108,7 @@ class FakeScheduling final : public PassScheduling {
 
 struct ClockRig {
   FakeTime time;
-  SchedulingLog log;
+  SchedulingLog log{.time = &time};
   RealClock clock{std::make_unique<FakeSleep>(time), std::make_unique<FakeScheduling>(log),
                   microseconds(100)};
 
@@ -228,6 +238,19 @@ TEST(RealClock, APassHoldsRealTimeSchedulingFromItsFirstWaitToTheNextKeyWait) {
   observed.wait(0x10);
   EXPECT_EQ(rig.log.enters, 2) << "a wait with no key before it takes it itself";
   EXPECT_EQ(rig.log.locks, 3);
+}
+
+TEST(RealClock, TakingRealTimeSchedulingIsPartOfAPulseNotAddedToIt) {
+  // The first wait of a pass with no key before it locks the memory and takes the scheduling.
+  for (const uint32_t counts : {0x144u, 0x5100u}) {
+    ClockRig rig;
+    rig.log.cost = microseconds(40);
+    std::vector<TimePoint> sleeps;
+    const nanoseconds took = rig.timed_wait(counts, sleeps);
+    EXPECT_EQ(rig.log.enters, 1);
+    EXPECT_GE(took, wait_length(counts)) << counts;
+    EXPECT_LE(took, wait_length(counts) + 2 * rig.time.step) << counts;
+  }
 }
 
 TEST(RealClock, WaitsKeepTheirLengthWhereRealTimeSchedulingIsRefused) {

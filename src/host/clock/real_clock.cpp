@@ -50,19 +50,20 @@ void RealClock::rest() {
 }
 
 void RealClock::wait(uint32_t counts) {
-  // Real-time scheduling from the first wait: what runs between a key and the pass (a folder
-  // listing, say) runs as everything else does.
-  if (!in_pass_) {
-    ready();
-    in_pass_ = true;
-    if (scheduling_) scheduling_->enter();
-    last_sleep_ = window_start_ = calls_->now();
-    slept_ = std::chrono::nanoseconds{0};
-  }
   // The deadline counts from the first reading of the clock, taken after the caller has done
   // its part (the port write that starts a pulse): whatever the call costs before that
   // reading lengthens the wait, and the loop stops at the first reading past the deadline.
   const auto begin = calls_->now();
+  // Real-time scheduling from the first wait: what runs between a key and the pass (a folder
+  // listing, say) runs as everything else does. Taking it (and locking the memory, where no
+  // key came first) is part of the first wait, not added to it.
+  if (!in_pass_) {
+    ready();
+    in_pass_ = true;
+    if (scheduling_) scheduling_->enter();
+    last_sleep_ = window_start_ = begin;
+    slept_ = std::chrono::nanoseconds{0};
+  }
   const auto length = wait_length(counts);
   const auto deadline = begin + length;
   const auto margin = length > kLongWait ? std::max(margin_, kLongMargin) : margin_;
