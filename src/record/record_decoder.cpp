@@ -79,10 +79,7 @@ void RecordDecoder::begin(const OperationContext& context) {
   // whose length a slow allocation would stretch on a real card.
   cells_.assign(context_.part_size, CellState::kUntouched);
   high_mask_ = context_.pin27_is_a14 ? 0xFF : static_cast<uint8_t>(~kProgramPinBit);
-  if (read_values_.size() < context_.range) {
-    read_addresses_.resize(context_.range);
-    read_values_.resize(context_.range);
-  }
+  if (room_ < context_.range) make_room(context_.range);
   programmed_.reserve(context_.range);
   const OperationEntry* operation = operation_with_key(context.key);
   pass_ = operation != nullptr ? operation->pass : PassKind::kNone;
@@ -142,10 +139,17 @@ void RecordDecoder::close_byte() {
   byte_.open = false;
 }
 
-void RecordDecoder::make_room() {
-  const std::size_t more = std::max<std::size_t>(2 * read_values_.size(), 256);
-  read_addresses_.resize(more);
-  read_values_.resize(more);
+void RecordDecoder::make_room(std::size_t reads) {
+  read_addresses_.resize(reads);
+  read_values_.resize(reads);
+  addresses_ = read_addresses_.data();
+  values_ = read_values_.data();
+  room_ = reads;
+}
+
+void RecordDecoder::take_making_room(uint8_t value) {
+  make_room(std::max<std::size_t>(2 * room_, 256));
+  port_read(value);
 }
 
 void RecordDecoder::apply_new_reads() {
@@ -158,6 +162,7 @@ void RecordDecoder::apply_new_reads() {
   CellState* const cells = cells_.data();
   const uint32_t mask = context_.part_size - 1;
   const auto card_mask = static_cast<uint16_t>((high_mask_ << 8) | 0xFF);
+  if (fill_in_order(from)) return;
   if (compare_ == Compare::kNone) {
     for (std::size_t i = from; i < reads_; ++i) {
       addresses[i] = static_cast<uint16_t>(addresses[i] & card_mask);
@@ -183,6 +188,57 @@ void RecordDecoder::apply_new_reads() {
     compare([data = buffer.data()](uint16_t a) { return data[a]; });
   else
     compare([buffer](uint16_t a) { return a < buffer.size() ? buffer[a] : kBlank; });
+}
+
+// The common case at a word a cell rather than a test: reads at one address after another
+// within the part, every one of them what was wanted (any byte for a plain read).
+bool RecordDecoder::fill_in_order(std::size_t from) {
+  const std::size_t n = reads_ - from;
+  if (n == 0) return false;
+  uint16_t* const addresses = read_addresses_.data() + from;
+  const uint8_t* const values = read_values_.data() + from;
+  const auto card_mask = static_cast<uint16_t>((high_mask_ << 8) | 0xFF);
+  const auto first = static_cast<uint16_t>(addresses[0] & card_mask);
+  if (first + n > context_.part_size) return false;
+  // Four addresses a word: masked in place, and set against first + i, ... first + i + 3 (no
+  // lane carries into the next: every address is below the part's size, 0x10000 at most).
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  const uint64_t lane_mask = card_mask * kLanes;
+  uint64_t expected = first * kLanes + 0x0003000200010000ull;
+  uint64_t differ = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4, expected += 4 * kLanes) {
+    uint64_t word = 0;
+    std::memcpy(&word, addresses + i, sizeof word);
+    word &= lane_mask;
+    std::memcpy(addresses + i, &word, sizeof word);
+    differ |= word ^ expected;
+  }
+  for (; i < n; ++i) {
+    addresses[i] = static_cast<uint16_t>(addresses[i] & card_mask);
+    differ |= addresses[i] ^ (first + i);
+  }
+  if (differ != 0) return false;
+  CellState state = CellState::kRead;
+  if (compare_ == Compare::kBlank) {
+    uint64_t all = ~uint64_t{0};
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, values + j, sizeof word);
+      all &= word;
+    }
+    for (; j < n; ++j) all &= values[j] | ~uint64_t{0xFF};
+    if (all != ~uint64_t{0}) return false;
+    state = CellState::kMatch;
+  } else if (compare_ == Compare::kBuffer) {
+    if (first + n > context_.buffer.size() ||
+        std::memcmp(values, context_.buffer.data() + first, n) != 0)
+      return false;
+    state = CellState::kMatch;
+  }
+  std::fill_n(cells_.begin() + first, n, state);
+  return true;
 }
 
 void RecordDecoder::note_mismatch(uint16_t address, uint8_t part, uint8_t wanted) {

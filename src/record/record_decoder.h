@@ -73,9 +73,12 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
       read_back(value);
       return;
     }
-    if (reads_ == read_values_.size()) make_room();
-    read_addresses_[reads_] = static_cast<uint16_t>((addr_lo_[1] << 8) | addr_lo_[0]);
-    read_values_[reads_] = value;
+    if (reads_ == room_) {
+      take_making_room(value);
+      return;
+    }
+    addresses_[reads_] = static_cast<uint16_t>((addr_lo_[1] << 8) | addr_lo_[0]);
+    values_[reads_] = value;
     ++reads_;
   }
   // Live on a bus: add_read_hook(DATA_IN_PORT, decoder), listen_to(bus.keep_latch(...)).
@@ -138,8 +141,12 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   std::span<const uint8_t> read_values() const {
     return std::span<const uint8_t>(read_values_).first(reads_);
   }
-  // More room for reads than the range: a pass that reads some cells more than once.
-  void make_room();
+  // More room for reads than the range (a pass that reads some cells more than once), then the
+  // read cycle that found none.
+  [[gnu::noinline]] void take_making_room(uint8_t value);
+  void make_room(std::size_t reads);
+  // Gives the cells of the reads from `from` on at once where they allow it; false otherwise.
+  bool fill_in_order(std::size_t from);
   // Gives the read cycles not yet looked at their cells and their comparison, in order: done
   // before anything else marks a cell, and at the end.
   void apply_reads() {
@@ -187,6 +194,9 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   // the card's address) and the byte read; reads_ of them so far.
   std::vector<uint16_t> read_addresses_;
   std::vector<uint8_t> read_values_;
+  uint16_t* addresses_ = nullptr;  // their data, as the bus's reads fill them
+  uint8_t* values_ = nullptr;
+  std::size_t room_ = 0;
   std::size_t reads_ = 0;
   std::size_t applied_ = 0;  // reads given their cells so far
   Mismatches mismatches_;
