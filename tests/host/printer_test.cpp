@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -275,13 +276,19 @@ TEST(CommandPrinter, AFailureThatShowsOnlyAfterTheLastLineIsToldAfterTheJob) {
 }
 
 TEST(CommandPrinter, OneThatOutlivesItsJobIsToldWhenItFailsLaterOrNeverEnds) {
-  // Each command takes its input, then runs on past the wait at the job's end.
+  // Each command takes its input, then runs on past the wait at the job's end. The first one
+  // leaves its process number, so that the test can wait for its end however loaded the
+  // machine is.
+  const std::string pid_file = ::testing::TempDir() + "printer-command-pid";
+  std::filesystem::remove(pid_file);
+  const std::string ends = "cat >/dev/null; echo $$ >" + pid_file + "; sleep 0.2; exit 2";
   const struct {
-    const char* command;
+    std::string command;
+    bool ends;  // before the program does
     const char* told;
   } cases[] = {
-      {"cat >/dev/null; sleep 0.2; exit 2", "exited with status 2"},
-      {"cat >/dev/null; exec sleep 3", "still running when the program ended"},
+      {ends, true, "exited with status 2"},
+      {"cat >/dev/null; exec sleep 3", false, "still running when the program ended"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> late;
@@ -292,7 +299,18 @@ TEST(CommandPrinter, OneThatOutlivesItsJobIsToldWhenItFailsLaterOrNeverEnds) {
       EXPECT_EQ(first_refusal(printer, 1), 0x10);
       printer.key_wait();
       EXPECT_TRUE(late.empty()) << "still running";
-      std::this_thread::sleep_for(milliseconds(1000));
+      if (c.ends) {
+        pid_t pid = 0;
+        for (int looks = 0; looks < 1000 && pid == 0; ++looks) {
+          std::ifstream(pid_file) >> pid;
+          if (pid == 0) std::this_thread::sleep_for(milliseconds(10));
+        }
+        ASSERT_NE(pid, 0) << "the command never got so far";
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);  // left for the printer
+      } else {
+        std::this_thread::sleep_for(milliseconds(200));
+      }
     }
     ASSERT_EQ(late.size(), 1u) << c.command;
     EXPECT_NE(late[0].find(c.told), std::string::npos) << late[0];
