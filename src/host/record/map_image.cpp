@@ -225,6 +225,13 @@ int64_t legend(MapPicture* p, int64_t width, int64_t top, const JobRecord& r) {
   return y + kLineHeight;
 }
 
+// A cell's palette index: its state's own, a state the palette lacks drawn as untouched.
+constexpr std::array<uint8_t, 256> kCellIndex = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < kStates; ++i) t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+  return t;
+}();
+
 void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>& cells) {
   constexpr uint32_t kCellWidth = kMapCellsWide / kMapRowCells;
   for (uint32_t row = 0; row < m.rows; ++row) {
@@ -235,9 +242,8 @@ void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>&
         first < cells.size() ? std::min<std::size_t>(cells.size() - first, kMapRowCells) : 0;
     const CellState* from = cells.data() + first;
     for (std::size_t x = 0; x < given; ++x) {
-      const auto index = static_cast<uint8_t>(from[x]);
-      for (uint32_t i = 0; i < kCellWidth; ++i)
-        line[x * kCellWidth + i] = index < kStates ? index : 0;
+      const uint8_t index = kCellIndex[static_cast<uint8_t>(from[x])];
+      for (uint32_t i = 0; i < kCellWidth; ++i) line[x * kCellWidth + i] = index;
     }
     std::fill(line + given * kCellWidth, line + kMapCellsWide,
               static_cast<uint8_t>(CellState::kUntouched));

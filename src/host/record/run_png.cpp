@@ -130,6 +130,18 @@ class RunDeflater {
   uint64_t adler_a_ = 1, adler_b_ = 0;
 };
 
+// Where the run of `value` that goes on at `x` ends: eight pixels a word while they last.
+uint32_t run_end(const uint8_t* row, uint32_t x, uint32_t width, uint8_t value) {
+  const uint64_t all = value * 0x0101010101010101ull;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, row + x, sizeof word);
+    if (word != all) break;
+  }
+  while (x < width && row[x] == value) ++x;
+  return x;
+}
+
 // A chunk: its length, its type, what `fill` appends, and the CRC-32 of the type and data.
 template <class Fill>
 void chunk(std::vector<uint8_t>& out, std::string_view type, Fill fill) {
@@ -170,8 +182,7 @@ std::vector<uint8_t> run_packed_png(uint32_t width, uint32_t height,
       deflater.run(kFilterNone, 1);
       for (uint32_t x = 0; x < width;) {
         const uint8_t value = row[x];
-        uint32_t end = x + 1;
-        while (end < width && row[end] == value) ++end;
+        const uint32_t end = run_end(row, x + 1, width, value);
         deflater.run(value, end - x);
         x = end;
       }
