@@ -10,7 +10,7 @@ The passes: `read` (the part into a raw file), `verify` (against the image it ho
 erased before each run, untimed). Each round runs every command once, in a fresh random order,
 so that a change in the machine's load falls on both sides of a pair; the figures are medians
 over the rounds of the time with the record over the time without, pair by pair. The log and
-the maps are emptied before each run, untimed, so that every run writes the same.
+the map folder are emptied before each run, untimed, so that every run writes the same.
 
 With --callgrind each command runs once under `valgrind --tool=callgrind`, which counts the
 instructions of every thread (the record's writer among them): the same count every time, so
@@ -74,12 +74,15 @@ class Jobs:
         return os.path.join(self.scratch, name)
 
     def prepare(self, job):
-        """What each run starts from: an erased socket to program, no log and no maps."""
+        """What each run starts from: an erased socket to program, and the log and the map
+        folder there but empty, as a run finds them that follows another (a folder of earlier
+        maps is a figure of its own)."""
         if job[0] == "program":
             shutil.copyfile(self.path("erased.bin"), self.path("socket.bin"))
-        if os.path.exists(self.path("log.jsonl")):
-            os.remove(self.path("log.jsonl"))
-        shutil.rmtree(self.path("maps"), ignore_errors=True)
+        open(self.path("log.jsonl"), "wb").close()
+        os.makedirs(self.path("maps"), exist_ok=True)
+        for name in os.listdir(self.path("maps")):
+            os.remove(os.path.join(self.path("maps"), name))
 
 
 def timed(jobs, rounds):

@@ -64,9 +64,10 @@ uint8_t PortBus::in(uint16_t port) {
 }
 
 void PortBus::out(uint16_t port, uint8_t value) {
+  // The latch first, while the port and value are at hand: no observer looks at it.
+  if (latch_kept_) latch_.write(port, value);
   if (observer_ != nullptr) observer_->port_out(port, value);
   for (PortObserver* o : more_observers_) o->port_out(port, value);
-  if (latch_kept_) latch_.write(port, value);
   if (PortDevice* device = find(port)) device->out(port, value);
 }
 
