@@ -80,23 +80,34 @@ void RecordOutputs::start_writer() {
 }
 
 void RecordOutputs::run_writer() {
+  // The allocator gives a new thread its own arena at its first allocation, a few system calls
+  // that would otherwise come under the queue's lock, at the first record, with the pass that
+  // handed it over waiting for the lock: taken now, while the pass runs.
+  delete new std::string(64, ' ');
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-    if (queue_.empty()) return;
+    if (closing_) return;  // finish() writes what is left
     const Entry entry = std::move(queue_.front());
     queue_.pop_front();
+    writing_ = true;
     // Told with the lock let go, so that this thread (normal priority, perhaps waiting for a
     // processor) holds it only while the queue moves, never through a system call, and a pass
     // under real-time scheduling handing over the next record does not wait on it.
     lock.unlock();
     changed_.notify_all();
-    if (const auto* record = std::get_if<JobRecord>(&entry))
-      write_now(*record);
-    else if (log_ >= 0)
-      append_line(std::get<std::string>(entry));
+    write_entry(entry);
     lock.lock();
+    writing_ = false;
+    changed_.notify_all();
   }
+}
+
+void RecordOutputs::write_entry(const Entry& entry) {
+  if (const auto* record = std::get_if<JobRecord>(&entry))
+    write_now(*record);
+  else if (log_ >= 0)
+    append_line(std::get<std::string>(entry));
 }
 
 RecordOutputs::~RecordOutputs() {
@@ -107,11 +118,22 @@ RecordOutputs::~RecordOutputs() {
 std::vector<std::string> RecordOutputs::finish() {
   finished_ = true;
   if (writer_.joinable()) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      closing_ = true;
-    }
+    // What is still queued is written here, where the program would only wait for it (and
+    // for the writer to be given a processor): the writer ends the entry it has begun, if
+    // any, and goes; the rest follow it in order.
+    std::unique_lock<std::mutex> lock(mutex_);
+    closing_ = true;
     changed_.notify_all();
+    for (;;) {
+      changed_.wait(lock, [this] { return !writing_; });
+      if (queue_.empty()) break;
+      const Entry entry = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      write_entry(entry);
+      lock.lock();
+    }
+    lock.unlock();
     writer_.join();
   }
   if (log_ >= 0 && ::close(std::exchange(log_, -1)) != 0 && log_error_.empty())

@@ -43,7 +43,8 @@ class RecordOutputs {
   // The same for a line of the log that is not an operation's record (JSON, without its line
   // end), in its place among the records.
   void write_line(const std::string& json);
-  // Waits for every record handed over to be written, closes the log and gives the failures
+  // Sees every record handed over written (those the writer has not taken yet are written on
+  // the calling thread, which would only wait for them), closes the log and gives the failures
   // to tell, a message each, none when all went well.
   std::vector<std::string> finish();
 
@@ -55,6 +56,7 @@ class RecordOutputs {
   void hand_over(Entry entry);
   void start_writer();
   void run_writer();
+  void write_entry(const Entry& entry);
   void write_now(const JobRecord& record);
   void append_line(const std::string& line);
   void write_map(const JobRecord& record);
@@ -71,6 +73,7 @@ class RecordOutputs {
   std::condition_variable changed_;
   std::deque<Entry> queue_;
   bool closing_ = false;
+  bool writing_ = false;  // the writer is writing an entry it has taken
   std::thread writer_;
 };
 
