@@ -2,7 +2,8 @@
 // Where finished records go: a line of JSON appended to the --log file, and a map picture in
 // the --map directory for each pass over the part. A thread of their own writes them, in the
 // order the operations ended, so that no operation waits for the disk: it runs at the priority
-// the program started with, hears no signal, and shares no lock with a pass. A write that fails
+// the program started with, hears no signal, and shares no lock with a pass. What it has not
+// taken when the run ends, the run's own thread writes, after it and in order. A write that fails
 // does not stop the program: the first failure of each is told when the run ends, and fails
 // the run.
 //
