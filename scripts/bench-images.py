@@ -27,25 +27,11 @@ import random
 import statistics
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_process import whole_process_ms  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-
-
-def run(argv):
-    """Wall time of one whole process, in milliseconds; its output goes to /dev/null."""
-    devnull = os.open(os.devnull, os.O_WRONLY)
-    try:
-        start = time.perf_counter()
-        pid = os.posix_spawn(argv[0], argv, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-        _, status = os.waitpid(pid, 0)
-        elapsed = (time.perf_counter() - start) * 1000.0
-    finally:
-        os.close(devnull)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: " + " ".join(argv))
-    return elapsed
 
 
 def rounds_of(commands, rounds):
@@ -54,11 +40,11 @@ def rounds_of(commands, rounds):
     order = list(commands)
     for _ in range(5):  # warm the caches
         for name in order:
-            run(commands[name])
+            whole_process_ms(commands[name])
     for _ in range(rounds):
         random.shuffle(order)
         for name in order:
-            times[name].append(run(commands[name]))
+            times[name].append(whole_process_ms(commands[name]))
     return times
 
 
@@ -114,7 +100,7 @@ def main():
         with open(part, "wb") as f:
             f.write(random.Random(1).randbytes(0x10000))
         for bfd, ext in (("ihex", "hex"), ("srec", "s19")):
-            run([objcopy, "-I", "binary", "-O", bfd, part, path("image." + ext)])
+            whole_process_ms([objcopy, "-I", "binary", "-O", bfd, part, path("image." + ext)])
         socket = ["--socket", part]
         for bfd, ext, name in (("ihex", "hex", "Intel HEX"), ("srec", "s19", "S-records")):
             image = path("image." + ext)

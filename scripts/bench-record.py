@@ -23,27 +23,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_process import whole_process_ms  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 PASSES = ("read", "verify", "blank", "program")
-
-
-def spawn(argv):
-    """Wall time of one whole process, in milliseconds; its output goes to /dev/null."""
-    devnull = os.open(os.devnull, os.O_WRONLY)
-    try:
-        start = time.perf_counter()
-        pid = os.posix_spawn(argv[0], argv, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
-                                           (os.POSIX_SPAWN_DUP2, devnull, 2)])
-        _, status = os.waitpid(pid, 0)
-        elapsed = (time.perf_counter() - start) * 1000.0
-    finally:
-        os.close(devnull)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: " + " ".join(argv))
-    return elapsed
 
 
 class Jobs:
@@ -91,12 +76,12 @@ def timed(jobs, rounds):
     for _ in range(3):  # warm the caches
         for job in order:
             jobs.prepare(job)
-            spawn(jobs.commands[job])
+            whole_process_ms(jobs.commands[job], quiet_errors=True)
     for _ in range(rounds):
         random.shuffle(order)
         for job in order:
             jobs.prepare(job)
-            times[job].append(spawn(jobs.commands[job]))
+            times[job].append(whole_process_ms(jobs.commands[job], quiet_errors=True))
     print(f"whole process, wall time, {rounds} rounds of shuffled pairs (medians):")
     for name in PASSES:
         plain, recorded = times[(name, False)], times[(name, True)]

@@ -93,13 +93,9 @@ TEST(CommandStatus, APrinterCommandThatFailsIsToldOnceWithHowItEnded) {
     const BinaryRun run =
         run_binary(std::string("list -t 2764 --printer ") + c.printer, dir.path());
     EXPECT_EQ(run.status, 1) << run.out;
-    // The verdict breaks its lines to fit 80 columns: compare the words.
-    std::string words;
-    for (const char ch : run.out) words += ch == '\n' ? ' ' : ch;
-    std::string::size_type at = 0;
-    while ((at = words.find("  ", at)) != std::string::npos) words.erase(at, 1);
-    EXPECT_NE(words.find(c.says), std::string::npos) << run.out;
-    EXPECT_EQ(words.find("exited with status 3"), words.rfind("exited with status 3")) << run.out;
+    const std::string text = unwrapped(run.out);
+    EXPECT_NE(text.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(text.find("exited with status 3"), text.rfind("exited with status 3")) << run.out;
   }
 }
 
