@@ -177,7 +177,7 @@ JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads
   Program& prog = ctx.prog;
   take_type(prog, type);
   const std::string head = "read " + type_name(type) + ": ";
-  std::vector<std::vector<uint8_t>> parts;
+  ReadTally tally;
   ReadComparison comparison;
   JobRecord record;
   plan_progress(ctx,
@@ -185,10 +185,10 @@ JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads
   for (uint32_t n = 0; n < reads; ++n) {
     set_bufsize(prog, type.size);
     begin_pass(ctx, Operation::kEpromToBuf, read_pass, n);
-    parts.emplace_back(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
+    tally.add(std::span<const uint8_t>(prog.BUFFER.data(), type.size));
     // The last read's record carries the comparison, so it is made before that step ends.
     if (n + 1 == reads && prog.P.outcome.outcome == Outcome::kOk) {
-      comparison = compare_reads(parts);
+      comparison = tally.result();
       ctx.records.note_unstable(reads, unstable_marks(comparison.unstable));
     }
     record = ctx.records.ends();
@@ -199,7 +199,8 @@ JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads
   if (report_fault(result, head, prog, record)) return result;
   const std::string times = std::to_string(reads) + " reads";
   if (comparison.unstable.empty()) {
-    result.part = std::move(parts.back());
+    // Every read gave what the last one left in the buffer.
+    result.part.assign(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
     result.report.push_back(read_verdict(type, record, (times + " alike").c_str()));
     return result;
   }

@@ -17,46 +17,70 @@ std::string times(uint32_t n) {
   return std::to_string(n) + " times";
 }
 
+void seen_once_more(UnstableCell& cell, uint8_t value) {
+  const auto seen = std::find_if(cell.seen.begin(), cell.seen.end(),
+                                 [value](const SeenValue& s) { return s.value == value; });
+  if (seen == cell.seen.end())
+    cell.seen.push_back({value, 1});
+  else
+    ++seen->reads;
+}
+
 }  // namespace
 
-ReadComparison compare_reads(std::span<const std::vector<uint8_t>> reads) {
-  if (reads.size() < 2) throw std::invalid_argument("a comparison needs two reads or more");
-  const std::size_t size = reads.front().size();
-  for (const auto& read : reads)
-    if (read.size() != size) throw std::invalid_argument("reads of different lengths");
-  const auto count = static_cast<uint32_t>(reads.size());
-
-  ReadComparison out;
-  out.vote = reads.front();
-  for (std::size_t address = 0; address < size; ++address) {
-    const uint8_t first = reads.front()[address];
-    if (std::all_of(reads.begin() + 1, reads.end(),
-                    [&](const std::vector<uint8_t>& read) { return read[address] == first; }))
-      continue;
-    UnstableCell cell;
-    cell.address = static_cast<uint32_t>(address);
-    std::array<uint32_t, 8> ones{};
-    for (const auto& read : reads) {
-      const uint8_t value = read[address];
-      cell.moved = static_cast<uint8_t>(cell.moved | (value ^ first));
-      for (unsigned bit = 0; bit < 8; ++bit) ones[bit] += (value >> bit) & 1u;
-      const auto seen = std::find_if(cell.seen.begin(), cell.seen.end(),
-                                     [value](const SeenValue& s) { return s.value == value; });
-      if (seen == cell.seen.end())
-        cell.seen.push_back({value, 1});
-      else
-        ++seen->reads;
+void ReadTally::add(std::span<const uint8_t> read) {
+  if (reads_ == 0) {
+    first_.assign(read.begin(), read.end());
+    index_.assign(read.size(), -1);
+    reads_ = 1;
+    return;
+  }
+  if (read.size() != first_.size()) throw std::invalid_argument("reads of different lengths");
+  for (std::size_t address = 0; address < read.size(); ++address) {
+    const uint8_t value = read[address];
+    int32_t& at = index_[address];
+    if (at < 0) {
+      if (value == first_[address]) continue;
+      // The cell read its first value in every read before this one.
+      at = static_cast<int32_t>(cells_.size());
+      UnstableCell& cell = cells_.emplace_back();
+      cell.address = static_cast<uint32_t>(address);
+      cell.seen.push_back({first_[address], reads_});
     }
+    UnstableCell& cell = cells_[static_cast<std::size_t>(at)];
+    cell.moved = static_cast<uint8_t>(cell.moved | (value ^ first_[address]));
+    seen_once_more(cell, value);
+  }
+  ++reads_;
+}
+
+ReadComparison ReadTally::result() const {
+  if (reads_ < 2) throw std::invalid_argument("a comparison needs two reads or more");
+  ReadComparison out;
+  out.vote = first_;
+  out.unstable = cells_;
+  std::sort(out.unstable.begin(), out.unstable.end(),
+            [](const UnstableCell& a, const UnstableCell& b) { return a.address < b.address; });
+  for (UnstableCell& cell : out.unstable) {
+    std::array<uint32_t, 8> ones{};
+    for (const SeenValue& s : cell.seen)
+      for (unsigned bit = 0; bit < 8; ++bit) ones[bit] += ((s.value >> bit) & 1u) * s.reads;
     uint8_t vote = 0;
     for (unsigned bit = 0; bit < 8; ++bit) {
       const auto mask = static_cast<uint8_t>(1u << bit);
-      if (2 * ones[bit] > count) vote = static_cast<uint8_t>(vote | mask);
-      if (2 * ones[bit] == count) cell.tied = static_cast<uint8_t>(cell.tied | mask);
+      if (2 * ones[bit] > reads_) vote = static_cast<uint8_t>(vote | mask);
+      if (2 * ones[bit] == reads_) cell.tied = static_cast<uint8_t>(cell.tied | mask);
     }
-    out.vote[address] = vote;
-    out.unstable.push_back(std::move(cell));
+    out.vote[cell.address] = vote;
   }
   return out;
+}
+
+ReadComparison compare_reads(std::span<const std::vector<uint8_t>> reads) {
+  if (reads.size() < 2) throw std::invalid_argument("a comparison needs two reads or more");
+  ReadTally tally;
+  for (const auto& read : reads) tally.add(read);
+  return tally.result();
 }
 
 std::string data_lines(uint8_t bits) {

@@ -29,6 +29,24 @@ struct ReadComparison {
   std::vector<uint8_t> vote;           // the part as the majority of the reads gives each bit
 };
 
+// Reads of one part taken one at a time, so that many reads cost the memory of one: the first
+// read is kept, and for each cell that has not read the same every time, what was seen there.
+class ReadTally {
+ public:
+  // Every read after the first must be as long as it; another length throws
+  // std::invalid_argument.
+  void add(std::span<const uint8_t> read);
+  uint32_t reads() const { return reads_; }
+  // Needs two reads or more (std::invalid_argument otherwise).
+  ReadComparison result() const;
+
+ private:
+  std::vector<uint8_t> first_;
+  std::vector<int32_t> index_;  // each cell's place in cells_, -1 while it has read alike
+  std::vector<UnstableCell> cells_;
+  uint32_t reads_ = 0;
+};
+
 // `reads` are two or more reads of one part from address 0, all of one length; anything else
 // throws std::invalid_argument.
 ReadComparison compare_reads(std::span<const std::vector<uint8_t>> reads);

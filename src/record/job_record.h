@@ -257,7 +257,13 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::optional<JobRecord> last_;
   std::optional<ImageNote> operation_image_, run_image_;
   bool holding_ = false;
-  std::vector<JobRecord> held_;
+  // A held record keeps its map as runs of one state: a command that reads a part a hundred
+  // times holds a hundred maps, most of them one run long.
+  struct HeldRecord {
+    JobRecord record;
+    std::vector<std::pair<uint32_t, CellState>> cell_runs;
+  };
+  std::vector<HeldRecord> held_;
   uint32_t sequence_ = 0;
   std::optional<uint32_t> part_;
   std::string layout_;

@@ -101,7 +101,14 @@ void JobRecorder::operation_ends() {
   unstable_.reset();
   last_ = std::move(r);
   if (holding_) {
-    held_.push_back(*last_);
+    HeldRecord& held = held_.emplace_back();
+    held.record = *last_;
+    for (const CellState cell : held.record.cells) {
+      if (held.cell_runs.empty() || held.cell_runs.back().second != cell)
+        held.cell_runs.emplace_back(0, cell);
+      ++held.cell_runs.back().first;
+    }
+    std::vector<CellState>().swap(held.record.cells);
     return;
   }
   for (const Sink& sink : sinks_) sink(*last_);
@@ -114,9 +121,13 @@ void JobRecorder::hold() { holding_ = true; }
 
 void JobRecorder::release(const std::optional<ImageNote>& image) {
   holding_ = false;
-  for (JobRecord& r : held_) {
+  for (HeldRecord& held : held_) {
+    JobRecord& r = held.record;
+    for (const auto& [length, cell] : held.cell_runs) r.cells.insert(r.cells.end(), length, cell);
+    std::vector<std::pair<uint32_t, CellState>>().swap(held.cell_runs);
     if (image) r.image = image;
     for (const Sink& sink : sinks_) sink(r);
+    std::vector<CellState>().swap(r.cells);
   }
   held_.clear();
 }
