@@ -41,6 +41,7 @@ void write_text_in_row(Pc& pc, std::string_view text) {
 }
 
 void PRINT_ADDR(Program& prog) {
+  if (!prog.pc.screen_seen) return;
   put_digits(prog.P, 20, prog.P.ROM_DATA, 2);
   put_digits(prog.P, 29, prog.P.RAM_DATA, 2);
   put_digits(prog.P, 10, prog.P.ADDR_CNT, 4);

@@ -50,6 +50,10 @@ struct Pc {
   // Told where each menu operation begins and ends; none when nobody keeps a record.
   OperationObserver* operations = nullptr;
 
+  // False where nobody looks at the screen (a shell command, which tells its progress from the
+  // passes' own events): the status line is then not drawn.
+  bool screen_seen = true;
+
   // DOS keeps the scan code of an extended key for the next character read.
   std::optional<uint8_t> dos_pending_scan;
 };

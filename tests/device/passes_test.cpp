@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "device/programming.h"
 #include "sim_rig.h"
 
 namespace eprom::testing {
@@ -202,6 +203,42 @@ TEST(Verify, AMatchingPartGivesNoMessage) {
   EXPECT_EQ(count_reads(rig.trace_from(0)), 0x10000u);
   EXPECT_EQ(rig.text(0, 0, 12), "Verifying   ");
   EXPECT_EQ(rig.row(2), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace eprom::testing
+
+namespace eprom::testing {
+namespace {
+
+// A shell command's screen is looked at by nobody: its passes draw no status line, and the card
+// sees exactly what it sees under the menu.
+TEST(Passes, AScreenNobodySeesGetsNoStatusLineAndTheCardTheSameTraffic) {
+  const struct {
+    const char* what;
+    Routine pass;
+    const char* keys;
+  } cases[] = {{"read", EPROM_BUF, " "},
+               {"blank check", BLANK_TEST, " "},
+               {"verify", VER_EPROM_BUF, " "},
+               {"programming", BURN_EPROM, "0000 "}};
+  for (const auto& c : cases) {
+    SimRig seen;
+    SimRig unseen;
+    unseen.pc.screen_seen = false;
+    for (SimRig* rig : {&seen, &unseen}) {
+      select_type(rig->prog, '1');
+      const std::vector<uint8_t> image = pattern(0x2000);
+      rig->insert(c.pass == BURN_EPROM || c.pass == BLANK_TEST ? std::vector<uint8_t>(0x2000, 0xFF)
+                                                               : image);
+      std::copy(image.begin(), image.end(), rig->prog.BUFFER.begin());
+      ASSERT_TRUE(rig->call(c.pass, c.keys)) << c.what;
+    }
+    EXPECT_EQ(seen.card_trace(0), unseen.card_trace(0)) << c.what;
+    EXPECT_EQ(seen.prog.BUFFER, unseen.prog.BUFFER) << c.what;
+    EXPECT_NE(seen.row(0).find("ADDR:"), std::string::npos) << c.what;
+    EXPECT_EQ(unseen.row(0).find("ADDR:"), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -327,6 +327,8 @@ int run_checked_command(const Options& given) {
   SilentBell bell;
   bindings.sound_speaker_on(bell);
   Pc pc(keyboard, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(), bell);
+  // The fixture's instructions are read off the screen; no other command's screen is looked at.
+  pc.screen_seen = type != nullptr && type->rom_size == kSizeMc68701;
   auto prog = std::make_unique<Program>(pc);
   bindings.start_record(*prog);
   if (image) bindings.recorder().run_image(read_image_note(*image, job.operands.at(0)));
