@@ -37,8 +37,10 @@ void set_bufsize(Program& prog, uint32_t bytes) {
 // A pass over a range that starts above 0 goes on from the range's first address, put out
 // after the reset as the programming pass puts out its START_ADDR; the buffer's first byte is
 // that address's.
-void begin_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), std::size_t step,
-                uint32_t first_address = 0) {
+using Pass = PassOutcome (*)(Program&);
+
+PassOutcome begin_pass(JobContext& ctx, Operation operation, Pass pass, std::size_t step,
+                       uint32_t first_address = 0) {
   if (ctx.progress != nullptr) ctx.progress->step(step);
   ctx.prog.P.at_mismatch = AtMismatch::kGoOn;
   ctx.records.begins(operation_key(operation));
@@ -47,13 +49,27 @@ void begin_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), st
     ctx.prog.P.ADDR_CNT = static_cast<uint16_t>(first_address);
     DMP_ADDR(ctx.prog);
   }
-  pass(ctx.prog);
+  return pass(ctx.prog);
 }
 
-JobRecord run_pass(JobContext& ctx, Operation operation, void (*pass)(Program&), std::size_t step,
-                   uint32_t first_address = 0) {
-  begin_pass(ctx, operation, pass, step, first_address);
-  return ctx.records.ends();
+// A pass as a step of a command: how it ended, and what the record makes of it.
+struct PassRun {
+  PassOutcome outcome;
+  JobRecord record;
+};
+
+PassRun run_pass(JobContext& ctx, Operation operation, Pass pass, std::size_t step,
+                 uint32_t first_address = 0) {
+  PassRun run;
+  run.outcome = begin_pass(ctx, operation, pass, step, first_address);
+  run.record = ctx.records.ends();
+  return run;
+}
+
+// The listing leaves its end where the menu's sequence looks for it.
+PassOutcome listing(Program& prog) {
+  listing_pass(prog);
+  return prog.P.outcome;
 }
 
 std::string what_was_done(const char* verb, const EpromType& type, const JobRecord& record,
@@ -87,9 +103,9 @@ void report_mismatch(JobResult& result, const std::string& head, const PassOutco
 // A pass's end that is not a mismatch or a programming failure; false when it went well. A
 // character the printer refused where the listing does not look (a heading, the character
 // column) is lost all the same: the record saw it.
-bool report_fault(JobResult& result, const std::string& head, const Program& prog,
+bool report_fault(JobResult& result, const std::string& head, const PassOutcome& ended,
                   const JobRecord& record) {
-  Outcome outcome = prog.P.outcome.outcome;
+  Outcome outcome = ended.outcome;
   if (outcome == Outcome::kOk && record.printer) outcome = Outcome::kPrinterNotOnLine;
   switch (outcome) {
     case Outcome::kOk: return false;
@@ -122,21 +138,22 @@ void plan_progress(JobContext& ctx, const std::vector<ProgressStep>& steps) {
   if (ctx.progress != nullptr) ctx.progress->plan(steps);
 }
 
-JobRecord read_part(JobContext& ctx, PartRange range, std::size_t step) {
+PassRun read_part(JobContext& ctx, PartRange range, std::size_t step) {
   set_bufsize(ctx.prog, range.count);
   return run_pass(ctx, Operation::kEpromToBuf, read_pass, step, range.start);
 }
 
 // The menu's verify of `expected` (indexed by the part's addresses) over the range.
-JobRecord verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, PartRange range,
-                      std::size_t step) {
+PassRun verify_part(JobContext& ctx, const std::vector<uint8_t>& expected, PartRange range,
+                    std::size_t step) {
   std::copy_n(expected.begin() + range.start, range.count, ctx.prog.BUFFER.begin());
   set_bufsize(ctx.prog, range.count);
   return run_pass(ctx, Operation::kVerify, verify_pass, step, range.start);
 }
 
-void finish(JobContext& ctx) {
-  if (ctx.progress != nullptr) ctx.progress->finished();
+// The command's last step has ended as `last` says.
+void finish(JobContext& ctx, Outcome last) {
+  if (ctx.progress != nullptr) ctx.progress->finished(last);
 }
 
 }  // namespace
@@ -146,10 +163,10 @@ JobResult job_read(JobContext& ctx, const EpromType& type, std::optional<PartRan
   take_type(ctx.prog, type);
   const PartRange cells = range.value_or(whole(type));
   plan_progress(ctx, {reading_step("reading", "read", cells)});
-  const JobRecord record = read_part(ctx, cells, 0);
+  const auto [outcome, record] = read_part(ctx, cells, 0);
   result.records.push_back(record);
-  finish(ctx);
-  if (report_fault(result, "read " + type_name(type) + ": ", ctx.prog, record)) return result;
+  finish(ctx, outcome.outcome);
+  if (report_fault(result, "read " + type_name(type) + ": ", outcome, record)) return result;
   result.part.assign(ctx.prog.BUFFER.begin(), ctx.prog.BUFFER.begin() + cells.count);
   // What the notes make of a whole part (blank, halves that repeat) a part of it cannot tell.
   result.report.push_back(range ? what_was_done("read", type, record, true) + ": ok"
@@ -179,24 +196,25 @@ JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads
   const std::string head = "read " + type_name(type) + ": ";
   ReadTally tally;
   ReadComparison comparison;
+  PassOutcome outcome;
   JobRecord record;
   plan_progress(ctx,
                 std::vector<ProgressStep>(reads, reading_step("reading", "read", whole(type))));
   for (uint32_t n = 0; n < reads; ++n) {
     set_bufsize(prog, type.size);
-    begin_pass(ctx, Operation::kEpromToBuf, read_pass, n);
+    outcome = begin_pass(ctx, Operation::kEpromToBuf, read_pass, n);
     tally.add(std::span<const uint8_t>(prog.BUFFER.data(), type.size));
     // The last read's record carries the comparison, so it is made before that step ends.
-    if (n + 1 == reads && prog.P.outcome.outcome == Outcome::kOk) {
+    if (n + 1 == reads && outcome.outcome == Outcome::kOk) {
       comparison = tally.result();
       ctx.records.note_unstable(reads, unstable_marks(comparison.unstable));
     }
     record = ctx.records.ends();
     result.records.push_back(record);
-    if (prog.P.outcome.outcome != Outcome::kOk || record.printer) break;
+    if (outcome.outcome != Outcome::kOk || record.printer) break;
   }
-  finish(ctx);
-  if (report_fault(result, head, prog, record)) return result;
+  finish(ctx, outcome.outcome);
+  if (report_fault(result, head, outcome, record)) return result;
   const std::string times = std::to_string(reads) + " reads";
   if (comparison.unstable.empty()) {
     // Every read gave what the last one left in the buffer.
@@ -222,15 +240,16 @@ namespace {
 
 // The verify pass's end, over the whole image or a range: the cells that differ, a fault, or ok.
 void verdict_of_verify(JobResult& result, JobContext& ctx, const EpromType& type,
-                       const Image& image, const JobRecord& record) {
+                       const Image& image, const PassRun& verify) {
+  const auto& [outcome, record] = verify;
   result.records.push_back(record);
-  finish(ctx);
+  finish(ctx, outcome.outcome);
   const std::string head = "verify " + type_name(type) + " with " + image.source + ": ";
-  if (ctx.prog.P.outcome.outcome == Outcome::kMismatch) {
-    report_mismatch(result, head, ctx.prog.P.outcome, record, "image");
+  if (outcome.outcome == Outcome::kMismatch) {
+    report_mismatch(result, head, outcome, record, "image");
     return;
   }
-  if (report_fault(result, head, ctx.prog, record)) return;
+  if (report_fault(result, head, outcome, record)) return;
   result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
 }
 
@@ -250,9 +269,9 @@ JobResult verify_range(JobContext& ctx, const EpromType& type, const Image& imag
   steps.push_back(reading_step("verifying", "verified", range));
   plan_progress(ctx, steps);
   if (read_first) {
-    const JobRecord read = read_part(ctx, range, 0);
+    const auto [outcome, read] = read_part(ctx, range, 0);
     result.records.push_back(read);
-    if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
+    if (report_fault(result, "verify " + type_name(type) + ": ", outcome, read)) return result;
     result.report.push_back(what_was_done("read", type, read, true) +
                             ": ok\nfor the cells the image leaves out");
     for (uint32_t i = 0; i < range.count; ++i) {
@@ -282,9 +301,9 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
   if (read_first) {
     // Cells the image leaves out are compared with what the part holds there: the verify
     // pass always starts at address 0.
-    const JobRecord read = read_part(ctx, whole(type), 0);
+    const auto [outcome, read] = read_part(ctx, whole(type), 0);
     result.records.push_back(read);
-    if (report_fault(result, "verify " + type_name(type) + ": ", prog, read)) return result;
+    if (report_fault(result, "verify " + type_name(type) + ": ", outcome, read)) return result;
     result.report.push_back(read_verdict(type, read, "for the cells the image leaves out"));
     for (uint32_t a = 0; a < end; ++a)
       if (!image.present[a]) expected[a] = prog.BUFFER[a];
@@ -301,15 +320,15 @@ JobResult job_blank(JobContext& ctx, const EpromType& type, std::optional<PartRa
   const PartRange cells = range.value_or(whole(type));
   set_bufsize(prog, cells.count);
   plan_progress(ctx, {reading_step("blank check", "checked", cells)});
-  const JobRecord record = run_pass(ctx, Operation::kBlkTest, blank_pass, 0, cells.start);
+  const auto [outcome, record] = run_pass(ctx, Operation::kBlkTest, blank_pass, 0, cells.start);
   result.records.push_back(record);
-  finish(ctx);
+  finish(ctx, outcome.outcome);
   const std::string head = "blank " + type_name(type) + ": ";
-  if (prog.P.outcome.outcome == Outcome::kMismatch) {
-    report_mismatch(result, head + "not blank: ", prog.P.outcome, record, "blank");
+  if (outcome.outcome == Outcome::kMismatch) {
+    report_mismatch(result, head + "not blank: ", outcome, record, "blank");
     return result;
   }
-  if (report_fault(result, head, prog, record)) return result;
+  if (report_fault(result, head, outcome, record)) return result;
   result.report.push_back(what_was_done("blank", type, record, false) + ": ok");
   return result;
 }
@@ -320,10 +339,10 @@ JobResult job_list(JobContext& ctx, const EpromType& type, std::optional<PartRan
   const PartRange cells = range.value_or(whole(type));
   set_bufsize(ctx.prog, cells.count);
   plan_progress(ctx, {reading_step("listing", "listed", cells)});
-  const JobRecord record = run_pass(ctx, Operation::kHardCopy, listing_pass, 0, cells.start);
+  const auto [outcome, record] = run_pass(ctx, Operation::kHardCopy, listing, 0, cells.start);
   result.records.push_back(record);
-  finish(ctx);
-  if (report_fault(result, "list " + type_name(type) + ": ", ctx.prog, record)) return result;
+  finish(ctx, outcome.outcome);
+  if (report_fault(result, "list " + type_name(type) + ": ", outcome, record)) return result;
   result.report.push_back(what_was_done("list", type, record, false) + ", to the printer: ok");
   return result;
 }
@@ -341,7 +360,7 @@ JobResult job_checksum(JobContext& ctx, const Image& image) {
   sum_block(prog);
   const JobRecord record = ctx.records.ends();
   result.records.push_back(record);
-  finish(ctx);
+  finish(ctx, Outcome::kOk);
   // The byte the menu shows is the one the sum leaves in ADDR_CNT; the CRC-32 and the sum
   // cover the image's data, not the buffer's BUFSIZE bytes from 0 that the record's do.
   const ImageSums sums = image_sums(image, static_cast<uint8_t>(prog.P.ADDR_CNT & 0xFF));
@@ -362,13 +381,13 @@ JobResult program_fixture(JobContext& ctx, const Image& image) {
   set_bufsize(prog, bytes);
   plan_progress(ctx, {reading_step("to the fixture", "sent", {0, bytes})});
   if (ctx.progress != nullptr) ctx.progress->step(0);
-  prog.P.outcome = {};
   ctx.records.begins(operation_key(Operation::kBurnBufEprom));
+  // The fixture's own run tells its outcome by its lights; the program only sends the buffer.
   program_mc68701(prog);
   const JobRecord record = ctx.records.ends();
   result.records.push_back(record);
-  finish(ctx);
-  if (report_fault(result, "program MC68701: ", prog, record)) return result;
+  finish(ctx, Outcome::kOk);
+  if (report_fault(result, "program MC68701: ", PassOutcome{}, record)) return result;
   result.report.push_back("program MC68701: " + range_text(0, bytes) +
                           " to the fixture\nits lights tell the outcome");
   return result;
@@ -431,14 +450,14 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   const ProgressStep verify_step = reading_step("verifying", "verified", {0, end});
   if (choices.verify) steps.push_back(verify_step);
   plan_progress(ctx, steps);
-  const JobRecord read = read_part(ctx, whole(type), 0);
+  const auto [read_outcome, read] = read_part(ctx, whole(type), 0);
   result.records.push_back(read);
-  if (report_fault(result, head, prog, read)) return result;
+  if (report_fault(result, head, read_outcome, read)) return result;
   result.report.push_back(read_verdict(type, read, nullptr));
   const std::vector<uint8_t> part(prog.BUFFER.begin(), prog.BUFFER.begin() + type.size);
   const ProgramPlan plan = plan_programming(image, part, choices.all);
   if (plan.needs_erasing != 0) {
-    finish(ctx);
+    finish(ctx, read_outcome.outcome);
     result.errors.push_back(head + needs_erasing_text(plan));
     result.status = kStatusPartFailed;
     result.needs_erasing = plan.needs_erasing;
@@ -446,7 +465,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   }
   if (choices.before_first_pulse)
     if (const std::string why = choices.before_first_pulse(); !why.empty()) {
-      finish(ctx);
+      finish(ctx, read_outcome.outcome);
       result.errors.push_back(head + why + "; nothing pulsed");
       result.status = kStatusNotDone;
       return result;
@@ -455,7 +474,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   if (plan.runs.empty()) {
     // The read has compared every cell of the image: there is nothing to pulse or verify.
     plan_progress(ctx, steps);
-    finish(ctx);
+    finish(ctx, read_outcome.outcome);
     result.report.push_back(head + "the part holds the image already: nothing pulsed\n" +
                             image_text(image) + ": ok");
     return result;
@@ -473,17 +492,17 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     std::copy_n(image.bytes.begin() + run.start, run.length, prog.BUFFER.begin());
     set_bufsize(prog, run.length);
     prog.P.START_ADDR = static_cast<uint16_t>(run.start);
-    const JobRecord record = run_pass(ctx, Operation::kBurnBufEprom, program_pass, step++);
+    const auto [outcome, record] = run_pass(ctx, Operation::kBurnBufEprom, program_pass, step++);
     result.records.push_back(record);
     seconds += record.wall_seconds;
     if (record.pulses) add_pulses(pulses, *record.pulses);
-    if (prog.P.outcome.outcome == Outcome::kFailed) {
-      finish(ctx);
-      result.errors.push_back(head + failure_text(prog.P.outcome.failure));
+    if (outcome.outcome == Outcome::kFailed) {
+      finish(ctx, outcome.outcome);
+      result.errors.push_back(head + failure_text(outcome.failure));
       result.status = kStatusPartFailed;
       return result;
     }
-    if (report_fault(result, head, prog, record)) return result;
+    if (report_fault(result, head, outcome, record)) return result;
   }
   result.report.push_back(head + programmed_text(prog, image, plan, pulses, seconds));
 
@@ -491,18 +510,18 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     std::vector<uint8_t> expected = part;
     for (uint32_t a = 0; a < end; ++a)
       if (image.present[a]) expected[a] = image.bytes[a];
-    const JobRecord record = verify_part(ctx, expected, {0, end}, step);
+    const auto [outcome, record] = verify_part(ctx, expected, {0, end}, step);
     result.records.push_back(record);
     const std::string vhead = "verify " + type_name(type) + ": ";
-    if (prog.P.outcome.outcome == Outcome::kMismatch) {
-      finish(ctx);
-      report_mismatch(result, vhead, prog.P.outcome, record, "image");
+    if (outcome.outcome == Outcome::kMismatch) {
+      finish(ctx, outcome.outcome);
+      report_mismatch(result, vhead, outcome, record, "image");
       return result;
     }
-    if (report_fault(result, vhead, prog, record)) return result;
+    if (report_fault(result, vhead, outcome, record)) return result;
     result.report.push_back(what_was_done("verify", type, record, true) + ": ok");
   }
-  finish(ctx);
+  finish(ctx, Outcome::kOk);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/outcome.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -44,7 +45,8 @@ class ProgressObserver {
   // their places.
   virtual void plan(const std::vector<ProgressStep>& steps) = 0;
   virtual void step(std::size_t index) = 0;  // the step at `index` of the plan begins
-  virtual void finished() = 0;
+  // The command's work has ended; `last` is how its last step ended.
+  virtual void finished(Outcome last) = 0;
 };
 
 }  // namespace eprom

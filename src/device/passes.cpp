@@ -95,8 +95,7 @@ bool mismatch_stop(Program& prog, std::string_view message) {
 }
 
 // The byte at ADDR_CNT failed the test: it goes into the outcome.
-void note_mismatch(Program& prog, const PassKind& kind) {
-  PassOutcome& outcome = prog.P.outcome;
+void note_mismatch(const Program& prog, const PassKind& kind, PassOutcome& outcome) {
   const MismatchCell cell{prog.P.ADDR_CNT, prog.P.ROM_DATA,
                           kind.against_buffer ? prog.P.RAM_DATA : kBlank};
   if (outcome.mismatches++ == 0) outcome.first = cell;
@@ -104,8 +103,8 @@ void note_mismatch(Program& prog, const PassKind& kind) {
   outcome.outcome = Outcome::kMismatch;
 }
 
-void run_pass(Program& prog, const PassKind& kind) {
-  prog.P.outcome = {};
+PassOutcome run_pass(Program& prog, const PassKind& kind) {
+  PassOutcome outcome;
   kind.heading(prog);
   prog.pc.ports.out(CONTROL_PORT, kind.control_before_loop);
   uint32_t remaining = byte_count(prog.P.BUFSIZE);
@@ -113,7 +112,7 @@ void run_pass(Program& prog, const PassKind& kind) {
     kind.read_cycle(prog);
     bool last = false;
     if (!kind.test(prog, index)) {
-      note_mismatch(prog, kind);
+      note_mismatch(prog, kind, outcome);
       if (prog.P.at_mismatch == AtMismatch::kAsk)
         last = !mismatch_stop(prog, kind.mismatch_message);
     }
@@ -124,26 +123,27 @@ void run_pass(Program& prog, const PassKind& kind) {
     if (last) break;
   }
   INIT_ROM(prog);
+  return outcome;
 }
 
 }  // namespace
 
-void read_pass(Program& prog) { run_pass(prog, kRead); }
+PassOutcome read_pass(Program& prog) { return run_pass(prog, kRead); }
 
-void blank_pass(Program& prog) { run_pass(prog, kBlankCheck); }
+PassOutcome blank_pass(Program& prog) { return run_pass(prog, kBlankCheck); }
 
-void verify_pass(Program& prog) { run_pass(prog, kVerify); }
+PassOutcome verify_pass(Program& prog) { return run_pass(prog, kVerify); }
 
 void EPROM_BUF(Program& prog) {
-  if (part_installed(prog)) read_pass(prog);
+  if (part_installed(prog)) prog.P.outcome = read_pass(prog);
 }
 
 void BLANK_TEST(Program& prog) {
-  if (part_installed(prog)) blank_pass(prog);
+  if (part_installed(prog)) prog.P.outcome = blank_pass(prog);
 }
 
 void VER_EPROM_BUF(Program& prog) {
-  if (part_installed(prog)) verify_pass(prog);
+  if (part_installed(prog)) prog.P.outcome = verify_pass(prog);
 }
 
 }  // namespace eprom

@@ -2,7 +2,8 @@
 // The three reading passes: copy the EPROM into the buffer, blank check, verify. They share
 // one skeleton: install prompt, heading, one read cycle per byte from address 0, the status
 // line every 256 addresses, and a stop with a prompt at each byte that fails the pass's test
-// (or, with PARMS' at_mismatch kGoOn, no stop). Each leaves its end in PARMS' outcome.
+// (or, with PARMS' at_mismatch kGoOn, no stop). A pass gives how it ended; the menu's routines
+// leave that in PARMS' outcome for the menu's sequences.
 
 #include <string_view>
 
@@ -25,8 +26,8 @@ void VER_EPROM_BUF(Program& prog);
 
 // The passes alone, on an idle card with the part in the socket (as the install prompt leaves
 // them): from the heading to the card's reset at the end.
-void read_pass(Program& prog);
-void blank_pass(Program& prog);
-void verify_pass(Program& prog);
+PassOutcome read_pass(Program& prog);
+PassOutcome blank_pass(Program& prog);
+PassOutcome verify_pass(Program& prog);
 
 }  // namespace eprom

@@ -60,8 +60,8 @@ void failure_stop(Program& prog) {
 }
 
 // Pulses the current byte until it reads back right; false after the last failed attempt,
-// with the outcome kFailed.
-bool program_byte(Program& prog) {
+// with `outcome` kFailed.
+bool program_byte(Program& prog, PassOutcome& outcome) {
   PARMS& P = prog.P;
   PortBus& ports = prog.pc.ports;
   P.ERROR_CNT = 0;
@@ -76,8 +76,8 @@ bool program_byte(Program& prog) {
     const uint8_t read_back = ports.in(DATA_IN_PORT);
     if (read_back == P.RAM_DATA) return true;
     if (++P.ERROR_CNT >= kMaxAttempts) {
-      P.outcome = ended(Outcome::kFailed);
-      P.outcome.failure = {P.ADDR_CNT, P.RAM_DATA, read_back};
+      outcome = ended(Outcome::kFailed);
+      outcome.failure = {P.ADDR_CNT, P.RAM_DATA, read_back};
       return false;
     }
   }
@@ -85,10 +85,10 @@ bool program_byte(Program& prog) {
 
 }  // namespace
 
-void program_pass(Program& prog) {
+PassOutcome program_pass(Program& prog) {
   PARMS& P = prog.P;
   Pc& pc = prog.pc;
-  P.outcome = {};
+  PassOutcome outcome;
   CLR_SCRN(pc);
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MSG10);
@@ -99,11 +99,12 @@ void program_pass(Program& prog) {
   for (uint32_t index = 0; index < count; ++index) {
     P.RAM_DATA = prog.BUFFER[index];
     pc.ports.out(DATA_OUT_PORT, P.RAM_DATA);
-    if (!program_byte(prog)) break;
+    if (!program_byte(prog, outcome)) break;
     INC_ADDR_CNT(prog);
     DMP_ADDR(prog);
   }
   INIT_ROM(prog);
+  return outcome;
 }
 
 void CHNG(uint16_t& address, uint8_t ch) {
@@ -144,7 +145,7 @@ void BURN_EPROM(Program& prog) {
     return;
   }
   if (!enter_start_address(prog) || !part_installed(prog)) return;
-  program_pass(prog);
+  prog.P.outcome = program_pass(prog);
   if (prog.P.outcome.outcome == Outcome::kFailed) failure_stop(prog);
 }
 

@@ -26,9 +26,9 @@ void BURN_EPROM(Program& prog);
 // false on Esc, with the outcome kAbandoned.
 bool enter_start_address(Program& prog);
 // The pass alone, on an idle card with the part in the socket (as the install prompt leaves
-// them): BUFSIZE bytes of the buffer from START_ADDR on. Ends with the card reset and the
-// outcome kOk, or kFailed with the byte given up; the bytes after it are not programmed.
-void program_pass(Program& prog);
+// them): BUFSIZE bytes of the buffer from START_ADDR on. Ends with the card reset and gives
+// kOk, or kFailed with the byte given up; the bytes after it are not programmed.
+PassOutcome program_pass(Program& prog);
 
 // Shifts the address being built left by four bits and puts the value of one typed character
 // into the low four: 0-9, A-F and a-f give their hex values; nothing is refused.

@@ -1,5 +1,5 @@
 // The passes called without their prompts, as the shell's commands call them: no key is read,
-// and each leaves how it ended in PARMS' outcome for its caller.
+// and each gives its caller how it ended, leaving PARMS' outcome to the menu's routines.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,12 @@ namespace eprom::testing {
 namespace {
 
 using Routine = void (*)(Program&);
+using Pass = PassOutcome (*)(Program&);
 
 struct OutcomeCase {
   const char* name;
   const char* chip;
-  Routine pass;
+  Pass pass;
   std::vector<std::pair<uint16_t, uint8_t>> part_faults;  // cells that differ from the buffer
   Outcome outcome;
   uint32_t mismatches;
@@ -49,14 +50,15 @@ TEST_P(PassOutcomes, TheCallerReadsHowThePassEndedWithoutAKeyRead) {
     rig.prog.P.BUFSIZE = 0x10;
   }
 
+  PassOutcome got;
   ASSERT_TRUE(rig.call(
-      [&c](Program& prog) {
+      [&c, &got](Program& prog) {
         INIT_ROM(prog);
-        c.pass(prog);
+        got = c.pass(prog);
       },
       ""))
       << "the pass asked for a key";
-  const PassOutcome& got = rig.prog.P.outcome;
+  EXPECT_EQ(rig.prog.P.outcome.outcome, Outcome::kFileError) << "the pass left PARMS alone";
   EXPECT_EQ(got.outcome, c.outcome);
   EXPECT_EQ(got.mismatches, c.mismatches);
   if (c.mismatches > 0) {
@@ -132,8 +134,7 @@ TEST(PassOutcomes, EscAtAPromptAbandonsAndTheNextPassStartsAfresh) {
     ASSERT_TRUE(rig.call(routine, keys));
     EXPECT_EQ(rig.prog.P.outcome.outcome, Outcome::kAbandoned) << keys;
     INIT_ROM(rig.prog);
-    read_pass(rig.prog);
-    EXPECT_EQ(rig.prog.P.outcome.outcome, Outcome::kOk);
+    EXPECT_EQ(read_pass(rig.prog).outcome, Outcome::kOk);
   }
 }
 

@@ -186,7 +186,7 @@ TEST(ProgressBar, DrawsAtSettlingWaitsAtMostTenTimesASecond) {
   EXPECT_NE(drawn.find(" left"), std::string::npos) << drawn;
   for (int i = 0; i < 1000; ++i) played.progress.wait(0x10);
   EXPECT_EQ(out.text().size(), reads.size() + drawn.size()) << "not again within 0.1 s";
-  played.progress.finished();
+  played.progress.finished(Outcome::kOk);
   EXPECT_EQ(out.text().substr(reads.size() + drawn.size()), "\r\033[K") << "cleared at the end";
 }
 
@@ -195,7 +195,7 @@ TEST(ProgressBar, NothingInTheFirstTenthOfASecond) {
   ProgressBar bar(out.file);
   Played played({reading(0x100)}, &bar);
   played.run(0, 0, 0x100);  // 0.04 s
-  played.progress.finished();
+  played.progress.finished(Outcome::kOk);
   EXPECT_EQ(out.text(), "");
 }
 

@@ -46,9 +46,9 @@ void JobProgress::step(std::size_t index) {
   if (view_ != nullptr && index < steps_.size()) view_->begins(report_at(now));
 }
 
-void JobProgress::finished() {
+void JobProgress::finished(Outcome last) {
   if (!current_ || finished_) return;
-  complete_ = ran_to_its_end(prog_.P.outcome.outcome);
+  complete_ = ran_to_its_end(last);
   finished_ = true;
   if (view_ != nullptr) view_->ends(report());
 }

@@ -54,7 +54,7 @@ class JobProgress final : public ProgressObserver {
 
   void plan(const std::vector<ProgressStep>& steps) override;
   void step(std::size_t index) override;
-  void finished() override;
+  void finished(Outcome last) override;
   // A signal ends the command: the view is told where it stopped.
   void stopped();
   // From the clock, before each counted wait.
