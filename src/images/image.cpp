@@ -1,7 +1,5 @@
 #include "images/image.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace eprom {
@@ -19,32 +17,21 @@ const char* format_name(ImageFormat format) {
   return "raw";
 }
 
-uint32_t Image::cells() const {
-  // Each byte is 0 or 1: the bits of eight of them count eight cells.
-  uint32_t count = 0;
-  std::size_t at = 0;
-  for (; at + sizeof(uint64_t) <= present.size(); at += sizeof(uint64_t)) {
+void Image::give(uint32_t at, uint32_t n) {
+  if (n == 0) return;
+  uint8_t* cell = present.data() + at;
+  // Each byte is 0 or 1: multiplied by 0x0101..01, the top byte of a word sums its eight.
+  uint32_t given = 0;
+  uint32_t i = 0;
+  for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
     uint64_t word = 0;
-    std::memcpy(&word, present.data() + at, sizeof word);
-    count += static_cast<uint32_t>(std::popcount(word));
+    std::memcpy(&word, cell + i, sizeof word);
+    given += static_cast<uint32_t>((word * 0x0101010101010101ULL) >> 56);
   }
-  for (; at < present.size(); ++at) count += present[at];
-  return count;
-}
-
-uint32_t Image::first() const {
-  const auto it = std::find(present.begin(), present.end(), 1);
-  return it == present.end() ? 0 : static_cast<uint32_t>(it - present.begin());
-}
-
-uint32_t Image::end() const {
-  const auto it = std::find(present.rbegin(), present.rend(), 1);
-  return static_cast<uint32_t>(present.rend() - it);
-}
-
-bool Image::whole_from_zero() const {
-  const uint32_t last = end();
-  return std::find(present.begin(), present.begin() + last, 0) == present.begin() + last;
+  for (; i < n; ++i) given += cell[i];
+  std::memset(cell, 1, n);
+  cells_ += n - given;
+  widen(at, n);
 }
 
 }  // namespace eprom

@@ -85,7 +85,7 @@ void read_raw(TextReader& in, const std::string& skipped, uint64_t passed, Image
       const auto n = static_cast<std::ptrdiff_t>(std::min<uint64_t>(run.size(), room - length));
       const auto at = static_cast<std::ptrdiff_t>(rules.start + length);
       std::memcpy(image.bytes.data() + at, run.data(), static_cast<std::size_t>(n));
-      std::fill(image.present.begin() + at, image.present.begin() + at + n, uint8_t{1});
+      image.give(static_cast<uint32_t>(at), static_cast<uint32_t>(n));
     }
     length += run_length;
   };

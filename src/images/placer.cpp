@@ -9,7 +9,14 @@
 namespace eprom {
 
 Placer::Placer(Image& image, const std::string& name, const ImageReadRules& rules)
-    : image_(image), name_(name), rules_(rules), line_of_(rules.capacity, 0) {}
+    : image_(image), name_(name), rules_(rules) {}
+
+std::size_t Placer::line_of(uint32_t a) const {
+  // The latest record over the cell: a repeat of the same value takes the cell as its own.
+  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it)
+    if (a >= it->at && a - it->at < it->n) return it->line;
+  return 0;
+}
 
 void Placer::put(std::size_t line, uint64_t address, const uint8_t* data, std::size_t n) {
   if (n == 0) return;
@@ -38,11 +45,11 @@ void Placer::put(std::size_t line, uint64_t address, const uint8_t* data, std::s
       const uint32_t a = at + static_cast<uint32_t>(i);
       refuse_line(name_, line,
                   "a second value for " + hex_number(a, 4) + " (line " +
-                      std::to_string(line_of_[a]) + " gave another)");
+                      std::to_string(line_of(a)) + " gave another)");
     }
   std::copy_n(data, n, image_.bytes.begin() + at);
-  std::fill_n(image_.present.begin() + at, n, uint8_t{1});
-  std::fill_n(line_of_.begin() + at, n, static_cast<uint32_t>(line));
+  image_.give(at, static_cast<uint32_t>(n));
+  placed_.push_back({at, static_cast<uint32_t>(n), line});
 }
 
 }  // namespace eprom

@@ -22,7 +22,16 @@ class Placer {
   Image& image_;
   const std::string& name_;
   const ImageReadRules& rules_;
-  std::vector<uint32_t> line_of_;  // the line that gave each cell
+  // The records placed, in order, so that a second value can name the line that gave the
+  // first; kept per record rather than per cell, so that reading grows with the file, not the
+  // part.
+  struct Placed {
+    uint32_t at;
+    uint32_t n;
+    std::size_t line;
+  };
+  std::vector<Placed> placed_;
+  std::size_t line_of(uint32_t a) const;
 };
 
 }  // namespace eprom

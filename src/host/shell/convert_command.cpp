@@ -40,8 +40,8 @@ std::string verdict(const Image& image, const ReadOutput& output, ImageFormat fo
                     uint32_t first) {
   const uint32_t count = image.end() - first;
   std::string text = image.source + " to " + output.shown() + ": " + range_text(first, count);
-  uint32_t with_data = 0;
-  for (uint32_t a = first; a < image.end(); ++a) with_data += image.present[a];
+  // `first` is 0 or the image's first cell: every cell the file gave is in the range.
+  const uint32_t with_data = image.cells();
   if (with_data != count) text += " (" + std::to_string(with_data) + " with data, gaps as FF)";
   return text + "\n" + format_name(image.format) + " to " + format_name(format);
 }
