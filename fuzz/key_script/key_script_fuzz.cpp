@@ -32,6 +32,13 @@ const std::map<std::pair<uint8_t, uint8_t>, std::string>& script_texts() {
       const KeyPress key = *named_key(name);
       t[{key.ascii, key.scan}] = std::string("<") + name + ">";
     }
+    for (int c = 0x7E; c > 0x20; --c)
+      if (const auto key = alt_key(static_cast<uint8_t>(c)))
+        t[{key->ascii, key->scan}] = std::string("<Alt-") + static_cast<char>(c) + ">";
+    for (int n = 1; n <= 10; ++n) {
+      const KeyPress key = alt_function_key(n);
+      t[{key.ascii, key.scan}] = "<Alt-F" + std::to_string(n) + ">";
+    }
     for (int c = 255; c >= 0; --c) {
       if (c == '\n' || c == '\r' || c == '<') continue;
       const KeyPress key = key_for_char(static_cast<uint8_t>(c));

@@ -41,10 +41,23 @@ TEST(KeyScript, GivesTheBiosCodesOfEachKey) {
                                    {0x08, 0x0E}}));
 }
 
+TEST(KeyScript, NamesTheAltKeysByTheirBiosCodes) {
+  EXPECT_EQ(parse("<Alt-Q><Alt-x><Alt-M><Alt-1><Alt-0><Alt-=><Alt-F1><Alt-F10>"),
+            (std::vector<KeyPress>{{0x00, 0x10},
+                                   {0x00, 0x2D},
+                                   {0x00, 0x32},
+                                   {0x00, 0x78},
+                                   {0x00, 0x81},
+                                   {0x00, 0x83},
+                                   {0x00, 0x68},
+                                   {0x00, 0x71}}));
+}
+
 TEST(KeyScript, SkipsNewlinesOfEitherKind) { EXPECT_EQ(parse("a\nb\r\nc"), parse("abc")); }
 
 TEST(KeyScript, RefusesUnknownNamesNamingThem) {
-  for (const char* bad : {"<Foo>", "<F11>", "<enter>", "<Up", "<>"}) {
+  for (const char* bad : {"<Foo>", "<F11>", "<F01>", "<F1x>", "<enter>", "<Up", "<>", "<Alt-,>",
+                          "<Alt->", "<Alt-QQ>", "<Alt-F11>", "<Alt-Up>"}) {
     std::vector<KeyPress> keys;
     std::string error;
     EXPECT_FALSE(parse_key_script(bad, keys, error)) << bad;

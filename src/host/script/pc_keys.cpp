@@ -42,7 +42,43 @@ KeyPress key_for_char(uint8_t ch) {
   return KeyPress{ch, 0};  // typed on the numeric pad with Alt held
 }
 
+std::optional<KeyPress> alt_key(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return KeyPress{0x00, kScan[ch]};
+  if (ch >= 'A' && ch <= 'Z') return KeyPress{0x00, kScan[ch]};
+  // The digit row's Alt forms have codes of their own, after the function keys'.
+  if (ch >= '1' && ch <= '9') return KeyPress{0x00, static_cast<uint8_t>(0x78 + ch - '1')};
+  switch (ch) {
+    case '0': return KeyPress{0x00, 0x81};
+    case '-': return KeyPress{0x00, 0x82};
+    case '=': return KeyPress{0x00, 0x83};
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+
+// "F1" to "F10": the number; none for any other name.
+std::optional<int> function_number(std::string_view name) {
+  if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return std::nullopt;
+  int n = 0;
+  for (const char c : name.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (name[1] == '0' || n < 1 || n > 10) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
 std::optional<KeyPress> named_key(std::string_view name) {
+  constexpr std::string_view kAlt = "Alt-";
+  if (name.starts_with(kAlt)) {
+    const std::string_view key = name.substr(kAlt.size());
+    if (const auto n = function_number(key)) return alt_function_key(*n);
+    if (key.size() == 1) return alt_key(static_cast<uint8_t>(key[0]));
+    return std::nullopt;
+  }
   static const std::pair<std::string_view, KeyPress> kNames[] = {
       {"Enter", kKeyEnter},         {"Esc", kKeyEsc},   {"Up", kKeyUp},
       {"Down", kKeyDown},           {"Left", kKeyLeft}, {"Right", kKeyRight},
@@ -52,12 +88,7 @@ std::optional<KeyPress> named_key(std::string_view name) {
   };
   for (const auto& [n, key] : kNames)
     if (n == name) return key;
-  if (name.size() >= 2 && name[0] == 'F') {
-    const std::string digits(name.substr(1));
-    if (digits == "1" || digits == "2" || digits == "3" || digits == "4" || digits == "5" ||
-        digits == "6" || digits == "7" || digits == "8" || digits == "9" || digits == "10")
-      return function_key(std::stoi(digits));
-  }
+  if (const auto n = function_number(name)) return function_key(*n);
   return std::nullopt;
 }
 

@@ -222,25 +222,46 @@ void Terminal::clear_by_curses() {
   output_->forget();
 }
 
-void Terminal::take_key(int status, unsigned value) {
-  if (status == KEY_CODE_YES && value == static_cast<unsigned>(KEY_RESIZE)) {
+void Terminal::take_key(int value) {
+  if (value == KEY_RESIZE) {
+    settle_keys();
     if (!too_small_) clear_by_curses();
     refresh_screen();
     return;
   }
+  decoded_.clear();
+  decoder_.take(value, decoded_);
+  queue_decoded();
+}
+
+void Terminal::settle_keys() {
+  decoded_.clear();
+  decoder_.settle(decoded_);
+  queue_decoded();
+}
+
+void Terminal::queue_decoded() {
   if (too_small_) return;  // keys pressed while nothing can be seen are dropped
-  if (const auto key = pc_key(status == KEY_CODE_YES, value)) {
+  for (const KeyPress& key : decoded_) {
     if (typed_.size() < kTypeAhead)
-      typed_.push_back(*key);
+      typed_.push_back(key);
     else
       beep();  // a full keyboard buffer beeps on the PC too
   }
 }
 
+bool Terminal::read_burst() {
+  // Curses does not wait (its timeout is 0) but for the escape delay after an Esc: it hands
+  // over what it holds, or a resize.
+  bool got = false;
+  for (int value; (value = getch()) != ERR; got = true) take_key(value);
+  settle_keys();
+  return got;
+}
+
 void Terminal::collect_type_ahead() {
   if (wait_for_input(0) == Input::kGone) end_as_hung_up();
-  wint_t value = 0;
-  for (int status; (status = get_wch(&value)) != ERR;) take_key(status, value);
+  read_burst();
 }
 
 KeyPress Terminal::read_key() {
@@ -249,17 +270,11 @@ KeyPress Terminal::read_key() {
     StopSignals::check();
     const Input input = wait_for_input(kPollMs);
     if (input == Input::kGone) end_as_hung_up();
-    // Curses does not wait (its timeout is 0): it hands over what it holds, or a resize.
-    wint_t value = 0;
     errno = 0;
-    const int status = get_wch(&value);
-    if (status == ERR) {
-      // Something to read and curses got nothing: end of file or a read error (EIO), unless a
-      // signal broke the read off.
-      if (input == Input::kReady && errno != EINTR && errno != EAGAIN) end_as_hung_up();
-      continue;
-    }
-    take_key(status, value);
+    // Something to read and curses got nothing: end of file or a read error (EIO), unless a
+    // signal broke the read off.
+    if (!read_burst() && input == Input::kReady && errno != EINTR && errno != EAGAIN)
+      end_as_hung_up();
   }
   StopSignals::check();
   const KeyPress key = typed_.front();

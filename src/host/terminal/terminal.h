@@ -7,9 +7,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/ground/stop_signals.h"
 #include "host/terminal/screen_output.h"
+#include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_style.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -43,7 +45,10 @@ class Terminal final : public Keyboard, public Bell {
   void refresh_screen();
   void clear_by_curses();
   void draw_too_small();
-  void take_key(int status, unsigned value);
+  void take_key(int value);  // a getch() value
+  void settle_keys();
+  void queue_decoded();
+  bool read_burst();  // false: curses had nothing
   void collect_type_ahead();
 
   std::optional<termios> shell_termios_;  // the terminal as it was found
@@ -52,6 +57,8 @@ class Terminal final : public Keyboard, public Bell {
   std::optional<ScreenOutput> output_;
   bool too_small_ = false;
   int shown_cursor_ = -1;  // curs_set state last asked for
+  TerminalKeyDecoder decoder_;
+  std::vector<KeyPress> decoded_;  // what the decoder gave for the value at hand
   std::deque<KeyPress> typed_;
   std::chrono::steady_clock::time_point last_refresh_{};
   unsigned busy_calls_ = 0;
