@@ -1,6 +1,8 @@
 // The terminal's input, as curses hands it over a burst at a time, into the PC's keys: Alt in
 // the Esc form and the meta form, an Esc alone, the locale's multibyte characters.
 
+#include "host/terminal/terminal_keys.h"
+
 #include <curses.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "host/script/pc_keys.h"
-#include "host/terminal/terminal_keys.h"
 
 namespace eprom::testing {
 namespace {
@@ -78,15 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"AltWithADigit", "C.UTF-8", {{0x1B, '5'}}, {kAlt5}},
         DecodeCase{"AltWithAFunctionKey", "C.UTF-8", {{0x1B, KEY_F(1)}}, {alt_function_key(1)}},
         DecodeCase{"EscAloneIsEsc", "C.UTF-8", {{0x1B}}, {kKeyEsc}},
-        DecodeCase{"EscThenALetterLaterAreTwoKeys", "C.UTF-8", {{0x1B}, {'q'}}, {kKeyEsc, kLetterQ}},
+        DecodeCase{
+            "EscThenALetterLaterAreTwoKeys", "C.UTF-8", {{0x1B}, {'q'}}, {kKeyEsc, kLetterQ}},
         DecodeCase{"EscEscAreTwoEscs", "C.UTF-8", {{0x1B, 0x1B}}, {kKeyEsc, kKeyEsc}},
         DecodeCase{"EscEscLetterIsEscThenAlt", "C.UTF-8", {{0x1B, 0x1B, 'q'}}, {kKeyEsc, kAltQ}},
         DecodeCase{"AltWithoutABiosCodeGivesNothing", "C.UTF-8", {{0x1B, ',', 'a'}}, {{'a', 0x1E}}},
         DecodeCase{"AltWithAnArrowGivesNothing", "C.UTF-8", {{0x1B, KEY_UP}}, {}},
-        DecodeCase{"KeysWithoutEscAsBefore", "C.UTF-8", {{'q', KEY_UP, '\r'}}, {kLetterQ, kKeyUp, kKeyEnter}},
+        DecodeCase{"KeysWithoutEscAsBefore",
+                   "C.UTF-8",
+                   {{'q', KEY_UP, '\r'}},
+                   {kLetterQ, kKeyUp, kKeyEnter}},
         DecodeCase{"Utf8CharacterIsItsCp437Byte", "C.UTF-8", {{0xC3, 0xA9}}, {{0x82, 0x00}}},
         DecodeCase{"MetaByteAloneIsAlt", "C.UTF-8", {{0xF1}}, {kAltQ}},
-        DecodeCase{"MetaByteBeforeAnAsciiLetterIsAltThenTheLetter", "C.UTF-8", {{0xE1, 'q'}},
+        DecodeCase{"MetaByteBeforeAnAsciiLetterIsAltThenTheLetter",
+                   "C.UTF-8",
+                   {{0xE1, 'q'}},
                    {{0x00, 0x1E}, kLetterQ}},
         DecodeCase{"MetaByteBeforeAKeyCode", "C.UTF-8", {{0xED, KEY_DOWN}}, {kAltM, kKeyDown}},
         DecodeCase{"InTheCLocaleEveryHighByteIsMeta", "C", {{0xF1, 0xF8}}, {kAltQ, kAltX}},
