@@ -87,8 +87,9 @@ struct CountingPc {
 };
 
 struct NoRecords final : StepRecorder {
-  void begins(char) override {}
-  JobRecord ends() override { return {}; }
+  void operation_begins(Operation) override {}
+  void operation_ends() override {}
+  JobRecord last_record() override { return {}; }
 };
 
 // 4 KB of code at the start of a 32 KB image, 0xFF elsewhere.

@@ -65,14 +65,14 @@ struct Bench {
     recorder = std::make_unique<JobRecorder>(prog, setup);
     recorder->attach(bus, clock);
     recorder->add_sink([this](const JobRecord& r) { outputs.write(r); });
-    pc.operations = recorder.get();
+    prog.operations = recorder.get();
   }
   void keys(const char* script) { keyboard.append(bench::script_keys(script)); }
   // One operation as the dispatch runs it.
-  void run(char key, void (*routine)(Program&)) {
-    if (pc.operations != nullptr) pc.operations->operation_begins(key);
+  void run(Operation operation, void (*routine)(Program&)) {
+    if (prog.operations != nullptr) prog.operations->operation_begins(operation);
     routine(prog);
-    if (pc.operations != nullptr) pc.operations->operation_ends();
+    if (prog.operations != nullptr) prog.operations->operation_ends();
   }
 
   Scratch scratch;
@@ -98,7 +98,7 @@ void Record_ProgramIntelligent27512(benchmark::State& state) {
     b.card.erase();
     state.ResumeTiming();
     b.keys("<Enter> ");
-    b.run('p', BURN_EPROM);
+    b.run(Operation::kBurnBufEprom, BURN_EPROM);
   }
   if (b.card.contents() != b.prog.BUFFER) state.SkipWithError("the part does not hold the buffer");
   if (b.recorder && b.recorder->last()->pulses->bytes[1] != 0x10000)
@@ -117,7 +117,7 @@ void Record_Verify27512(benchmark::State& state) {
   b.card.insert(b.prog.BUFFER);
   for (auto _ : state) {
     b.keys(" ");
-    b.run('v', VER_EPROM_BUF);
+    b.run(Operation::kVerify, VER_EPROM_BUF);
   }
   if (b.recorder && b.recorder->last()->outcome != Outcome::kOk)
     state.SkipWithError("the verify failed");
@@ -130,7 +130,7 @@ void Record_Read27512(benchmark::State& state) {
   b.card.insert(b.prog.BUFFER);
   for (auto _ : state) {
     b.keys(" ");
-    b.run('m', EPROM_BUF);
+    b.run(Operation::kEpromToBuf, EPROM_BUF);
   }
   if (b.recorder && b.recorder->last()->count != 0x10000)
     state.SkipWithError("the read fell short");
@@ -143,7 +143,7 @@ void Record_BlankCheck27512(benchmark::State& state) {
   b.card.erase();
   for (auto _ : state) {
     b.keys(" ");
-    b.run('b', BLANK_TEST);
+    b.run(Operation::kBlkTest, BLANK_TEST);
   }
   if (b.recorder && b.recorder->last()->outcome != Outcome::kOk)
     state.SkipWithError("the blank check failed");
@@ -170,7 +170,7 @@ void Record_Pulse(benchmark::State& state) {
   auto prog = std::make_unique<Program>(pc);
   JobRecorder recorder(*prog, JobRecorder::Setup{});
   recorder.attach(bus, clock);
-  recorder.operation_begins('p');
+  recorder.operation_begins(Operation::kBurnBufEprom);
   bench::TimedWaits waits(static_cast<std::size_t>(state.max_iterations));
   bench::StallWatch watch;
   clock.ready();

@@ -43,7 +43,7 @@ PassOutcome begin_pass(JobContext& ctx, Operation operation, Pass pass, std::siz
                        uint32_t first_address = 0) {
   if (ctx.progress != nullptr) ctx.progress->step(step);
   ctx.prog.P.at_mismatch = AtMismatch::kGoOn;
-  ctx.records.begins(operation_key(operation));
+  ctx.records.operation_begins(operation);
   INIT_ROM(ctx.prog);
   if (first_address != 0) {
     ctx.prog.P.ADDR_CNT = static_cast<uint16_t>(first_address);
@@ -356,7 +356,7 @@ JobResult job_checksum(JobContext& ctx, const Image& image) {
   // The menu's c without its question: the buffer keeps its last byte.
   plan_progress(ctx, {{"checksum", "summed", 0, 0, 0, false}});
   if (ctx.progress != nullptr) ctx.progress->step(0);
-  ctx.records.begins(operation_key(Operation::kChkSum));
+  ctx.records.operation_begins(Operation::kChkSum);
   sum_block(prog);
   const JobRecord record = ctx.records.ends();
   result.records.push_back(record);
@@ -381,7 +381,7 @@ JobResult program_fixture(JobContext& ctx, const Image& image) {
   set_bufsize(prog, bytes);
   plan_progress(ctx, {reading_step("to the fixture", "sent", {0, bytes})});
   if (ctx.progress != nullptr) ctx.progress->step(0);
-  ctx.records.begins(operation_key(Operation::kBurnBufEprom));
+  ctx.records.operation_begins(Operation::kBurnBufEprom);
   // The fixture's own run tells its outcome by its lights; the program only sends the buffer.
   program_mc68701(prog);
   const JobRecord record = ctx.records.ends();

@@ -1,22 +1,25 @@
 #pragma once
-// Where a command's steps get their records: it says where each step begins and ends, as the
-// menu's dispatch does for an entry, and takes the record of the step that has just ended.
+// Where a command's steps get their records: it is told where each step begins and ends, as the
+// menu's dispatch tells it of an entry, and gives the record of the step that has just ended.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "common/operation_observer.h"
 #include "common/outcome.h"
 #include "record/job_record.h"
 
 namespace eprom {
 
-class StepRecorder {
+class StepRecorder : public OperationObserver {
  public:
-  virtual ~StepRecorder() = default;
-  // `key` is the main menu's letter of the same job ('m', 'p', 'v', 'b', 'h', 'c').
-  virtual void begins(char key) = 0;
-  virtual JobRecord ends() = 0;
+  // The record of the operation that ended last.
+  virtual JobRecord last_record() = 0;
+  JobRecord ends() {
+    operation_ends();
+    return last_record();
+  }
   // Before ends(): the step is the last of `reads` reads, whose comparison found `cells`
   // unstable (none: every read alike).
   virtual void note_unstable(uint32_t /*reads*/, const std::vector<UnstableMark>& /*cells*/) {}

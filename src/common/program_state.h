@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/operation_observer.h"
 #include "common/outcome.h"
 #include "platform/pc.h"
 
@@ -125,6 +126,8 @@ struct Program {
   Pc& pc;
   PARMS P;
   std::vector<uint8_t> BUFFER = std::vector<uint8_t>(kBufferBytes, 0);
+  // Told where each operation begins and ends; none when nobody keeps a record.
+  OperationObserver* operations = nullptr;
 };
 
 // BUFSIZE as a byte count: 0 stands for 65,536.

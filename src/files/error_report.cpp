@@ -4,7 +4,7 @@
 #include "common/messages.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
-#include "platform/operation_observer.h"
+#include "common/operation_observer.h"
 
 namespace eprom {
 
@@ -20,7 +20,7 @@ std::string_view dos_error_text(uint16_t code) {
 }
 
 void SHOW_FAULT(Program& prog, std::string_view text, uint16_t dos_code) {
-  if (prog.pc.operations != nullptr) prog.pc.operations->fault_shown(text);
+  if (prog.operations != nullptr) prog.operations->fault_shown(text);
   prog.P.outcome = ended(Outcome::kFileError);
   prog.P.outcome.dos_code = dos_code;
   LOCATE(prog.pc, position(5, 0));

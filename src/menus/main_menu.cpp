@@ -77,9 +77,9 @@ int MAIN(Program& prog) {
         FUNC_ERR(prog);
         continue;
       }
-      if (pc.operations != nullptr) pc.operations->operation_begins(entry->key);
+      if (prog.operations != nullptr) prog.operations->operation_begins(entry->operation);
       sequence_of(entry->operation)(prog);
-      if (pc.operations != nullptr) pc.operations->operation_ends();
+      if (prog.operations != nullptr) prog.operations->operation_ends();
       break;
     }
   }

@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
-#include "platform/operation_observer.h"
 #include "platform/port_bus.h"
 #include "platform/printer.h"
 #include "platform/video.h"
@@ -46,9 +45,6 @@ struct Pc {
   Printer& printer;
   DosFiles& files;
   Bell& bell;
-
-  // Told where each menu operation begins and ends; none when nobody keeps a record.
-  OperationObserver* operations = nullptr;
 
   // False where nobody looks at the screen (a shell command, which tells its progress from the
   // passes' own events): the status line is then not drawn.

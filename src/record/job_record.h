@@ -19,7 +19,7 @@
 #include "common/outcome.h"
 #include "common/program_state.h"
 #include "platform/clock.h"
-#include "platform/operation_observer.h"
+#include "common/operation_observer.h"
 #include "platform/port_bus.h"
 
 namespace eprom {
@@ -202,7 +202,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   void port_in(uint16_t port, uint8_t value) override;
   void wait(uint32_t counts);
 
-  void operation_begins(char key) override;
+  void operation_begins(Operation operation) override;
   void operation_ends() override;
 
   // From the DOS file binding: a service failed with this code (message: what the program
@@ -239,7 +239,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   const JobRecord* last() const;
 
   // What the decoder is told of the program when an operation with this key begins.
-  static OperationContext context(const Program& prog, char key);
+  static OperationContext context(const Program& prog, Operation operation);
 
  private:
   const Program& prog_;

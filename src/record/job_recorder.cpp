@@ -48,9 +48,9 @@ void JobRecorder::port_out(uint16_t port, uint8_t value) { decoder_->port_out(po
 void JobRecorder::port_in(uint16_t port, uint8_t value) { decoder_->port_in(port, value); }
 void JobRecorder::wait(uint32_t counts) { decoder_->wait(counts); }
 
-OperationContext JobRecorder::context(const Program& prog, char key) {
+OperationContext JobRecorder::context(const Program& prog, Operation operation) {
   OperationContext c;
-  c.key = key;
+  c.operation = operation;
   c.type = type_name(eprom_type(prog.P.ROM_TYPE));
   c.part_size = (static_cast<uint32_t>(prog.P.ROM_SIZE) + 1) * 256;
   c.pin27_is_a14 = pin27_is_a14(prog.P.ROM_SIZE);
@@ -60,12 +60,12 @@ OperationContext JobRecorder::context(const Program& prog, char key) {
   return c;
 }
 
-void JobRecorder::operation_begins(char key) {
+void JobRecorder::operation_begins(Operation operation) {
   if (decoder_->active()) operation_ends();
   started_ = setup_.now();
   operation_image_.reset();
   unstable_.reset();
-  decoder_->begin(context(prog_, key));
+  decoder_->begin(context(prog_, operation));
   if (clock_ != nullptr) {
     counts_at_begin_ = clock_->counts_waited();
     waits_at_begin_ = clock_->waits();

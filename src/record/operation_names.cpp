@@ -5,11 +5,9 @@
 
 namespace eprom {
 
-std::string operation_name(char key) {
-  const OperationEntry* entry = operation_with_key(key);
-  if (entry == nullptr) return "Unknown operation";
+std::string operation_name(Operation operation) {
   std::string words;
-  for (const char ch : entry->text)
+  for (const char ch : operation_entry(operation).text)
     if (ch != ' ' || words.empty() || words.back() != ' ') words += ch;
   return words;
 }

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "common/operation.h"
+
 namespace eprom {
 
-// The main menu's words for the entry of this key letter, with the blanks that line them up on
-// the screen taken out ("Copy EPROM to MEMORY" for 'm').
-std::string operation_name(char key);
+// The main menu's words for the operation, with the blanks that line them up on the screen taken
+// out ("Copy EPROM to MEMORY" for kEpromToBuf).
+std::string operation_name(Operation operation);
 
 }  // namespace eprom

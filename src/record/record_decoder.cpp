@@ -81,8 +81,7 @@ void RecordDecoder::begin(const OperationContext& context) {
   high_mask_ = context_.pin27_is_a14 ? 0xFF : static_cast<uint8_t>(~kProgramPinBit);
   if (room_ < context_.range) make_room(context_.range);
   programmed_.reserve(context_.range);
-  const OperationEntry* operation = operation_with_key(context.key);
-  pass_ = operation != nullptr ? operation->pass : PassKind::kNone;
+  pass_ = operation_entry(context.operation).pass;
   reads_only_ = pass_ == PassKind::kRead || pass_ == PassKind::kListing ||
                 pass_ == PassKind::kBlankCheck || pass_ == PassKind::kVerify;
   compare_ = pass_ == PassKind::kVerify       ? Compare::kBuffer
@@ -251,8 +250,8 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   close_byte();
   apply_reads();
   JobRecord r;
-  r.key = context_.key;
-  r.operation = operation_name(context_.key);
+  r.key = operation_key(context_.operation);
+  r.operation = operation_name(context_.operation);
   r.type = context_.type;
   r.algorithm = context_.algorithm;
   r.wait_counts = wait_counts_;

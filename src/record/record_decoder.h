@@ -32,7 +32,7 @@ namespace eprom {
 // What the decoder is told when an operation begins: the program's selections at that moment
 // and the buffer, which it only reads.
 struct OperationContext {
-  char key = 0;
+  Operation operation = Operation::kEpromToBuf;
   std::string type;
   uint32_t part_size = 0x2000;  // cells of the selected part
   bool pin27_is_a14 = false;    // else bit 6 of ADDR_HI_PORT is the program pin, not an address

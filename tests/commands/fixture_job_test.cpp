@@ -11,9 +11,10 @@ namespace eprom::testing {
 namespace {
 
 struct NoRecords final : StepRecorder {
-  void begins(char key) override { keys += key; }
-  JobRecord ends() override { return {}; }
-  std::string keys;
+  void operation_begins(Operation operation) override { operations.push_back(operation); }
+  void operation_ends() override {}
+  JobRecord last_record() override { return {}; }
+  std::vector<Operation> operations;
 };
 
 TEST(FixtureJob, TransfersAsTheMenuDoesAndWaitsAtEachInstruction) {
@@ -47,7 +48,7 @@ TEST(FixtureJob, TransfersAsTheMenuDoesAndWaitsAtEachInstruction) {
 
   EXPECT_EQ(result.status, kStatusGood);
   EXPECT_EQ(waits, 3) << "one Enter for each instruction screen";
-  EXPECT_EQ(records.keys, "p");
+  EXPECT_EQ(records.operations, std::vector<Operation>{Operation::kBurnBufEprom});
   EXPECT_TRUE(trace.lines == menu.trace.lines) << "the fixture sees what the menu's p sends";
   EXPECT_EQ(pc.video.char_at(13, 0), 'W') << "the last instruction screen stands";
 }

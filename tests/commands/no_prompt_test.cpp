@@ -13,8 +13,9 @@ namespace eprom::testing {
 namespace {
 
 struct NoRecords final : StepRecorder {
-  void begins(char) override {}
-  JobRecord ends() override { return {}; }
+  void operation_begins(Operation) override {}
+  void operation_ends() override {}
+  JobRecord last_record() override { return {}; }
 };
 
 Image image_of(const std::vector<uint8_t>& bytes) {

@@ -31,18 +31,18 @@ TEST(TimingNote, GoesIntoTheFirstRecordAfterItIsKnownAndNoOther) {
   setup.now = [] { return std::chrono::system_clock::time_point{}; };
   JobRecorder recorder(rig.prog, setup);
   recorder.attach(rig.bus, clock);
-  const auto operation = [&recorder](char key) {
-    recorder.operation_begins(key);
+  const auto operation = [&recorder](Operation op) {
+    recorder.operation_begins(op);
     recorder.operation_ends();
     return nlohmann::json::parse(record_json(*recorder.last()));
   };
 
-  EXPECT_FALSE(operation('c').contains("timing")) << "nothing to tell yet";
+  EXPECT_FALSE(operation(Operation::kChkSum).contains("timing")) << "nothing to tell yet";
   noted.note = "no real-time scheduling (Operation not permitted): ...";
-  const nlohmann::json told = operation('b');
+  const nlohmann::json told = operation(Operation::kBlkTest);
   ASSERT_TRUE(told.contains("timing"));
   EXPECT_EQ(told["timing"], noted.note);
-  EXPECT_FALSE(operation('b').contains("timing")) << "told once";
+  EXPECT_FALSE(operation(Operation::kBlkTest).contains("timing")) << "told once";
 }
 
 }  // namespace

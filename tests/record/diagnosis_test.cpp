@@ -20,7 +20,7 @@ constexpr uint32_t k27256 = 0x8000;
 JobRecord verify(const std::vector<uint8_t>& part, const std::vector<uint8_t>& buffer) {
   RecordDecoder decoder;
   OperationContext context;
-  context.key = 'v';
+  context.operation = Operation::kVerify;
   context.part_size = static_cast<uint32_t>(part.size());
   context.pin27_is_a14 = true;
   context.range = static_cast<uint32_t>(buffer.size());

@@ -51,9 +51,9 @@ class EventLog final : public PortObserver, public OperationObserver {
   void port_out(uint16_t port, uint8_t value) override { events.emplace_back(Out{port, value}); }
   void port_in(uint16_t port, uint8_t value) override { events.emplace_back(In{port, value}); }
   void wait(uint32_t counts) { events.emplace_back(Wait{counts}); }
-  void operation_begins(char key) override {
-    events.emplace_back(Begin{JobRecorder::context(prog_, key), prog_.BUFFER});
-    recorder_.operation_begins(key);
+  void operation_begins(Operation operation) override {
+    events.emplace_back(Begin{JobRecorder::context(prog_, operation), prog_.BUFFER});
+    recorder_.operation_begins(operation);
   }
   void operation_ends() override {
     events.emplace_back(End{byte_count(prog_.P.BUFSIZE)});
@@ -101,7 +101,7 @@ struct RecordRig : SimRig {
     log = std::make_unique<EventLog>(prog, *recorder);
     bus.add_observer(*log);
     clock.add_observer([this](uint32_t counts) { log->wait(counts); });
-    pc.operations = log.get();
+    prog.operations = log.get();
     recorder->add_sink([this](const JobRecord& r) { records.push_back(r); });
   }
   ~RecordRig() { bus.remove_observer(*log); }
@@ -398,16 +398,16 @@ TEST(JobRecord, TwoRecordersOnOneBusEachGetTheWholeRecord) {
     OperationObserver* a;
     OperationObserver* b;
     Both(OperationObserver* x, OperationObserver* y) : a(x), b(y) {}
-    void operation_begins(char key) override {
-      a->operation_begins(key);
-      b->operation_begins(key);
+    void operation_begins(Operation operation) override {
+      a->operation_begins(operation);
+      b->operation_begins(operation);
     }
     void operation_ends() override {
       a->operation_ends();
       b->operation_ends();
     }
   } both(rig.log.get(), &second);
-  rig.pc.operations = &both;
+  rig.prog.operations = &both;
   ASSERT_EQ(rig.run("p<Enter><Enter>q"), 0);
   ASSERT_NE(second.last(), nullptr);
   ASSERT_TRUE(second.last()->pulses);

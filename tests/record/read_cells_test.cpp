@@ -77,7 +77,7 @@ TEST(ReadCells, EachReadGivesItsCellAndEachDifferenceItsMismatch) {
     for (uint32_t a = 0; a < c.buffer_size; ++a) buffer[a] = buffer_byte(static_cast<uint16_t>(a));
     RecordDecoder decoder;
     OperationContext context;
-    context.key = c.key;
+    context.operation = operation_with_key(c.key)->operation;
     context.part_size = c.part_size;
     context.pin27_is_a14 = c.pin27_is_a14;
     context.range = static_cast<uint32_t>(c.reads.size());

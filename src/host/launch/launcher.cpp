@@ -70,7 +70,7 @@ int run_main(const Options& options, Bindings& bindings, Pc& pc) {
   auto prog = std::make_unique<Program>(pc);
   if (options.log || options.map) {
     bindings.start_record(*prog);
-    pc.operations = &bindings;
+    prog->operations = &bindings;
   }
   return MAIN(*prog);
 }

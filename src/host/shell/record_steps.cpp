@@ -2,8 +2,7 @@
 
 namespace eprom {
 
-JobRecord RecordSteps::ends() {
-  bindings_.operation_ends();
+JobRecord RecordSteps::last_record() {
   const JobRecord* last = bindings_.last_record();
   if (last == nullptr) return {};
   // The job keeps each operation's record for its verdict and --json, which never look at the

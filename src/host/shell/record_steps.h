@@ -13,8 +13,9 @@ class RecordSteps final : public StepRecorder {
  public:
   // After Bindings::start_record().
   explicit RecordSteps(Bindings& bindings) : bindings_(bindings) {}
-  void begins(char key) override { bindings_.operation_begins(key); }
-  JobRecord ends() override;
+  void operation_begins(Operation operation) override { bindings_.operation_begins(operation); }
+  void operation_ends() override { bindings_.operation_ends(); }
+  JobRecord last_record() override;
   void note_unstable(uint32_t reads, const std::vector<UnstableMark>& cells) override;
 
  private:

@@ -83,9 +83,9 @@ void Bindings::start_record(const Program& prog) {
   files_->tell(*recorder_);
 }
 
-void Bindings::operation_begins(char key) {
+void Bindings::operation_begins(Operation operation) {
   files_->forget_failure();
-  if (recorder_) recorder_->operation_begins(key);
+  if (recorder_) recorder_->operation_begins(operation);
 }
 
 void Bindings::operation_ends() {

@@ -34,7 +34,7 @@
 #include "host/script/trace_writer.h"
 #include "host/terminal/speaker.h"
 #include "platform/clock.h"
-#include "platform/operation_observer.h"
+#include "common/operation_observer.h"
 #include "platform/pc.h"
 #include "platform/port_bus.h"
 #include "record/job_record.h"
@@ -75,7 +75,7 @@ class Bindings final : public OperationObserver {
   // operations through this object: it hears the bus, the clock and the printer's and the
   // files' faults, and each finished record goes to --log and --map.
   void start_record(const Program& prog);
-  void operation_begins(char key) override;
+  void operation_begins(Operation operation) override;
   // The printer's job ends first, so that the record has the whole of it, a printer command's
   // exit status at its end included.
   void operation_ends() override;
