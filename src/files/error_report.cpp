@@ -2,9 +2,9 @@
 
 #include "common/console.h"
 #include "common/messages.h"
+#include "common/operation_observer.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
-#include "common/operation_observer.h"
 
 namespace eprom {
 

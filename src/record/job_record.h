@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/operation_observer.h"
 #include "common/outcome.h"
 #include "common/program_state.h"
 #include "platform/clock.h"
-#include "common/operation_observer.h"
 #include "platform/port_bus.h"
 
 namespace eprom {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/operation_observer.h"
 #include "common/program_state.h"
 #include "host/files/host_files.h"
 #include "host/ground/card_binding.h"
@@ -34,7 +35,6 @@
 #include "host/script/trace_writer.h"
 #include "host/terminal/speaker.h"
 #include "platform/clock.h"
-#include "common/operation_observer.h"
 #include "platform/pc.h"
 #include "platform/port_bus.h"
 #include "record/job_record.h"
