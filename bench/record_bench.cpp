@@ -61,7 +61,8 @@ struct Bench {
     JobRecorder::Setup setup;
     setup.invocation = {"20261225T024242Z-12345-9f3a1c07",
                         "",
-                        {"--log", "log.jsonl", "--map", "maps", "--chip", "27512"}};
+                        {"--log", "log.jsonl", "--map", "maps", "--chip", "27512"},
+                        "bench"};
     recorder = std::make_unique<JobRecorder>(prog, setup);
     recorder->attach(bus, clock);
     recorder->add_sink([this](const JobRecord& r) { outputs.write(r); });

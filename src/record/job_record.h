@@ -119,6 +119,7 @@ struct Invocation {
   std::string command;  // the command word ("read", "program" ...); empty for the menu
   // Every word typed after the program's name, the command word among them.
   std::vector<std::string> arguments;
+  std::string station;  // where it ran: --station, or the host's name
 };
 
 struct JobRecord {

@@ -95,6 +95,7 @@ Json diagnosis_json(const Diagnosis& d) {
 
 void add_invocation(Json& o, const Invocation& by) {
   if (!by.run.empty()) o["run"] = utf8(by.run);
+  if (!by.station.empty()) o["station"] = utf8(by.station);
   o["from"] = by.command.empty() ? "menu" : "command";
   if (!by.command.empty()) o["command"] = utf8(by.command);
   Json arguments = Json::array();

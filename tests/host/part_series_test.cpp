@@ -1,7 +1,10 @@
 // A series of parts as an operator or a script runs it: the prompts, the parts' contents, the
 // totals, the exit status, the record and what the report makes of it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -75,7 +78,8 @@ TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
 
   const BinaryRun run = run_with_input(
       "program -t 2764 image.bin --count 4 --socket parts/%d.bin --log run.log "
-      "--chip 2764,slow=0x0100:0x900,dead=0x0200 --serial 0x1FF0:2:1000 --serial-file next.txt",
+      "--chip 2764,slow=0x0100:0x900,dead=0x0200 --serial 0x1FF0:2:1000 --serial-file next.txt "
+      "--station 'bench 1'",
       dir, "\n\n\n");
   EXPECT_EQ(run.status, 1) << run.out;
   for (const char* prompt : {"Insert part 2 of 4, then press Enter (q to stop)",
@@ -89,8 +93,9 @@ TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
   EXPECT_TRUE(has(run.out, "part 3: program 2764: programming failed at 0x0200")) << run.out;
 
   EXPECT_TRUE(has(run.out, "part 2: serial 1001 not given: it goes to the next part")) << run.out;
-  EXPECT_TRUE(has(run.out, "part 3: serial 1001 at 0x1FF0, 2 bytes le")) << run.out;
-  EXPECT_TRUE(has(run.out, "next serial 1003")) << run.out;
+  EXPECT_TRUE(has(run.out, "part 3: serial 1001 is spent and not on the part")) << run.out;
+  EXPECT_FALSE(has(run.out, "serial 1001 at")) << "the failed part does not carry it";
+  EXPECT_TRUE(has(run.out, "next serial 1003; serial 1001 spent on no part")) << run.out;
   EXPECT_EQ(read_file(dir.file("next.txt")), "1003\n");
   EXPECT_EQ(read_file(dir.file("parts/1.bin")), with_serial(image, 1000));
   EXPECT_EQ(read_file(dir.file("parts/2.bin")), programmed) << "a refused part is not pulsed";
@@ -105,24 +110,29 @@ TEST(PartSeries, MixedBatchGivesEachPartItsVerdict) {
   ASSERT_EQ(parts.size(), 4U) << log;
   const char* const outcomes[] = {"good", "refused", "failed", "good"};
   const char* const serials[] = {"1000", "null", "1001", "1002"};
+  const char* const serial_outcomes[] = {"carried", "none", "spent", "carried"};
   for (std::size_t k = 0; k < parts.size(); ++k) {
     SCOPED_TRACE(parts[k]);
     EXPECT_TRUE(has(parts[k], "\"part\":" + std::to_string(k + 1)));
     EXPECT_TRUE(has(parts[k], std::string("\"outcome\":\"") + outcomes[k] + "\""));
-    EXPECT_TRUE(has(parts[k], std::string("\"serial\":") + serials[k]));
+    EXPECT_TRUE(has(parts[k], std::string("\"serial\":") + serials[k] + ",\"serial_outcome\":\"" +
+                                  serial_outcomes[k] + "\""));
   }
   EXPECT_TRUE(has(parts[1], "\"kind\":\"needs-erasing\",\"count\":1"));
   const std::vector<std::string> series = lines_with(log, "\"operation\":\"series\"");
   ASSERT_EQ(series.size(), 1U) << log;
   EXPECT_TRUE(has(series[0], "\"parts\":4,\"good\":2,\"refused\":1,\"failed\":1")) << series[0];
+  EXPECT_TRUE(has(series[0], "\"next_serial\":1003,\"spent_serials\":[1001]")) << series[0];
   // Every operation's record names its part; every line, the series' own too, its run.
   for (const std::string& line : lines_with(log, "\"key\":"))
     EXPECT_TRUE(has(line, "\"part\":")) << line;
   const std::size_t at = log.find("\"run\":\"");
   ASSERT_LT(at, log.find('\n')) << log;
   const std::string id = log.substr(at, log.find('"', at + 7) + 1 - at);
-  for (const std::string& line : lines_with(log, "\"sequence\":"))
+  for (const std::string& line : lines_with(log, "\"sequence\":")) {
     EXPECT_TRUE(has(line, id)) << line;
+    EXPECT_TRUE(has(line, "\"station\":\"bench 1\"")) << line;
+  }
 
   const BinaryRun report = run_binary("report run.log", dir.path());
   EXPECT_EQ(report.status, 0) << report.out;
@@ -266,6 +276,7 @@ TEST(PartSeries, SerialNumbersFromTheFileIntoThePart) {
     }
     if (c.status == 2 && c.holds.empty()) {
       EXPECT_EQ(read_file(dir.file("trace")), "") << "the card is untouched";
+      EXPECT_NE(access(dir.file("part.bin").c_str(), F_OK), 0) << "a refused run makes no socket";
     }
   }
 }
@@ -282,6 +293,53 @@ TEST(PartSeries, SerialFieldOutsideTheImagesData) {
   expected.replace(0x100, 2, std::string("\x07\x00", 2));
   EXPECT_EQ(read_file(dir.file("part.bin")), expected);
   EXPECT_TRUE(has(run.out, "verify 2764: 0x0000-0x0101")) << run.out;
+}
+
+// A signal that stops a series after a part drew its serial and before that part is programmed:
+// the serial is spent, and the stop message, the record and the summary say which.
+TEST(PartSeries, ASignalTellsTheSerialItSpent) {
+  ScratchDir dir;
+  write_file(dir.file("image.bin"), code());
+  write_file(dir.file("next.txt"), "700\n");
+  write_file(dir.file("input"), "\n");
+  // In real time the part takes seconds to program: the signal comes while it does.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const int in = open("input", O_RDONLY);
+    const int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    close_range(3, ~0U, 0);
+    exec_binary({"program", "-t", "2764", "image.bin", "--count", "2", "--realtime", "--socket",
+                 "p%d.bin", "--serial", "0x1FF0:2:1", "--serial-file", "next.txt", "--log",
+                 "run.log"});
+  }
+  ASSERT_GT(pid, 0);
+  // The draw has moved the file on: the part is about to be pulsed, or is being pulsed.
+  for (int wait = 0; wait < 2000 && read_file(dir.file("next.txt")) != "701\n"; ++wait)
+    usleep(10000);
+  ASSERT_EQ(read_file(dir.file("next.txt")), "701\n");
+  kill(pid, SIGINT);
+  EXPECT_EQ(finish_binary(pid), 128 + SIGINT);
+
+  const std::string out = read_file(dir.file("out"));
+  EXPECT_TRUE(has(out, "serial 700 was spent by part 1, stopped before it was programmed")) << out;
+  EXPECT_TRUE(has(out, "next serial 701; serial 700 spent on no part")) << out;
+  const std::string log = read_file(dir.file("run.log"));
+  const std::vector<std::string> parts = lines_with(log, "\"operation\":\"part\"");
+  ASSERT_EQ(parts.size(), 1U) << log;
+  EXPECT_TRUE(has(parts[0], "\"serial\":700,\"serial_outcome\":\"spent\"")) << parts[0];
+  EXPECT_TRUE(has(parts[0], "\"outcome\":\"failed\"")) << parts[0];
+  const std::vector<std::string> series = lines_with(log, "\"operation\":\"series\"");
+  ASSERT_EQ(series.size(), 1U) << log;
+  EXPECT_TRUE(has(series[0], "\"spent_serials\":[700]")) << series[0];
+  // Without --station, every line names the host.
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  for (const std::string& line : lines_with(log, "\"sequence\":"))
+    EXPECT_TRUE(has(line, "\"station\":\"" + std::string(host) + "\"")) << line;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <string_view>
@@ -137,7 +138,13 @@ int link_nameless(int fd, int dir, const std::string& name) {
   return errno == EEXIST ? EEXIST : kUseNamedFile;
 }
 
-void sync_directory(int dir) { fsync(dir); }  // an O_PATH descriptor cannot be synced: no harm
+// The rename is on the disk only once its folder is: a failed sync is a failed write. A folder
+// opened with O_PATH (one that may not be read) cannot be synced (EBADF), and some file
+// systems sync no folders (EINVAL): the rename is then as safe as they make it.
+int sync_directory(int dir) {
+  if (fsync(dir) == 0) return 0;
+  return errno == EBADF || errno == EINVAL || errno == EROFS ? 0 : errno;
+}
 
 // A process killed in the instant between giving its new file a temporary name and renaming
 // it leaves that name behind; nothing on Linux closes that gap. A later replace in the same
@@ -170,10 +177,11 @@ void sweep_leftovers(int dir, SweptFolders* swept) {
 }
 
 ReplaceResult done(int dir, TempFile& temp, const ReplaceOptions& options) {
-  if (options.durable) sync_directory(dir);
+  const int unsynced = options.durable ? sync_directory(dir) : 0;
   sweep_leftovers(dir, options.swept);
   ReplaceResult r;
-  r.status = ReplaceStatus::kDone;
+  r.status = unsynced == 0 ? ReplaceStatus::kDone : ReplaceStatus::kFolderNotSynced;
+  r.error = unsynced;
   if (options.lock) r.file = std::move(temp.fd);
   return r;
 }
@@ -302,6 +310,24 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
 }
 
 }  // namespace
+
+std::string replace_failure_text(const ReplaceResult& result) {
+  std::string why = std::strerror(result.error);
+  if (result.status == ReplaceStatus::kDamaged) why += "; its old contents could not be put back";
+  if (result.status == ReplaceStatus::kFolderNotSynced)
+    why = "its folder could not be synced to the disk (" + why +
+          "); a power cut may still bring back its old contents";
+  return why;
+}
+
+int sync_folder_of(const std::string& path) {
+  std::string target;
+  if (!follow_links(path, target)) target = path;
+  const Place place = split_path(target);
+  const UniqueFd dir(open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder that cannot be opened to sync it is no fault of the file's.
+  return dir ? sync_directory(dir.get()) : 0;
+}
 
 bool follow_links(const std::string& path, std::string& target) {
   std::string at = path;

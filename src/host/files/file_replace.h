@@ -34,6 +34,9 @@ enum class ReplaceStatus {
   kDone,        // the name holds the new contents
   kNotWritten,  // nothing changed: the name holds what it held, or is still missing
   kDamaged,     // a write in place failed and the old contents could not be put back either
+  // The name holds the new contents, but the sync of its folder failed: a power cut may still
+  // bring back the old ones. A failed write all the same.
+  kFolderNotSynced,
 };
 
 // The directories, by device and inode, that a run has looked through for leftovers.
@@ -57,14 +60,22 @@ struct ReplaceResult {
   ReplaceStatus status = ReplaceStatus::kNotWritten;
   int error = 0;          // errno of what failed
   bool in_place = false;  // written over the old file rather than renamed into its place
-  // With ReplaceOptions::lock and a new file under the name: that file, locked. Empty after a
-  // write in place, where the file under the name is the one that was there.
+  // With ReplaceOptions::lock and a new file under the name (kDone or kFolderNotSynced): that
+  // file, locked. Empty after a write in place, where the file under the name is the one that
+  // was there.
   UniqueFd file;
   bool ok() const { return status == ReplaceStatus::kDone; }
 };
 
 ReplaceResult replace_file(const std::string& path, std::span<const uint8_t> data,
                            const ReplaceOptions& options = {});
+
+// Why the write failed, for a message that names the file: the error, and what it left.
+std::string replace_failure_text(const ReplaceResult& result);
+
+// Syncs the folder that holds `path` (its entries, as a rename left them). Gives 0 or the
+// errno; a file system that cannot sync folders is no failure.
+int sync_folder_of(const std::string& path);
 
 // The file a name leads to once every symbolic link on the way is followed (at most 40); the
 // name itself when it is no link, or the end of a link that leads nowhere. Gives false, with

@@ -32,12 +32,6 @@ bool read_only(const struct stat& info, const std::string& path) {
   return (info.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-std::string replace_failure(const ReplaceResult& r) {
-  std::string reason = std::strerror(r.error);
-  if (r.status == ReplaceStatus::kDamaged) reason += "; its old contents could not be put back";
-  return reason;
-}
-
 bool read_held(int fd, std::vector<uint8_t>& data) {
   // Room for what the file holds and a byte more, so that a file longer than it said shows;
   // the room grows as far as kLongestImage + 1 when the file keeps going.
@@ -77,9 +71,10 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
       options.lock = true;
       ReplaceResult made = replace_file(path, erased, options);
       if (made.error == EEXIST) continue;  // another run made it just now: look again
-      if (!made.ok()) return "cannot create " + name + ": " + replace_failure(made);
+      if (!made.ok()) return "cannot create " + name + ": " + replace_failure_text(made);
       held_ = std::move(made.file);
       contents_ = erased;
+      made_ = true;
       return {};
     }
     if (!fd) {
@@ -118,7 +113,7 @@ bool SocketFile::write(std::span<const uint8_t> data, std::string& error, bool d
   // The old file's lock goes with it; the new one was locked before its name appeared.
   if (r.file) held_ = std::move(r.file);
   if (r.ok()) return true;
-  error = replace_failure(r);
+  error = replace_failure_text(r);
   return false;
 }
 
@@ -127,14 +122,23 @@ bool SocketFile::sync(std::string& error) {
     error = std::strerror(errno);
     return false;
   }
-  const std::size_t slash = path_.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
-  // The entry was put there by a rename; a directory that cannot be opened to sync it is no
-  // fault of the file's.
-  if (const UniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); d.get() >= 0)
-    fsync(d.get());
+  // The entry was put there by a rename, which is on the disk once the folder is.
+  if (const int e = sync_folder_of(path_); e != 0) {
+    error = std::string("its folder could not be synced (") + std::strerror(e) + ")";
+    return false;
+  }
   return true;
+}
+
+void SocketFile::unmake() {
+  if (!made_ || !held_) return;
+  struct stat held {};
+  struct stat named {};
+  if (fstat(held_.get(), &held) == 0 && lstat(path_.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    unlink(path_.c_str());
+  made_ = false;
+  held_.reset();
 }
 
 std::string output_file_problem(const std::string& path) {
@@ -159,7 +163,7 @@ std::string output_file_problem(const std::string& path) {
 bool write_image(const std::string& path, std::span<const uint8_t> data, std::string& error) {
   const ReplaceResult r = replace_file(path, data);
   if (r.ok()) return true;
-  error = replace_failure(r);
+  error = replace_failure_text(r);
   return false;
 }
 

@@ -35,9 +35,12 @@ class SocketFile {
   // Syncs the file under the name, and the directory's entry for it, to the disk: what a
   // write that was not durable left. Gives false and the reason.
   bool sync(std::string& error);
+  // Removes the file again where open() made it and it is still the one under the name.
+  void unmake();
 
  private:
   std::string path_;
+  bool made_ = false;
   UniqueFd held_;
   std::vector<uint8_t> contents_;
 };

@@ -1,11 +1,13 @@
 #pragma once
-// The lock a run of eprom holds on a file it keeps for the run (the simulated socket, the
-// serial file), so that two runs never work on one at once. The file is replaced whole as the
+// The lock a run of eprom holds on a file it keeps for the run (the simulated socket), so that
+// two runs never work on one at once, and the lock runs share a file under for a moment each
+// (the serial file, which stations draw from in turn). The file is replaced whole as the
 // run goes on, the new one locked before its name appears (ReplaceOptions::lock); a run that
 // opened the old one meanwhile finds it no longer under the name and looks again.
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 namespace eprom {
@@ -20,5 +22,11 @@ enum class RunLock {
 // messages call it ("the socket file \"x.bin\"").
 RunLock lock_for_run(int fd, const std::string& path, const struct stat& info,
                      const std::string& name, std::string& why);
+
+// The same, waiting while another run holds the lock. A signal that breaks off the wait calls
+// `interrupted`, which may throw to end the wait; otherwise the wait goes on.
+RunLock wait_for_lock(int fd, const std::string& path, const struct stat& info,
+                      const std::string& name, std::string& why,
+                      const std::function<void()>& interrupted);
 
 }  // namespace eprom

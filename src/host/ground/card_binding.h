@@ -35,6 +35,9 @@ class CardBinding {
   // part in `socket` (a file of its own for each part). Gives a one-line reason, naming the
   // file, when that file cannot serve; empty when the part is in.
   virtual std::string next_part(const std::optional<std::string>& /*socket*/) { return {}; }
+  // The run is refused before the card was touched: a file the binding made for it at its
+  // start (the simulated socket) is taken away again, and nothing is written back.
+  virtual void refused() {}
 };
 
 // A file the card keeps (the simulated socket, the fixture's memory) could not be written:

@@ -47,6 +47,7 @@ enum LongOnly : int {
   kReads,
   kVote,
   kInto,
+  kStation,
 };
 
 constexpr option kLongOptions[] = {
@@ -87,6 +88,7 @@ constexpr option kLongOptions[] = {
     {"reads", required_argument, nullptr, kReads},
     {"vote", no_argument, nullptr, kVote},
     {"into", required_argument, nullptr, kInto},
+    {"station", required_argument, nullptr, kStation},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -224,8 +226,8 @@ const std::vector<CommandRule>& command_rules() {
 }
 
 // Options every command takes, and the menu's own.
-constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip, kSocket,  kFixture,
-                                kLog,   kMap,      'q',   kJson, kProgress};
+constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip, kSocket,   kFixture,
+                                kLog,   kMap,      'q',   kJson, kProgress, kStation};
 constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm,  kFormat,
                             kOffset, kTruncate, kAll,    kNoVerify, 'q',         kJson,
                             kChart,  kCount,    kRepeat, kSerial,   kSerialFile, kProgress,
@@ -348,6 +350,17 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
     case kScreen: o.screen = value; break;
     case kTrace: o.trace = value; break;
     case kLog: o.log = value; break;
+    case kStation:
+      // A name for the record, shown in reports: one line of printable characters.
+      if (value.empty() || value.size() > kLongestStation ||
+          std::any_of(value.begin(), value.end(),
+                      [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+        error = "--station takes a name of 1 to " + std::to_string(kLongestStation) +
+                " characters, no control characters";
+        return false;
+      }
+      o.station = value;
+      break;
     case kMap: o.map = value; break;
     case kChart: o.job.chart = value; break;
     case kSplit: o.job.split = value; break;

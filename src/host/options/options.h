@@ -53,6 +53,9 @@ struct JobOptions {
   bool laid_out() const { return split || swap || copies; }
 };
 
+// --station: a name as long as a host's may be.
+inline constexpr std::size_t kLongestStation = 64;
+
 // read --reads: more would only take longer to say the same.
 inline constexpr uint32_t kMostReads = 100;
 
@@ -74,6 +77,8 @@ struct Options {
   bool version = false;
   JobOptions job;
   std::vector<std::string> arguments;  // every word after the program's name, as typed
+  // --station NAME: who writes the record (by default the host's name)
+  std::optional<std::string> station;
 };
 
 // Gives false and a one-line message for a bad option or value.

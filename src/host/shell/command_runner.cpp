@@ -155,6 +155,23 @@ ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, Pa
   return format;
 }
 
+// Until passed(), the run is one refused at its start: what the card's binding made for it
+// (the simulated socket file) goes again.
+class StartGuard {
+ public:
+  explicit StartGuard(Bindings& bindings) : bindings_(bindings) {}
+  StartGuard(const StartGuard&) = delete;
+  StartGuard& operator=(const StartGuard&) = delete;
+  ~StartGuard() {
+    if (!passed_) bindings_.card().refused();
+  }
+  void passed() { passed_ = true; }
+
+ private:
+  Bindings& bindings_;
+  bool passed_ = false;
+};
+
 // The serial field must lie in the part; the serial file is read (and locked) before the
 // card is touched.
 void open_serials(SerialNumbers& serials, const JobOptions& job, const EpromType& type) {
@@ -302,6 +319,7 @@ int run_checked_command(const Options& given) {
   // The card first, and with it root goes; nothing reaches its ports until the job runs, so
   // what is refused below is refused before the card is touched.
   Bindings bindings(options, drives_card ? CardUse::kDriven : CardUse::kUnused);
+  StartGuard start(bindings);
   bindings.card().defer_sync();
   bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
   const std::optional<PartRange> range = checked_range(job, type);
@@ -321,6 +339,7 @@ int run_checked_command(const Options& given) {
   SerialNumbers serials;
   if (job.serial) open_serials(serials, job, *type);
   bindings.open_outputs();
+  start.passed();
 
   OperatorKeyboard answers;
   KeyWaitKeyboard keyboard(answers, bindings.printer(), bindings.clock());
@@ -344,6 +363,7 @@ int run_checked_command(const Options& given) {
 
   JobContext ctx{*prog, steps, &progress};
   JobResult result;
+  std::vector<std::string> stop_notes;  // what a series stopped by a signal spent
   try {
     if (job.series() || job.serial) {
       Options with_pattern = options;  // the socket of each part from the name as given
@@ -355,6 +375,7 @@ int run_checked_command(const Options& given) {
                        [&job](const JobResult& part) { tell_result(job, part, stdout); },
                        [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
       series.serials = job.serial ? &serials : nullptr;
+      series.stop_notes = &stop_notes;
       result = run_series(ctx, bindings, series);
     } else {
       result = run_job(ctx, job, type, image, range);
@@ -367,6 +388,7 @@ int run_checked_command(const Options& given) {
                   job.command + " broken off by signal " + std::to_string(i.signal) + " (" +
                       strsignal(i.signal) + ")" + (how_far.empty() ? "" : " " + how_far) +
                       "; the card is left idle");
+    for (const std::string& note : stop_notes) print_verdict(stderr, "eprom: ", note);
     throw;
   }
   bindings.printer().key_wait();  // the listing is one finished job

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "commands/verdict.h"
@@ -76,10 +77,15 @@ bool operator_gives_part(uint32_t part, const std::optional<uint32_t>& asked) {
   return answer && !says_stop(*answer);
 }
 
-// A part's serial: the one it carries, or null where it was refused before any pulse.
+// A part's serial: none drawn for it (refused before any pulse), or the one drawn, which it
+// carries once it is good; a part that is not good has spent its serial, and no part carries
+// that one.
 struct PartSerial {
   bool given = false;  // the series gives serials
-  std::optional<uint64_t> carried;
+  std::optional<uint64_t> drawn;
+  bool carried = false;
+
+  std::string_view outcome() const { return carried ? "carried" : drawn ? "spent" : "none"; }
 };
 
 std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
@@ -94,7 +100,8 @@ std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
                      ",\"outcome\":" + json_string(verdict_name(verdict)) +
                      ",\"seconds\":" + std::to_string(seconds);
   if (serial.given)
-    line += ",\"serial\":" + (serial.carried ? std::to_string(*serial.carried) : "null");
+    line += ",\"serial\":" + (serial.drawn ? std::to_string(*serial.drawn) : "null") +
+            ",\"serial_outcome\":" + json_string(serial.outcome());
   if (!reason.empty()) line += ",\"reason\":" + json_string(reason);
   line += ",\"diagnoses\":[";
   if (result.needs_erasing != 0)
@@ -102,37 +109,80 @@ std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
   return line + "]}";
 }
 
-std::string series_line(uint32_t sequence, const std::string& type, const Totals& totals,
-                        const std::optional<uint32_t>& asked, bool stopped,
-                        const SerialNumbers* serials) {
-  const bool all_good = totals.good == totals.parts && !stopped;
+// What the series has done so far, for its line in the record and its summary.
+struct SeriesState {
+  std::string type;
+  std::optional<uint32_t> asked;
+  Totals totals;
+  bool stopped = false;
+  std::string stopped_by;       // the signal that stopped it, if one did
+  std::vector<uint64_t> spent;  // drawn, and on no part
+};
+
+std::string number_list(const std::vector<uint64_t>& numbers, const char* between) {
+  std::string text;
+  for (const uint64_t n : numbers) text += (text.empty() ? "" : between) + std::to_string(n);
+  return text;
+}
+
+std::string series_line(uint32_t sequence, const SeriesState& state,
+                        const std::optional<uint64_t>& next_serial) {
+  const Totals& totals = state.totals;
+  const bool all_good = totals.good == totals.parts && !state.stopped;
   std::string line = "{\"sequence\":" + std::to_string(sequence) +
-                     ",\"operation\":\"series\",\"type\":" + json_string(type) +
+                     ",\"operation\":\"series\",\"type\":" + json_string(state.type) +
                      ",\"outcome\":" + json_string(all_good ? "good" : "failed") +
                      ",\"parts\":" + std::to_string(totals.parts) +
                      ",\"good\":" + std::to_string(totals.good) +
                      ",\"refused\":" + std::to_string(totals.refused) +
                      ",\"failed\":" + std::to_string(totals.failed) +
                      ",\"seconds_per_part\":" + std::to_string(totals.per_part());
-  if (asked) line += ",\"asked\":" + std::to_string(*asked);
-  if (serials != nullptr) line += ",\"next_serial\":" + std::to_string(serials->next());
-  return line + ",\"stopped\":" + (stopped ? "true" : "false") + "}";
+  if (state.asked) line += ",\"asked\":" + std::to_string(*state.asked);
+  if (next_serial)
+    line += ",\"next_serial\":" + std::to_string(*next_serial) + ",\"spent_serials\":[" +
+            number_list(state.spent, ",") + "]";
+  return line + ",\"stopped\":" + (state.stopped ? "true" : "false") + "}";
 }
 
-std::string summary_text(const std::string& type, const Totals& totals,
-                         const std::optional<uint32_t>& asked, bool stopped,
-                         const SerialNumbers* serials) {
-  std::string text = "series of " + type + ": " + std::to_string(totals.parts) +
+std::string summary_text(const SeriesState& state, const std::optional<uint64_t>& next_serial) {
+  const Totals& totals = state.totals;
+  std::string text = "series of " + state.type + ": " + std::to_string(totals.parts) +
                      (totals.parts == 1 ? " part" : " parts") + ", " + std::to_string(totals.good) +
                      " good, " + std::to_string(totals.refused) + " refused, " +
                      std::to_string(totals.failed) + " failed, " + duration(totals.per_part()) +
                      " a part";
-  if (stopped && asked)
-    text += "; stopped after " + std::to_string(totals.parts) + " of " + std::to_string(*asked);
-  else if (stopped)
+  if (!state.stopped_by.empty())
+    text += "; stopped by " + state.stopped_by;
+  else if (state.stopped && state.asked)
+    text +=
+        "; stopped after " + std::to_string(totals.parts) + " of " + std::to_string(*state.asked);
+  else if (state.stopped)
     text += "; stopped by the operator";
-  if (serials != nullptr) text += "; next serial " + std::to_string(serials->next());
+  if (next_serial) text += "; next serial " + std::to_string(*next_serial);
+  if (!state.spent.empty())
+    text += std::string("; ") + (state.spent.size() == 1 ? "serial " : "serials ") +
+            number_list(state.spent, ", ") + " spent on no part";
   return text;
+}
+
+// The series' line in the record and its summary, as it ends.
+std::string end_series(Bindings& bindings, const SeriesJob& job, const SeriesState& state,
+                       const std::optional<uint64_t>& next_serial) {
+  const std::string line = series_line(bindings.take_sequence(), state, next_serial);
+  bindings.write_log_line(line);
+  if (job.options.job.json) job.print_line(line);
+  return summary_text(state, next_serial);
+}
+
+// The part's serial as its verdict tells it.
+std::string serial_verdict(const PartSerial& serial, const SerialField& field, uint64_t next) {
+  if (serial.carried)
+    return "serial " + std::to_string(*serial.drawn) + " at " + hex_number(field.address, 4) +
+           ", " + std::to_string(field.length) + " bytes " + std::string(coding_name(field.coding));
+  if (serial.drawn)
+    return "serial " + std::to_string(*serial.drawn) +
+           " is spent and not on the part: no part gets it";
+  return "serial " + std::to_string(next) + " not given: it goes to the next part";
 }
 
 }  // namespace
@@ -144,106 +194,158 @@ std::string part_socket_name(const std::string& pattern, uint32_t part) {
   return name;
 }
 
+namespace {
+
+// One part: its serial drawn as its first pulse nears, and drawn again where another station
+// took the number first (the part is then planned again with the file's next one).
+JobResult program_part(JobContext& ctx, const SeriesJob& job, uint32_t part, PartSerial& serial) {
+  ProgramChoices choices = job.choices;
+  if (job.serials == nullptr) return job_program(ctx, job.type, job.image, choices);
+  for (;;) {
+    std::string why;
+    const std::optional<uint64_t> number = job.serials->next(why);
+    std::optional<Image> stamped;
+    if (number) stamped = job.serials->stamped(job.image, *number, why);
+    if (!stamped) {
+      JobResult refused;
+      refused.errors.push_back(why + "; nothing pulsed");
+      refused.status = kStatusNotDone;
+      return refused;
+    }
+    bool moved_on = false;
+    choices.before_first_pulse = [&job, &serial, &moved_on, part, n = *number] {
+      const SerialDraw d = job.serials->draw(n, part);
+      if (d.outcome == SerialDraw::Outcome::kTaken || d.outcome == SerialDraw::Outcome::kSpent)
+        serial.drawn = n;
+      if (d.outcome == SerialDraw::Outcome::kMovedOn) {
+        moved_on = true;
+        return "serial " + std::to_string(n) + " was drawn by another station";
+      }
+      return d.why;
+    };
+    JobResult result = job_program(ctx, job.type, *stamped, choices);
+    if (!moved_on) return result;
+  }
+}
+
+}  // namespace
+
 JobResult run_series(JobContext& ctx, Bindings& bindings, const SeriesJob& job) {
   JobResult series;
+  SeriesState state;
+  state.type = type_name(job.type);
   // --serial alone programs one part.
-  const std::optional<uint32_t> asked =
-      job.options.job.repeat ? std::nullopt
-                             : std::optional<uint32_t>(job.options.job.count.value_or(1));
-  const std::string type = type_name(job.type);
-  Totals totals;
-  bool stopped = false;
-  for (uint32_t part = 1; !asked || part <= *asked; ++part) {
-    if (part > 1) {
-      if (!operator_gives_part(part, asked)) {
-        // With --repeat the operator's stop is the series' end.
-        stopped = asked.has_value();
-        break;
-      }
-      std::optional<std::string> socket;
-      if (job.options.socket) socket = part_socket_name(*job.options.socket, part);
-      std::string why;
-      try {
-        Options part_options = job.options;
-        part_options.socket = socket;
-        refuse_shared_files(part_options);
-        why = bindings.card().next_part(socket);
-      } catch (const StartError& e) {
-        why = e.what();
-      }
-      if (!why.empty()) {
-        series.errors.push_back("part " + std::to_string(part) + ": " + why);
-        series.status = kStatusNotDone;
-        stopped = true;
-        break;
-      }
-    }
-    // The part's serial goes into its image; it is spent only once a pulse may carry it.
-    ProgramChoices choices = job.choices;
-    std::optional<Image> stamped;
-    PartSerial serial{job.serials != nullptr, std::nullopt};
-    if (job.serials != nullptr) {
-      std::string why;
-      stamped = job.serials->stamped(job.image, why);
-      if (!stamped) {
-        series.errors.push_back("part " + std::to_string(part) + ": " + why + "; nothing pulsed");
-        series.status = kStatusNotDone;
-        stopped = true;
-        break;
-      }
-      choices.before_first_pulse = [serials = job.serials, &serial] {
-        const uint64_t number = serials->next();
-        std::string why = serials->spend();
-        if (why.empty()) serial.carried = number;
-        return why;
-      };
-    }
-    bindings.set_part(part);
-    const auto started = std::chrono::system_clock::now();
-    const auto steady_start = std::chrono::steady_clock::now();
-    JobResult result = job_program(ctx, job.type, stamped ? *stamped : job.image, choices);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - steady_start).count();
-    // A part whose socket file could not be written is lost: the series ends with it.
-    const std::vector<std::string> lost = bindings.card().take_write_back_failures();
-    result.errors.insert(result.errors.end(), lost.begin(), lost.end());
-    if (!lost.empty()) result.status = kStatusNotDone;
-    const PartVerdict verdict = result.status == kStatusGood ? PartVerdict::kGood
-                                : result.needs_erasing != 0  ? PartVerdict::kRefused
-                                                             : PartVerdict::kFailed;
-    totals.add(verdict, seconds);
-    if (serial.given) {
-      const SerialField& field = job.serials->field();
-      result.report.push_back(serial.carried ? "serial " + std::to_string(*serial.carried) +
-                                                   " at " + hex_number(field.address, 4) + ", " +
-                                                   std::to_string(field.length) + " bytes " +
-                                                   std::string(coding_name(field.coding))
-                                             : "serial " + std::to_string(job.serials->next()) +
-                                                   " not given: it goes to the next part");
-    }
-    const std::string reason = result.errors.empty() ? std::string() : result.errors.front();
-    const std::string which = "part " + std::to_string(part) + ": ";
-    for (std::string& line : result.report) line.insert(0, which);
-    for (std::string& line : result.errors) line.insert(0, which);
-    job.tell(result);
-    bindings.set_part(std::nullopt);
-    const std::string line =
-        part_line(bindings.take_sequence(), part, type, verdict, serial, result, reason, started,
-                  std::chrono::system_clock::now(), seconds);
-    bindings.write_log_line(line);
-    if (job.options.job.json) job.print_line(line);
-    if (result.status > series.status) series.status = result.status;
-    if (result.status == kStatusNotDone) {
-      stopped = true;
-      break;
-    }
+  state.asked = job.options.job.repeat ? std::nullopt
+                                       : std::optional<uint32_t>(job.options.job.count.value_or(1));
+  const std::optional<uint32_t>& asked = state.asked;
+  if (job.serials != nullptr) {
+    const Invocation& by = bindings.recorder().invocation();
+    job.serials->set_drawer({by.station, by.run});
   }
-  if (stopped && series.status == kStatusGood) series.status = kStatusPartFailed;
-  const std::string line =
-      series_line(bindings.take_sequence(), type, totals, asked, stopped, job.serials);
-  bindings.write_log_line(line);
-  if (job.options.job.json) job.print_line(line);
-  series.report.push_back(summary_text(type, totals, asked, stopped, job.serials));
+  const auto known_next = [&job]() -> std::optional<uint64_t> {
+    if (job.serials == nullptr) return std::nullopt;
+    return job.serials->last_known_next();
+  };
+  uint32_t part = 1;
+  PartSerial serial{job.serials != nullptr, std::nullopt, false};
+  auto started = std::chrono::system_clock::now();
+  auto steady_start = std::chrono::steady_clock::now();
+  try {
+    for (; !asked || part <= *asked; ++part) {
+      serial = PartSerial{job.serials != nullptr, std::nullopt, false};
+      if (part > 1) {
+        if (!operator_gives_part(part, asked)) {
+          // With --repeat the operator's stop is the series' end.
+          state.stopped = asked.has_value();
+          break;
+        }
+        std::optional<std::string> socket;
+        if (job.options.socket) socket = part_socket_name(*job.options.socket, part);
+        std::string why;
+        try {
+          Options part_options = job.options;
+          part_options.socket = socket;
+          refuse_shared_files(part_options);
+          why = bindings.card().next_part(socket);
+        } catch (const StartError& e) {
+          why = e.what();
+        }
+        if (!why.empty()) {
+          series.errors.push_back("part " + std::to_string(part) + ": " + why);
+          series.status = kStatusNotDone;
+          state.stopped = true;
+          break;
+        }
+      }
+      bindings.set_part(part);
+      started = std::chrono::system_clock::now();
+      steady_start = std::chrono::steady_clock::now();
+      JobResult result = program_part(ctx, job, part, serial);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - steady_start).count();
+      // A part whose socket file could not be written is lost: the series ends with it.
+      const std::vector<std::string> lost = bindings.card().take_write_back_failures();
+      result.errors.insert(result.errors.end(), lost.begin(), lost.end());
+      if (!lost.empty()) result.status = kStatusNotDone;
+      const PartVerdict verdict = result.status == kStatusGood ? PartVerdict::kGood
+                                  : result.needs_erasing != 0  ? PartVerdict::kRefused
+                                                               : PartVerdict::kFailed;
+      state.totals.add(verdict, seconds);
+      serial.carried = serial.drawn && verdict == PartVerdict::kGood;
+      if (serial.drawn && !serial.carried) state.spent.push_back(*serial.drawn);
+      if (serial.given)
+        result.report.push_back(
+            serial_verdict(serial, job.serials->field(), job.serials->last_known_next()));
+      const std::string reason = result.errors.empty() ? std::string() : result.errors.front();
+      const std::string which = "part " + std::to_string(part) + ": ";
+      for (std::string& line : result.report) line.insert(0, which);
+      for (std::string& line : result.errors) line.insert(0, which);
+      job.tell(result);
+      bindings.set_part(std::nullopt);
+      const std::string line =
+          part_line(bindings.take_sequence(), part, state.type, verdict, serial, result, reason,
+                    started, std::chrono::system_clock::now(), seconds);
+      bindings.write_log_line(line);
+      if (job.options.job.json) job.print_line(line);
+      serial = PartSerial{};  // told: a stop from here on is not this part's
+      if (result.status > series.status) series.status = result.status;
+      if (result.status == kStatusNotDone) {
+        state.stopped = true;
+        break;
+      }
+    }
+  } catch (const Interrupted& stop) {
+    // The part under way, if it has drawn its serial, has spent it: its line and the series'
+    // go on record, and the stop message names the serial.
+    state.stopped = true;
+    state.stopped_by =
+        "signal " + std::to_string(stop.signal) + " (" + strsignal(stop.signal) + ")";
+    if (serial.drawn) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - steady_start).count();
+      state.spent.push_back(*serial.drawn);
+      state.totals.add(PartVerdict::kFailed, seconds);
+      bindings.set_part(std::nullopt);
+      bindings.write_log_line(part_line(bindings.take_sequence(), part, state.type,
+                                        PartVerdict::kFailed, serial, JobResult{},
+                                        "stopped by signal " + std::to_string(stop.signal), started,
+                                        std::chrono::system_clock::now(), seconds));
+      if (job.stop_notes != nullptr)
+        job.stop_notes->push_back("serial " + std::to_string(*serial.drawn) +
+                                  " was spent by part " + std::to_string(part) +
+                                  ", stopped before it was programmed");
+    }
+    const std::string summary = end_series(bindings, job, state, known_next());
+    if (job.stop_notes != nullptr) job.stop_notes->push_back(summary);
+    throw;
+  }
+  if (state.stopped && series.status == kStatusGood) series.status = kStatusPartFailed;
+  std::optional<uint64_t> next_serial = known_next();
+  if (job.serials != nullptr) {
+    std::string why;
+    if (const std::optional<uint64_t> now = job.serials->next(why)) next_serial = now;
+  }
+  series.report.push_back(end_series(bindings, job, state, next_serial));
   return series;
 }
 

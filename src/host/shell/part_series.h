@@ -10,11 +10,16 @@
 // The record: the operations of part K carry "part": K, and each part gets a line of its own
 // ("operation": "part", its outcome good, refused or failed, its time; a refused part names
 // the cells that need erasing as a "needs-erasing" diagnosis), the series one at its end
-// ("operation": "series", the parts, good, refused and failed).
+// ("operation": "series", the parts, good, refused and failed). With serials, a part's line
+// has its "serial" (null when none was drawn for it) and "serial_outcome": "carried" (a good
+// part), "spent" (drawn, and on no part: the part failed, or the run stopped before it was
+// programmed) or "none"; the series' line has "next_serial" and "spent_serials", the ones
+// this run spent on no part.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/jobs.h"
 #include "host/options/options.h"
@@ -37,6 +42,9 @@ struct SeriesJob {
   std::function<void(const std::string&)> print_line;
   // With --serial: the numbers the parts get, each written into its part's image.
   SerialNumbers* serials = nullptr;
+  // Where a series stopped by a signal leaves what the stop message tells after it: the
+  // serial the part under way spent, and the series' summary.
+  std::vector<std::string>* stop_notes = nullptr;
 };
 
 // Runs the series on the card the bindings hold, part 1 already in its socket. Gives the

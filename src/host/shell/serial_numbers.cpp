@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -13,12 +14,16 @@
 #include "host/files/file_replace.h"
 #include "host/files/run_lock.h"
 #include "host/ground/printable.h"
+#include "host/ground/stop_signals.h"
+#include "record/record_json.h"
 
 namespace eprom {
 
 namespace {
 
-constexpr int kOpenAttempts = 8;
+// Each look that finds the file replaced meanwhile means another station drew a number: a
+// station that loses this many times in a row is told so rather than waiting on.
+constexpr int kOpenAttempts = 1000;
 constexpr std::size_t kLongestSerialFile = 32;
 
 std::string number_line(uint64_t n) { return std::to_string(n) + "\n"; }
@@ -35,10 +40,26 @@ std::optional<uint64_t> number_in(std::string text) {
   return parse_unsigned(text);
 }
 
-std::string replace_failure(const ReplaceResult& result) {
-  std::string why = std::strerror(result.error);
-  if (result.status == ReplaceStatus::kDamaged) why += "; its old contents could not be put back";
-  return why;
+std::string file_name(const std::string& path) { return "the serial file " + quoted(path); }
+
+int write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A line left cut short by a write that failed is ended before the next one.
+bool ends_a_line(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size == 0) return true;
+  char last = 0;
+  return pread(fd, &last, 1, info.st_size - 1) != 1 || last == '\n';
 }
 
 }  // namespace
@@ -49,51 +70,92 @@ std::string SerialNumbers::open(const SerialField& field, const std::optional<st
   path_ = file;
   if (!file) return {};
   const std::string& path = *file;
-  const std::string name = "the serial file " + quoted(path);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd && errno == ENOENT) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) {
       ReplaceOptions options;
       options.only_new = true;
-      options.lock = true;
-      const std::string first = number_line(next_);
-      ReplaceResult made = replace_file(path, bytes_of(first), options);
-      if (made.error == EEXIST) continue;  // another run made it just now: look again
-      if (!made.ok()) return "cannot create " + name + ": " + replace_failure(made);
-      held_ = std::move(made.file);
+      const ReplaceResult made = replace_file(path, bytes_of(number_line(next_)), options);
+      if (made.error == EEXIST) continue;  // another station made it just now: read that one
+      if (!made.ok()) return "cannot create " + file_name(path) + ": " + replace_failure_text(made);
       return {};
     }
-    if (!fd) return "cannot open " + name + ": " + std::strerror(errno);
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0) return "cannot read " + name + ": " + std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return name + " is not a regular file";
     std::string why;
-    const RunLock lock = lock_for_run(fd.get(), path, info, name, why);
-    if (lock == RunLock::kRefused) return why;
-    if (lock == RunLock::kReplaced) continue;
-    std::string text;
-    char buf[kLongestSerialFile + 1];
-    for (ssize_t n; (n = ::read(fd.get(), buf, sizeof buf)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return "cannot read " + name + ": " + std::strerror(errno);
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > kLongestSerialFile) break;
-    }
-    const std::optional<uint64_t> number = number_in(text);
-    if (!number) return name + " does not hold one decimal number on one line";
+    const std::optional<uint64_t> number = next(why);
+    if (!number) return why;
+    if (!serial_bytes(field_, *number))
+      return file_name(path) + " gives " + std::to_string(*number) +
+             ", which does not fit the serial field";
     next_ = *number;
-    if (!serial_bytes(field_, next_))
-      return name + " gives " + std::to_string(next_) + ", which does not fit the serial field";
-    held_ = std::move(fd);
     return {};
   }
-  return name + " keeps being replaced by another run";
+  return file_name(path) + " keeps being replaced by another run";
 }
 
-std::optional<Image> SerialNumbers::stamped(const Image& image, std::string& why) const {
-  const std::optional<std::vector<uint8_t>> bytes = serial_bytes(field_, next_);
+UniqueFd SerialNumbers::locked(std::string& why) const {
+  const std::string name = file_name(*path_);
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    UniqueFd fd(::open(path_->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
+      why = "cannot open " + name + ": " + std::strerror(errno);
+      return {};
+    }
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) {
+      why = "cannot read " + name + ": " + std::strerror(errno);
+      return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+      why = name + " is not a regular file";
+      return {};
+    }
+    // Nothing is drawn yet: a signal that comes while another station draws ends the wait.
+    const RunLock lock =
+        wait_for_lock(fd.get(), *path_, info, name, why, [] { StopSignals::check(); });
+    if (lock == RunLock::kRefused) return {};
+    if (lock == RunLock::kReplaced) continue;
+    return fd;
+  }
+  why = name + " keeps being replaced by another run";
+  return {};
+}
+
+std::optional<uint64_t> SerialNumbers::number_in_file(int fd, std::string& why) const {
+  const std::string name = file_name(*path_);
+  std::string text;
+  char buf[kLongestSerialFile + 1];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot read " + name + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+    if (text.size() > kLongestSerialFile) break;
+  }
+  const std::optional<uint64_t> number = number_in(text);
+  if (!number) {
+    why = name + " does not hold one decimal number on one line";
+    return std::nullopt;
+  }
+  return number;
+}
+
+std::optional<uint64_t> SerialNumbers::next(std::string& why) {
+  if (!path_) return next_;
+  const UniqueFd fd = locked(why);
+  if (!fd) return std::nullopt;
+  return number_in_file(fd.get(), why);
+}
+
+std::optional<Image> SerialNumbers::stamped(const Image& image, uint64_t number,
+                                            std::string& why) const {
+  const std::optional<std::vector<uint8_t>> bytes = serial_bytes(field_, number);
   if (!bytes) {
-    why = "serial " + std::to_string(next_) + " does not fit " + std::to_string(field_.length) +
+    why = "serial " + std::to_string(number) + " does not fit " + std::to_string(field_.length) +
           (field_.length == 1 ? " byte" : " bytes") + " as " +
           std::string(coding_name(field_.coding));
     return std::nullopt;
@@ -108,19 +170,74 @@ std::optional<Image> SerialNumbers::stamped(const Image& image, std::string& why
   return out;
 }
 
-std::string SerialNumbers::spend() {
-  if (next_ == std::numeric_limits<uint64_t>::max()) return "no serial number follows this one";
-  if (path_) {
-    ReplaceOptions options;
-    options.lock = true;
-    const std::string after = number_line(next_ + 1);
-    ReplaceResult written = replace_file(*path_, bytes_of(after), options);
-    if (!written.ok())
-      return "cannot write the serial file " + quoted(*path_) + ": " + replace_failure(written);
-    if (written.file) held_ = std::move(written.file);
+std::string SerialNumbers::note_draw(uint64_t number, uint32_t part) const {
+  const std::string path = history_name(*path_);
+  const std::string name = "the serial file's history " + quoted(path);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::open(path.c_str(), kFlags));
+  bool made = false;
+  if (!fd && errno == ENOENT) {
+    fd.reset(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+    made = static_cast<bool>(fd);
+    if (!fd && errno == EEXIST) fd.reset(::open(path.c_str(), kFlags));
   }
-  ++next_;
+  if (!fd) return "cannot open " + name + ": " + std::strerror(errno);
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return name + " is not a regular file";
+  std::string line =
+      "{\"serial\":" + std::to_string(number) + ",\"station\":" + json_string(drawer_.station) +
+      ",\"run\":" + json_string(drawer_.run) + ",\"part\":" + std::to_string(part) +
+      ",\"drawn\":" + json_string(iso8601_utc(std::chrono::system_clock::now())) + "}\n";
+  if (!ends_a_line(fd.get())) line.insert(0, "\n");
+  int e = write_all(fd.get(), line);
+  if (e == 0 && fsync(fd.get()) != 0 && errno != EINVAL) e = errno;
+  if (e == 0 && made) e = sync_folder_of(path);
+  if (e != 0) return "cannot write " + name + ": " + std::strerror(e);
   return {};
+}
+
+SerialDraw SerialNumbers::draw(uint64_t number, uint32_t part) {
+  SerialDraw d;
+  if (number == std::numeric_limits<uint64_t>::max()) {
+    d.why = "no serial number follows " + std::to_string(number);
+    return d;
+  }
+  if (!path_) {
+    next_ = number + 1;
+    d.outcome = SerialDraw::Outcome::kTaken;
+    return d;
+  }
+  const UniqueFd fd = locked(d.why);
+  if (!fd) return d;
+  const std::optional<uint64_t> now = number_in_file(fd.get(), d.why);
+  if (!now) return d;
+  if (*now != number) {
+    d.outcome = SerialDraw::Outcome::kMovedOn;
+    d.moved_to = *now;
+    return d;
+  }
+  // The history first: a station killed after it, before the file moves on, has spent
+  // nothing, and the next draw of the number notes it again.
+  if (std::string why = note_draw(number, part); !why.empty()) {
+    d.why = std::move(why);
+    return d;
+  }
+  ReplaceOptions options;
+  options.lock = true;  // the next station's wait goes on until this draw is over
+  const ReplaceResult written = replace_file(*path_, bytes_of(number_line(number + 1)), options);
+  if (written.ok()) {
+    next_ = number + 1;
+    d.outcome = SerialDraw::Outcome::kTaken;
+    return d;
+  }
+  d.why = "cannot write " + file_name(*path_) + ": " + replace_failure_text(written);
+  // The name may give the next number already (a folder not synced) or nothing one can read
+  // (a write in place that could not be undone): the number is not given again either way.
+  if (written.status != ReplaceStatus::kNotWritten) {
+    next_ = number + 1;
+    d.outcome = SerialDraw::Outcome::kSpent;
+  }
+  return d;
 }
 
 }  // namespace eprom

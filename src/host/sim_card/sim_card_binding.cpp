@@ -90,6 +90,10 @@ class SimCardBinding final : public CardBinding {
   void end_run_on_failed_write_back() override { end_run_ = true; }
   void defer_sync() override { defer_sync_ = true; }
   void sync_now() override { save_socket(true); }
+  void refused() override {
+    socket_file_.unmake();
+    socket_.reset();
+  }
 
   std::string next_part(const std::optional<std::string>& socket) override {
     save_socket(true);

@@ -46,7 +46,12 @@ Bindings::Bindings(const Options& options, CardUse card_use)
   const Options card_given = card_options(options_, card_use);
   // The simulated card only reads the time, which the observed clock would pass on anyway.
   card_ = make_card(card_given, bus_, *time_base_, ids_);
-  refuse_shared_files(card_given);
+  try {
+    refuse_shared_files(card_given);
+  } catch (...) {
+    card_->refused();
+    throw;
+  }
 }
 
 Bindings::~Bindings() = default;
