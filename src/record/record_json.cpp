@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/hex_text.h"
+#include "platform/utc_time.h"
 
 namespace eprom {
 
@@ -148,15 +148,10 @@ std::string_view image_use_name(ImageNote::Use use) {
 std::string json_string(std::string_view text) { return dumped(Json(utf8(text))); }
 
 std::string iso8601_utc(std::chrono::system_clock::time_point when) {
-  using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
-  const auto seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  const auto millis = static_cast<int>(ms - static_cast<long long>(seconds) * 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
+  const UtcTime t = utc_time(when);
   char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%03uZ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, t.millisecond);
   return text;
 }
 

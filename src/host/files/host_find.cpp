@@ -42,7 +42,7 @@ bool HostFiles::fill_dta(const Found& found) {
   uint8_t attribute = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
   if (S_ISREG(info.st_mode) && hostpath::read_only(found.path, info)) attribute |= kAttrReadOnly;
   if (found.hidden) attribute |= kAttrHidden;
-  const auto size = static_cast<uint32_t>(std::min<off_t>(info.st_size, 0xFFFFFFFF));
+  const auto size = static_cast<uint32_t>(std::min<int64_t>(info.st_size, 0xFFFFFFFF));
   uint16_t time = 0, date = 0;
   std::tm t{};
   const time_t mtime = info.st_mtime;

@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <random>
+
+#include "platform/utc_time.h"
 
 namespace eprom {
 
@@ -24,12 +25,10 @@ uint32_t random_bits() {
 }  // namespace
 
 std::string run_id(std::chrono::system_clock::time_point when, long pid, uint32_t random) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
+  const UtcTime t = utc_time(when);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ-%ld-%08x", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, pid, random);
+  std::snprintf(text, sizeof text, "%04d%02u%02uT%02u%02u%02uZ-%ld-%08x", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, pid, static_cast<unsigned>(random));
   return text;
 }
 
