@@ -12,14 +12,11 @@
 
 #include "commands/step_recorder.h"
 #include "common/eprom_types.h"
+#include "common/exit_status.h"
 #include "common/program_state.h"
 #include "images/image.h"
 
 namespace eprom {
-
-inline constexpr int kStatusGood = 0;
-inline constexpr int kStatusPartFailed = 1;
-inline constexpr int kStatusNotDone = 2;  // something the job needs could not be had
 
 struct JobContext {
   Program& prog;

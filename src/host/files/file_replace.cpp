@@ -43,16 +43,21 @@ ReplaceResult failure(int error, ReplaceStatus status = ReplaceStatus::kNotWritt
   return r;
 }
 
-int write_all(int fd, std::span<const uint8_t> data) {
+// `written`, where given, learns how many bytes from the start reached the file.
+int write_all(int fd, std::span<const uint8_t> data, std::size_t* written = nullptr) {
   std::size_t done = 0;
+  int error = 0;
   while (done < data.size()) {
     const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  if (written != nullptr) *written = done;
+  return error;
 }
 
 int sync_file(int fd) { return fsync(fd) != 0 && errno != EINVAL ? errno : 0; }
@@ -245,15 +250,28 @@ ReplaceResult write_in_place(int dir, const std::string& base, std::span<const u
   if (static_cast<uint64_t>(info.st_size) > kLargestHeldFile) return failure(EFBIG);
   std::vector<uint8_t> held(static_cast<std::size_t>(info.st_size));
   if (const int e = read_all(fd.get(), held)) return failure(e);
-  const int e = fill(fd.get(), data);
+  std::size_t written = 0;
+  const int e = write_all(fd.get(), data, &written);
+  int ended = e;
+  if (ended == 0 && ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0) ended = errno;
+  if (ended == 0) ended = sync_file(fd.get());
   ReplaceResult r;
   r.in_place = true;
-  if (e == 0) {
+  if (ended == 0) {
     r.status = ReplaceStatus::kDone;
     return r;
   }
-  r.error = e;
-  r.status = fill(fd.get(), held) == 0 ? ReplaceStatus::kNotWritten : ReplaceStatus::kDamaged;
+  r.error = ended;
+  // A write that stopped part-way (a full disk, the file-size limit) changed only the bytes
+  // before where it stopped: those are put back, and the length. Past a limit that the old
+  // file already crosses, putting back all of it would fail where nothing was changed.
+  const std::span<const uint8_t> changed =
+      e != 0 ? std::span<const uint8_t>(held).first(std::min(written, held.size()))
+             : std::span<const uint8_t>(held);
+  const bool restored = write_all(fd.get(), changed) == 0 &&
+                        ftruncate(fd.get(), static_cast<off_t>(held.size())) == 0 &&
+                        sync_file(fd.get()) == 0;
+  r.status = restored ? ReplaceStatus::kNotWritten : ReplaceStatus::kDamaged;
   return r;
 }
 

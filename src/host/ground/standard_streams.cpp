@@ -8,15 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/exit_status.h"
 #include "host/ground/printable.h"
 
 namespace eprom {
-
-namespace {
-
-constexpr int kStatusOutputLost = 2;
-
-}  // namespace
 
 bool guard_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -43,7 +38,7 @@ int finish_standard_output(int status) {
   if (!failed) return status;
   tell_error(std::string("write error on standard output") +
              (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
-  return status == 0 ? kStatusOutputLost : status;
+  return status == 0 ? kStatusNotDone : status;
 }
 
 }  // namespace eprom

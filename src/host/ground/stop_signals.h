@@ -1,9 +1,14 @@
 #pragma once
 // The signals that end the program: SIGINT (Ctrl-C), SIGQUIT (Ctrl-\), SIGTERM and SIGHUP. Each
 // is caught and noted, and the program unwinds from its next wait (the simulated socket written
-// back, a real card put idle, the terminal restored) before it ends with 128 plus the signal's
-// number. SIGXFSZ is ignored, so that a write past the file-size limit fails with EFBIG and is
-// reported like a full disk instead of killing the program half-way through a save.
+// back, a real card put idle, the log's last line, the end of the trace, the terminal
+// restored) before it ends with 128 plus the signal's number.
+//
+// That clean-up runs whole: a signal that follows within kHeldSeconds of the first is held
+// until the program ends (timeout signals the program and then its process group; a user
+// presses Ctrl-C twice), and the clean-up's writes to a pipe or a terminal go on through it.
+// Only a clean-up that hangs (a disk that no longer answers) is cut short, by a signal that
+// comes later or after kCleanUpSeconds, and the program then says so on standard error.
 
 #include <termios.h>
 
@@ -21,6 +26,9 @@ struct Interrupted {
 // notes is kept there: there is one such object at a time.
 class StopSignals {
  public:
+  static constexpr unsigned kCleanUpSeconds = 10;
+  static constexpr double kHeldSeconds = 1.0;
+
   StopSignals();
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
@@ -31,9 +39,11 @@ class StopSignals {
   // The signal that has arrived, or 0. A start that fails is checked here, as a signal breaks
   // off a wait of the start (opening or reading a FIFO) with an error of its own.
   static int caught();
+  // How many signals came after the first and were held.
+  static int held();
 
-  // A second signal means the program did not unwind in time: the handler then puts the
-  // terminal back itself, with these settings and this byte sequence, and ends the process.
+  // A clean-up cut short ends the process from the handler, which then puts the terminal back
+  // itself, with these settings and this byte sequence.
   static void set_terminal_restore(const termios* settings, const char* bytes, std::size_t size);
   static void clear_terminal_restore();
 

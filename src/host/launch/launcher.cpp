@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "host/ground/file_ptr.h"
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
@@ -22,7 +23,6 @@ namespace eprom {
 
 namespace {
 
-constexpr int kStatusScriptUsedUp = 3;
 constexpr uint32_t kSettleWaitCounts = 0x10;
 
 std::string read_script(const std::string& path) {
@@ -48,7 +48,7 @@ int write_screen(FilePtr file, const std::string& path, const VideoMemory& video
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   if (std::fclose(file.release()) == 0 && written) return status;
   tell_error("cannot write the screen file " + quoted(path));
-  return status == 0 || status == kStatusScriptUsedUp ? 2 : status;
+  return status == kStatusGood || status == kStatusScriptUsedUp ? kStatusNotDone : status;
 }
 
 // Without a terminal a stop signal is seen at every key of the script (and at every counted
@@ -127,7 +127,7 @@ int run_program(const Options& options) {
   // and fails a run that went well (status 2: an output that could not be written).
   const std::vector<std::string> lost = bindings.close_outputs();
   for (const std::string& message : lost) bindings.tell_at_end(message);
-  return lost.empty() || status != 0 ? status : 2;
+  return lost.empty() || status != kStatusGood ? status : kStatusNotDone;
 }
 
 }  // namespace eprom

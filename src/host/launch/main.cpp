@@ -1,16 +1,13 @@
 // The launcher: binds the platform as the options say and runs the program.
 
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/ground/card_binding.h"
+#include "common/exit_status.h"
 #include "host/ground/printable.h"
-#include "host/ground/standard_streams.h"
-#include "host/ground/start_error.h"
-#include "host/ground/stop_signals.h"
+#include "host/ground/run_frame.h"
 #include "host/launch/launcher.h"
 #include "host/options/command_help.h"
 #include "host/options/options.h"
@@ -27,40 +24,25 @@ int run(int argc, char** argv) {
   std::string error;
   if (!parse_options(args, options, error)) {
     tell_error(error);
-    return 2;
+    return kStatusNotDone;
   }
   if (options.help) {
     const std::optional<std::string> one = command_help(options.job.command);
     std::fputs(one ? one->c_str() : usage_text().c_str(), stdout);
-    return 0;
+    return kStatusGood;
   }
   if (options.version) {
     std::fputs(version_text().c_str(), stdout);
-    return 0;
+    return kStatusGood;
   }
-  try {
-    if (options.job.command.empty()) return run_program(options);
-    if (options.job.command == "report") return run_report(options);
-    if (options.job.command == "convert") return run_convert(options);
-    return run_command(options);
-  } catch (const StartError& e) {
-    if (const int sig = StopSignals::caught(); sig != 0) return 128 + sig;
-    tell_error(e.what());
-    return 2;
-  } catch (const WriteBackFailed& e) {
-    tell_error(e.what());
-    return 2;
-  } catch (const Interrupted& i) {
-    return 128 + i.signal;
-  } catch (const std::exception& e) {
-    tell_error(e.what());
-    return 1;
-  }
+  if (options.job.command.empty()) return run_program(options);
+  if (options.job.command == "report") return run_report(options);
+  if (options.job.command == "convert") return run_convert(options);
+  return run_command(options);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!eprom::guard_standard_descriptors()) return 2;
-  return eprom::finish_standard_output(run(argc, argv));
+  return eprom::run_in_frame([argc, argv] { return run(argc, argv); });
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/log_report.h"
+#include "common/exit_status.h"
 #include "host/files/unique_fd.h"
 #include "host/ground/printable.h"
 #include "host/ports/privileges.h"
@@ -18,9 +19,6 @@
 namespace eprom {
 
 namespace {
-
-constexpr int kStatusGood = 0;
-constexpr int kStatusBadInput = 2;
 
 // Feeds the lines of `path` ("-": standard input) to the reader; gives false with the reason
 // when the file cannot be read. A line longer than the reader takes is cut there, and the
@@ -97,7 +95,7 @@ int run_report(const Options& options) {
             log.st_ino == chart.st_ino) {
           tell_error("report: the chart \"" + *options.job.chart + "\" is the log \"" + path +
                      "\": it would be written over");
-          return kStatusBadInput;
+          return kStatusNotDone;
         }
       }
   }
@@ -110,7 +108,7 @@ int run_report(const Options& options) {
       message += "\": ";
       message += why;
       tell_error(message);
-      return kStatusBadInput;
+      return kStatusNotDone;
     }
   }
   const LogReport report = reader.report();
@@ -118,7 +116,7 @@ int run_report(const Options& options) {
   for (const LogProblem& p : report.problems) {
     tell_error("report: " + p.file + ":" + std::to_string(p.line) + ": " + p.what +
                "; the line is left out");
-    status = kStatusBadInput;
+    status = kStatusNotDone;
   }
   for (const std::string& line : report_lines(report)) std::printf("%s\n", printable(line).c_str());
   std::fflush(stdout);
@@ -126,7 +124,7 @@ int run_report(const Options& options) {
     std::string why;
     if (!write_report_chart(*options.job.chart, report, why)) {
       tell_error("report: cannot write the chart \"" + *options.job.chart + "\": " + why);
-      return kStatusBadInput;
+      return kStatusNotDone;
     }
   }
   return status;

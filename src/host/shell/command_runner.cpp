@@ -226,7 +226,7 @@ void write_into_board(BoardImageFile& board, JobResult& result) {
   if (std::string why; !board.write(result.part, why)) {
     result.errors.push_back("the part was read, but " + board.shown() +
                             " could not be written: " + why);
-    result.status = kStatusBadUsage;
+    result.status = kStatusNotDone;
   } else {
     result.report.push_back(board.what_was_written());
   }
@@ -248,7 +248,7 @@ std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t
       !output.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, why)) {
     result.errors.push_back("the part was read, but " + output.shown() +
                             " could not be written: " + why);
-    result.status = kStatusBadUsage;
+    result.status = kStatusNotDone;
   }
   return why;
 }
@@ -257,7 +257,7 @@ std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t
 void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
                       JobResult& result, JobRecorder& recorder) {
   // A repeat read with unstable cells writes the vote (status 1) or nothing.
-  const std::string why = result.status != kStatusBadUsage && !result.part.empty()
+  const std::string why = result.status != kStatusNotDone && !result.part.empty()
                               ? write_read_image(job, format, first, output, result)
                               : "the job failed before the file was written";
   const ImageNote note = written_image_note(result.part, format, job.operands[0], first, why);
@@ -399,11 +399,11 @@ int run_checked_command(const Options& given) {
     mark_not_saved(result.report);
     result.errors.insert(result.errors.end(), write_back_failures.begin(),
                          write_back_failures.end());
-    if (result.status == kStatusGood) result.status = kStatusBadUsage;
+    if (result.status == kStatusGood) result.status = kStatusNotDone;
   }
   if (job.command == "read" && job.into) {
     // A repeat read with unstable cells writes the vote (status 1) or nothing.
-    if (result.status != kStatusBadUsage && !result.part.empty()) write_into_board(board, result);
+    if (result.status != kStatusNotDone && !result.part.empty()) write_into_board(board, result);
     bindings.recorder().release(std::nullopt);
   } else if (job.command == "read") {
     write_and_record(job, written_format, read_cells.start, read_output, result,
@@ -421,7 +421,7 @@ int run_checked_command(const Options& given) {
   // A record or trace that lost lines is an output that could not be written.
   for (const std::string& line : bindings.close_outputs()) {
     tell_error(line);
-    if (result.status == kStatusGood) result.status = kStatusBadUsage;
+    if (result.status == kStatusGood) result.status = kStatusNotDone;
   }
   return result.status;  // standard output is flushed, and checked, as the program ends
 }
@@ -434,7 +434,7 @@ int run_command(const Options& options) {
   } catch (const Refusal& refusal) {
     StopSignals::check();  // a signal that broke off opening a FIFO ends the run as any signal does
     tell_error(refusal.message);
-    return kStatusBadUsage;
+    return kStatusNotDone;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/verdict.h"
+#include "common/exit_status.h"
 #include "common/program_state.h"
 #include "host/ground/printable.h"
 #include "host/ground/stream_names.h"
@@ -14,9 +15,6 @@
 namespace eprom {
 
 namespace {
-
-constexpr int kStatusGood = 0;
-constexpr int kStatusBadInput = 2;
 
 bool has_addresses(ImageFormat format) {
   return format != ImageFormat::kRaw && format != ImageFormat::kByContent;
@@ -48,7 +46,7 @@ std::string verdict(const Image& image, const ReadOutput& output, ImageFormat fo
 
 int refuse(const std::string& message) {
   tell_error(message);
-  return kStatusBadInput;
+  return kStatusNotDone;
 }
 
 }  // namespace

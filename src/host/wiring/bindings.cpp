@@ -6,6 +6,7 @@
 #include "host/files/files_choice.h"
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
+#include "host/ground/stop_signals.h"
 #include "host/printer/printer_choice.h"
 #include "host/record/record_setup.h"
 #include "host/wiring/card_choice.h"

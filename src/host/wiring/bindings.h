@@ -3,11 +3,12 @@
 // options in one order, so that they get the same clock, bus, card, printer, files, trace,
 // record outputs and speaker, and the same fault the same message.
 //
-// The order is the program's safety: the stop signals, the clock, the bus and the card (and
-// with it root, gone for good: at once for the simulated card, right after the grant for a
-// real one); then, with the user's own rights, what the user named: the printer, the files,
-// --log and --map, --trace. Nothing reaches the card's ports before the program runs, so a
-// binding refused at start (StartError) is refused before the card is touched.
+// The order is the program's safety (the stop signals are the frame's, caught for the whole
+// run): the clock, the bus and the card (and with it root, gone for good: at once for the
+// simulated card, right after the grant for a real one); then, with the user's own rights,
+// what the user named: the printer, the files, --log and --map, --trace. Nothing reaches the
+// card's ports before the program runs, so a binding refused at start (StartError) is refused
+// before the card is touched.
 //
 // A failure found later, where nobody could be told at the time (a printer command that
 // failed after its listing had come back as printed), is told on standard error when the
@@ -26,7 +27,6 @@
 #include "host/ground/card_binding.h"
 #include "host/ground/end_report.h"
 #include "host/ground/file_ptr.h"
-#include "host/ground/stop_signals.h"
 #include "host/options/options.h"
 #include "host/ports/privileges.h"
 #include "host/printer/printer_targets.h"
@@ -47,8 +47,7 @@ enum class CardUse { kDriven, kUnused };
 
 class Bindings final : public OperationObserver {
  public:
-  // Checks the options a start checks (check_start), then binds the stop signals, the clock
-  // (real time for a real card or --realtime), the bus and the card, and refuses an output
+  // Checks the options a start checks (check_start), then binds the clock (real time for a real card or --realtime), the bus and the card, and refuses an output
   // that is the same file as an input or another output (refuse_shared_files). Throws
   // StartError.
   explicit Bindings(const Options& options, CardUse card_use = CardUse::kDriven);
@@ -104,7 +103,6 @@ class Bindings final : public OperationObserver {
   // card, whose end may still drive the ports; the record outputs outlive the recorder.
   Options options_;
   EndReport late_;  // told on standard error as the last thing the bindings do
-  StopSignals stop_signals_;
   bool real_time_;
   std::unique_ptr<Clock> time_base_;
   ObservedClock clock_;
