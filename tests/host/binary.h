@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,22 @@ inline pid_t start_binary(const std::vector<std::string>& args, const std::strin
   close_range(3, ~0U, 0);
   for (const int fd : closed) close(fd);
   exec_binary(args);
+}
+
+// Sends `sig` to `pid` and waits (at most a few seconds) until the process has taken it, and
+// no longer: a signal sent again while the first is still pending would be merged with it, and
+// one sent much later would find the program gone.
+inline void signal_and_wait_taken(pid_t pid, int sig) {
+  kill(pid, sig);
+  const unsigned long long bit = 1ULL << (sig - 1);
+  for (int tries = 0; tries < 1000000; ++tries) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool pending = false;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+        pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+    if (!pending) return;
+  }
 }
 
 // The exit status of a program start_binary started; -1 when a signal killed it.

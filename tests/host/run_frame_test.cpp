@@ -31,8 +31,9 @@ struct StartChoices {
 pid_t start_program(const std::vector<std::string>& args, const std::string& dir,
                     const std::string& output, StartChoices choices = {}) {
   const pid_t pid = fork();
+  // Both sides, so that the group is there whichever runs first.
+  if (choices.own_group) setpgid(pid, pid == 0 ? 0 : pid);
   if (pid != 0) return pid;
-  if (choices.own_group) setpgid(0, 0);
   if (chdir(dir.c_str()) != 0) _exit(126);
   const int in = open("/dev/null", O_RDONLY);
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -91,8 +92,7 @@ TEST(RunFrame, ASecondSignalCloseAfterTheFirstWaitsForTheCleanUp) {
   } cases[] = {
       {"kill -INT twice", SIGINT, SIGINT, false},
       {"the program, then its process group (timeout -s INT)", SIGINT, SIGINT, true},
-      // Two signals pending at once arrive lowest first: either may be the one that stops it.
-      {"SIGTERM and Ctrl-C", SIGTERM, SIGINT, false},
+      {"SIGTERM, then Ctrl-C", SIGTERM, SIGINT, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,20 +105,20 @@ TEST(RunFrame, ASecondSignalCloseAfterTheFirstWaitsForTheCleanUp) {
     // The read before the pulses has its line in the log: the pulses are under way.
     const bool programming = wait_for([&] { return !read_file(dir.file("log.jsonl")).empty(); });
     usleep(100000);
-    kill(pid, c.first);
+    signal_and_wait_taken(pid, c.first);
     kill(c.to_group ? -pid : pid, c.second);
     const int status = finish_within(pid);
     ASSERT_TRUE(programming) << "the read never ended";
     const std::string out = read_file(dir.file("out"));
-    EXPECT_TRUE(status == 128 + c.first || status == 128 + c.second) << status;
-    EXPECT_NE(out.find("program broken off by signal " + std::to_string(status - 128)),
+    EXPECT_EQ(status, 128 + c.first);
+    EXPECT_NE(out.find("program broken off by signal " + std::to_string(c.first)),
               std::string::npos)
         << out;
     const long last = last_programmed(out);
     ASSERT_GT(last, 0) << "how far it got is told: " << out;
     const std::string part = read_file(dir.file("part.bin"));
     ASSERT_EQ(part.size(), image.size());
-    EXPECT_EQ(part.substr(0, last + 1), image.substr(0, last + 1))
+    EXPECT_TRUE(part.compare(0, last + 1, image, 0, last + 1) == 0)
         << "the socket file keeps what was pulsed";
     const std::string trace = read_file(dir.file("trace"));
     EXPECT_EQ(trace.back(), '\n') << "the trace is written to its end";
@@ -159,12 +159,12 @@ TEST(RunFrame, ACleanUpThatHangsIsCutShortByALaterSignalOrItsTimeLimitAndSaysSo)
     ScratchDir dir;
     const StalledFifo log(dir.file("log.fifo"));
     ASSERT_TRUE(log.open_for_reading());
-    const pid_t pid = start_program({"read", "-t", "2764", "--reads", "10", "--log", "log.fifo",
-                                     "part.bin"},
-                                    dir.path(), dir.file("out"));
+    const pid_t pid =
+        start_program({"read", "-t", "2764", "--reads", "10", "--log", "log.fifo", "part.bin"},
+                      dir.path(), dir.file("out"));
     // The reads are done and their verdict told; the records wait for the log's reader.
-    const bool read =
-        wait_for([&] { return read_file(dir.file("out")).find("reads alike") != std::string::npos; });
+    const bool read = wait_for(
+        [&] { return read_file(dir.file("out")).find("reads alike") != std::string::npos; });
     kill(pid, SIGINT);
     if (c.second_signal) {
       usleep(1500000);
@@ -201,13 +201,12 @@ TEST(RunFrame, AWritePastTheFileSizeLimitIsToldAndTheOldFileKeptWhole) {
     // Hard-linked: the file is written in place, not replaced by a new one.
     unlink(dir.file("link").c_str());
     ASSERT_EQ(link(dir.file(c.file).c_str(), dir.file("link").c_str()), 0);
-    const BinaryRun run =
-        run_binary(c.args, dir.path(), "ulimit -f 8; ");
+    const BinaryRun run = run_binary(c.args, dir.path(), "ulimit -f 8; ");
     EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_NE(run.out.find("\"" + std::string(c.file) + "\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("File too large"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("could not be put back"), std::string::npos) << run.out;
-    EXPECT_EQ(read_file(dir.file(c.file)), old) << "the old file whole";
+    EXPECT_TRUE(read_file(dir.file(c.file)) == old) << "the old file whole";
   }
 }
 

@@ -113,23 +113,28 @@ TEST(StopEdges, APrinterCommandStillRunningIsEndedWithTheProgramAndTold) {
 }
 
 TEST(StopEdges, TheTraceOfARunBrokenOffHoldsTheCardsCleanUp) {
-  ScratchDir dir;
-  // A plain file stands in for /dev/port: byte N is port N.
-  write_file(dir.file("ports"), std::string(0x400, '\xFF'));
-  write_file(dir.file("keys"), "s7m ");  // read a 27512 in real time: a few seconds
-  const pid_t pid =
-      start_binary({"--card", "devport=ports", "--keys", "keys", "--trace", "trace"}, dir.path());
-  for (int tries = 0; tries < 500 && read_file(dir.file("trace")).size() < 100000; ++tries)
-    usleep(10000);
-  kill(pid, SIGTERM);
-  EXPECT_EQ(finish_binary(pid), 128 + SIGTERM);
-  std::istringstream trace(read_file(dir.file("trace")));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(trace, line);) lines.push_back(line);
-  ASSERT_GE(lines.size(), 6u);
-  const std::vector<std::string> tail(lines.end() - 6, lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"OUT 314 00", "OUT 315 40", "OUT 316 00", "OUT 317 03",
-                                            "IN 061 FF", "OUT 061 FC"}));
+  // A second signal close after the first (a user pressing Ctrl-C twice) waits for the
+  // clean-up the first began.
+  for (const int signals : {1, 2}) {
+    SCOPED_TRACE(std::to_string(signals) + " SIGTERM");
+    ScratchDir dir;
+    // A plain file stands in for /dev/port: byte N is port N.
+    write_file(dir.file("ports"), std::string(0x400, '\xFF'));
+    write_file(dir.file("keys"), "s7m ");  // read a 27512 in real time: a few seconds
+    const pid_t pid =
+        start_binary({"--card", "devport=ports", "--keys", "keys", "--trace", "trace"}, dir.path());
+    for (int tries = 0; tries < 500 && read_file(dir.file("trace")).size() < 100000; ++tries)
+      usleep(10000);
+    for (int i = 0; i < signals; ++i) signal_and_wait_taken(pid, SIGTERM);
+    EXPECT_EQ(finish_binary(pid), 128 + SIGTERM);
+    std::istringstream trace(read_file(dir.file("trace")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 6u);
+    const std::vector<std::string> tail(lines.end() - 6, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"OUT 314 00", "OUT 315 40", "OUT 316 00",
+                                              "OUT 317 03", "IN 061 FF", "OUT 061 FC"}));
+  }
 }
 
 }  // namespace

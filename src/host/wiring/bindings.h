@@ -47,9 +47,9 @@ enum class CardUse { kDriven, kUnused };
 
 class Bindings final : public OperationObserver {
  public:
-  // Checks the options a start checks (check_start), then binds the clock (real time for a real card or --realtime), the bus and the card, and refuses an output
-  // that is the same file as an input or another output (refuse_shared_files). Throws
-  // StartError.
+  // Checks the options a start checks (check_start), then binds the clock (real time for a
+  // real card or --realtime), the bus and the card, and refuses an output that is the same
+  // file as an input or another output (refuse_shared_files). Throws StartError.
   explicit Bindings(const Options& options, CardUse card_use = CardUse::kDriven);
   ~Bindings() override;
   Bindings(const Bindings&) = delete;
