@@ -63,11 +63,18 @@ uint8_t PortBus::in(uint16_t port) {
   return value;
 }
 
+void PortBus::tell_out(uint16_t port, uint8_t value) {
+  if (observer_ != nullptr) observer_->port_out(port, value);
+  for (PortObserver* o : more_observers_) o->port_out(port, value);
+}
+
 void PortBus::out(uint16_t port, uint8_t value) {
   // The latch first, while the port and value are at hand: no observer looks at it.
   if (latch_kept_) latch_.write(port, value);
-  if (observer_ != nullptr) observer_->port_out(port, value);
-  for (PortObserver* o : more_observers_) o->port_out(port, value);
+  // Most runs have no trace: the write then goes to its device without the observers' loop,
+  // which would cost more than the write itself.
+  if (observer_ != nullptr || !more_observers_.empty()) [[unlikely]]
+    tell_out(port, value);
   if (PortDevice* device = find(port)) device->out(port, value);
 }
 

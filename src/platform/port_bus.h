@@ -97,6 +97,7 @@ class PortBus {
     return port < kTabled ? tabled_[port] : find_in_ranges(port);
   }
   PortDevice* find_in_ranges(uint16_t port) const;
+  [[gnu::noinline]] void tell_out(uint16_t port, uint8_t value);
   void fill_table();
   int add(uint16_t first, uint16_t last, PortDevice& device);
   void remove(int id);

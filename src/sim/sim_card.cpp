@@ -103,8 +103,10 @@ uint8_t SimCard::in(uint16_t port) {
 }
 
 void SimCard::out(uint16_t port, uint8_t value) {
-  const uint64_t now = clock_.now();
-  if (pulsing()) charge(address(), now - pulse_since_);
+  // The clock moves only at waits: the time is looked up where a pulse needs it.
+  const bool was_pulsing = pulsing();
+  const uint64_t now = was_pulsing ? clock_.now() : 0;
+  if (was_pulsing) charge(address(), now - pulse_since_);
   switch (port) {
     case kAddrLo: addr_lo_ = value; break;
     case kAddrHi:
@@ -116,7 +118,7 @@ void SimCard::out(uint16_t port, uint8_t value) {
     case kControl: control_ = value; break;
     default: break;
   }
-  if (pulsing()) pulse_since_ = now;
+  if (pulsing()) pulse_since_ = was_pulsing ? now : clock_.now();
   if (port == kControl && value == kIdle && on_idle) on_idle();
   if (port == kControl && value == kFixtureWaiting && on_fixture_filled) on_fixture_filled();
 }
