@@ -165,8 +165,9 @@ TEST(TerminalInTmux, WithoutColoursTheBarIsInReverseVideo) {
   TmuxSession term(EPROM_BINARY, 80, 25, "vt100");
   ASSERT_TRUE(term.wait_for_text("Enter selection"));
   term.send({"Down"});
+  // The key reaches the program in its own time: the pane is looked at once the bar has moved.
+  EXPECT_TRUE(term.wait_for_colours("\x1b[7mg")) << term.capture_colours();
   const std::string pane = term.capture_colours();
-  EXPECT_NE(pane.find("\x1b[7mg"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("\x1b[7mm"), std::string::npos) << "the bar has left the first entry";
   term.send({"x"});
   EXPECT_EQ(term.wait_status(), 0);

@@ -178,6 +178,14 @@ bool TmuxSession::wait_for_text(const std::string& text, int ms) const {
   return false;
 }
 
+bool TmuxSession::wait_for_colours(const std::string& text, int ms) const {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    if (capture_colours().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 int TmuxSession::wait_status(int ms) const {
   for (int waited = 0; waited <= ms; waited += 50) {
     std::ifstream in(dir_ + "/status");

@@ -35,6 +35,8 @@ class TmuxSession {
   std::string capture_colours() const;
   // Waits until the pane shows `text` somewhere; false after `ms` milliseconds.
   bool wait_for_text(const std::string& text, int ms = 5000) const;
+  // The same for the pane with its colours (capture_colours()).
+  bool wait_for_colours(const std::string& text, int ms = 5000) const;
   // Waits for the command to end and gives its exit status (-1 if it did not end in time).
   int wait_status(int ms = 5000) const;
   void resize(int cols, int rows);
