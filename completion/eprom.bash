@@ -29,7 +29,7 @@ _eprom() {
 
   local commands="read program verify blank list checksum convert report help"
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
-  local card_options="--card --chip --socket --fixture --trace --log --map --realtime --help"
+  local card_options="--card --chip --socket --fixture --trace --log --station --map --realtime --help"
   local job_options="-t --type -q --quiet --json --progress"
   local layout_options="--split --swap --copies"
 
@@ -40,7 +40,7 @@ _eprom() {
       -t | --type | --format | --algorithm | --card | --chip | --start | --length | --end | \
         --offset | --keys | --screen | --trace | --socket | --fixture | --printer | --log | \
         --map | --chart | --count | --serial | --serial-file | --progress | --split | --reads | \
-        --into)
+        --into | --station)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -73,7 +73,7 @@ _eprom() {
     --split)
       COMPREPLY=($(compgen -W "2:0 2:1" -- "$cur"))
       return ;;
-    --start | --length | --end | --offset | --count | --serial | --reads)
+    --start | --length | --end | --offset | --count | --serial | --reads | --station)
       return ;;
     --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart | --serial-file | \
       --into)

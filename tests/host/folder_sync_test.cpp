@@ -37,8 +37,12 @@ int folder_sync_after(const std::string& trace, const std::string& folder,
   std::map<std::string, int> fsyncs;  // by thread
   bool named = false;
   for (std::string line; std::getline(lines, line);) {
-    const std::string thread = line.substr(0, line.find(' '));
-    const std::string call = line.substr(line.find(' ') + 1);
+    // "TID  call(...)": strace pads the thread's id.
+    const std::size_t gap = line.find(' ');
+    const std::size_t at = line.find_first_not_of(' ', gap);
+    if (gap == std::string::npos || at == std::string::npos) continue;
+    const std::string thread = line.substr(0, gap);
+    const std::string call = line.substr(at);
     if ((call.rfind("renameat", 0) == 0 || call.rfind("linkat", 0) == 0 ||
          call.rfind("rename(", 0) == 0) &&
         has(call, ", \"" + name + "\""))
@@ -110,7 +114,8 @@ TEST(FolderSync, AFailedFolderSyncFailsTheWrite) {
     ASSERT_EQ(traced.status, 0) << traced.out;
     const int call =
         folder_sync_after(read_file(scout_folder + "/trace.txt"), scout_folder, c.renamed);
-    ASSERT_GT(call, 0) << "no sync of the folder after " << c.renamed << " was renamed";
+    ASSERT_GT(call, 0) << "no sync of the folder after " << c.renamed << " was renamed\n"
+                       << read_file(scout_folder + "/trace.txt");
 
     const BinaryRun run =
         run_binary(c.args, folder,

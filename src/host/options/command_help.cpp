@@ -20,6 +20,7 @@ constexpr std::string_view kCardLines =
     "  --realtime                        counted waits take real time\n"
     "  --trace FILE, --log FILE, --map DIR\n"
     "                                    the port trace, the job record, the part's pictures\n"
+    "  --station NAME                    the station the record names (host name)\n"
     "  -q, --quiet                       print nothing but errors\n"
     "  --json                            print the job record's lines instead of the verdicts\n"
     "  --progress bar|json|none          the progress on standard error: a bar on a terminal\n"
@@ -72,7 +73,8 @@ constexpr std::array<CommandHelp, 8> kHelp = {{
      "  --repeat                          a series until the operator answers q\n"
      "  --serial ADDR:LEN:FIRST[:CODING]  each part's serial into its image at ADDR, LEN\n"
      "                                    bytes as le, be, bcd or ascii (default le)\n"
-     "  --serial-file FILE                keeps the next serial from run to run\n"
+     "  --serial-file FILE                keeps the next serial, from run to run and\n"
+     "                                    station to station\n"
      "  --socket FILE                     the simulated part; in a series one file a part,\n"
      "                                    the name holding %d for its number\n",
      "eprom program -t 27256 --socket chip.bin firmware.hex\n"

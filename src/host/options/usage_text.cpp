@@ -64,8 +64,10 @@ Commands (the part is in the socket when the command is typed):
                            LEN bytes (default le), the first part FIRST; a part refused
                            before any pulse leaves its number to the next
   --serial-file FILE       program: FILE keeps the next serial from run to run (one
-                           decimal number; made with FIRST when missing), replaced whole
-                           before the first pulse that carries a serial
+                           decimal number; made with FIRST when missing); each serial is
+                           drawn from it under its lock before the first pulse that
+                           carries it, so that stations may share one FILE, and noted in
+                           FILE.history
   --reads N                read: read the part N times (2 to 100) and compare; cells that
                            differ are unstable, named with the values seen and the bits that
                            moved: status 1, and the image is not written
@@ -99,6 +101,8 @@ Front end (the menu; --trace, --log and --map serve the commands too):
   --log FILE          append one line of JSON to FILE for each operation, when it ends:
                       what it did, its outcome, the pulses each byte needed, what failed
                       and a diagnosis where the data supports one
+  --station NAME      the station every line of the job record names (default: the
+                      host's name)
   --map DIR           after each read, verify, blank check and programming pass, write a
                       picture of the part to DIR/NNN-PASS.png (DIR is made if missing)
 
