@@ -7,6 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "commands/jobs.h"
 #include "commands/repeat_reads.h"
@@ -65,6 +67,11 @@ struct Unstable {
   std::vector<uint8_t> seen;
 };
 
+struct Range {
+  uint32_t first = 0, last = 0, pulses = 0;
+  bool given_up = false;
+};
+
 // What the report takes from one record, checked.
 struct Record {
   std::string run;  // the run's id; empty in the lines of older programs
@@ -74,12 +81,18 @@ struct Record {
   bool programming = false;
   std::array<uint64_t, 16> pulses{};
   uint64_t given_up = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> most;  // address, pulses
+  std::vector<std::pair<uint32_t, uint32_t>> most;  // address, pulses (older lines)
+  std::vector<Range> hard;                          // every hard cell, where the line has them
+  bool has_hard = false;
   std::optional<uint32_t> failure;
   std::vector<uint32_t> differing;  // a verify's first differing cells
   bool needs_erasing = false;
   std::vector<Unstable> unstable;
   std::string verdict;  // a series' line for a part: "good", "refused" or "failed"
+  std::string station;
+  std::optional<uint64_t> serial;  // a part's line: its serial, where it names one
+  std::string serial_outcome;      // "carried", "spent", "none"; empty in older lines
+  std::vector<uint64_t> spent;     // a series' line: the serials drawn that no part carries
 };
 
 void read_pulses(const Json& pulses, Record& r) {
@@ -97,6 +110,26 @@ void read_pulses(const Json& pulses, Record& r) {
       if (count == nullptr) throw Malformed{"\"most\" has a cell without \"pulses\""};
       r.most.emplace_back(address, static_cast<uint32_t>(whole(*count, "pulses", kMostPulses)));
     }
+  if (const Json* hard = member(pulses, "hard")) {
+    r.has_hard = true;
+    for (const Json& range : array_at(*hard, "hard")) {
+      const Json* first = member(object_at(range, "hard"), "first");
+      const Json* last = member(range, "last");
+      const Json* most = member(range, "pulses");
+      if (first == nullptr || last == nullptr || most == nullptr)
+        throw Malformed{"\"hard\" has a range without \"first\", \"last\" and \"pulses\""};
+      Range h;
+      h.first = static_cast<uint32_t>(whole(*first, "first", kAddresses - 1));
+      h.last = static_cast<uint32_t>(whole(*last, "last", kAddresses - 1));
+      if (h.last < h.first) throw Malformed{"\"hard\" has a range that ends before it starts"};
+      h.pulses = static_cast<uint32_t>(whole(*most, "pulses", kMostPulses));
+      if (const Json* given_up = member(range, "given_up")) {
+        if (!given_up->is_boolean()) throw Malformed{"\"given_up\" is not true or false"};
+        h.given_up = given_up->get<bool>();
+      }
+      r.hard.push_back(h);
+    }
+  }
 }
 
 void read_unstable(const Json& unstable, Record& r) {
@@ -150,6 +183,14 @@ Record read_record(const Json& line) {
       if (kind != nullptr && text_at(*kind, "kind") == "needs-erasing") r.needs_erasing = true;
     }
   if (const Json* unstable = member(line, "unstable")) read_unstable(*unstable, r);
+  if (const Json* v = member(line, "station")) r.station = text_at(*v, "station");
+  if (const Json* v = member(line, "serial"); v != nullptr && !v->is_null())
+    r.serial = whole(*v, "serial", std::numeric_limits<uint64_t>::max());
+  if (const Json* v = member(line, "serial_outcome"))
+    r.serial_outcome = text_at(*v, "serial_outcome");
+  if (const Json* v = member(line, "spent_serials"))
+    for (const Json& serial : array_at(*v, "spent_serials"))
+      r.spent.push_back(whole(serial, "spent_serials", std::numeric_limits<uint64_t>::max()));
   if (operation_name == "part") {
     if (r.outcome != "good" && r.outcome != "refused" && r.outcome != "failed")
       throw Malformed{"a part's \"outcome\" is not good, refused or failed"};
@@ -158,24 +199,49 @@ Record read_record(const Json& line) {
   return r;
 }
 
-struct CellMark {
-  uint32_t pulses = 0;
-  bool failed = false;
-};
-
 struct PartState {
   std::string verdict;  // the series' own, where it gave one
   bool programmed = false;
   bool failed = false;
   bool needs_erasing = false;
-  std::map<uint32_t, CellMark> cells;
+  uint32_t stamp = 0;  // the part's own number among all, for the tally of hard cells
 };
 
 struct RunState {
   RunSummary summary;
   std::set<std::string> types;
   uint64_t last_sequence = 0;
+  uint64_t last_touched = 0;
   std::map<uint64_t, PartState> parts;
+  uint64_t current_part = kNoPartNumber;
+};
+
+// Each cell's tally across parts, an array a field so that a range is a loop the compiler can
+// widen; a part's marks are counted once however many of its records name the cell (the stamp
+// is the last part that did).
+struct CellTally {
+  std::vector<uint32_t> parts, failed, hard_stamp, failed_stamp;
+  std::vector<uint8_t> most_pulses;
+
+  bool empty() const { return parts.empty(); }
+  void take_room() {
+    for (auto* v : {&parts, &failed, &hard_stamp, &failed_stamp}) v->assign(kAddresses, 0);
+    most_pulses.assign(kAddresses, 0);
+  }
+  void mark(uint32_t first, uint32_t last, uint32_t pulses, bool given_up, uint32_t stamp) {
+    if (empty()) take_room();
+    const auto most = static_cast<uint8_t>(pulses);
+    for (uint32_t a = first; a <= last; ++a) {
+      parts[a] += hard_stamp[a] != stamp ? 1u : 0u;
+      hard_stamp[a] = stamp;
+      most_pulses[a] = std::max(most_pulses[a], most);
+    }
+    if (!given_up) return;
+    for (uint32_t a = first; a <= last; ++a) {
+      failed[a] += failed_stamp[a] != stamp ? 1u : 0u;
+      failed_stamp[a] = stamp;
+    }
+  }
 };
 
 uint32_t part_size(const std::string& type) {
@@ -235,64 +301,125 @@ std::vector<HardCell> LogReport::hardest(std::size_t n) const {
   return out;
 }
 
-struct LogReader::State {
-  // Every run, in the order of its first record. A run with an id takes every record of that
-  // id, wherever it stands: programs logging to one file at once interleave their lines.
-  std::vector<RunState> runs;
-  std::map<std::string, std::size_t> by_id;
-  std::optional<std::size_t> unnamed;  // the run without an id that the last such record began
-  LogReport done;                      // the runs summed, and everything that is not kept per part
-  std::map<uint32_t, HardCell> cells;
-  std::map<uint32_t, UnstableSighting> unstable;
+std::vector<HardStretch> LogReport::hardest_stretches(std::size_t n) const {
+  std::vector<HardStretch> out = stretches;
+  std::stable_sort(out.begin(), out.end(), [](const HardStretch& a, const HardStretch& b) {
+    if (a.parts != b.parts) return a.parts > b.parts;
+    if (a.failed != b.failed) return a.failed > b.failed;
+    if (a.most_pulses != b.most_pulses) return a.most_pulses > b.most_pulses;
+    return a.first < b.first;
+  });
+  if (out.size() > n) out.resize(n);
+  return out;
+}
 
-  void close_runs() {
-    for (RunState& run : runs) close_run(run);
-    runs.clear();
+struct LogReader::State {
+  // Runs with an id stay open while their records may still come: programs logging to one
+  // file at once interleave their lines. Past kOpenRuns, the one heard from longest ago is
+  // told; should its id come again, its later records are a run of their own, "continued".
+  static constexpr std::size_t kOpenRuns = 64;
+
+  LogSinks sinks;
+  std::vector<std::unique_ptr<RunState>> open;  // in the order they began
+  std::unordered_map<std::string, RunState*> open_ids;
+  RunState* unnamed = nullptr;           // the run without an id that the last such record began
+  std::unordered_set<std::size_t> told;  // the runs told, by their ids' hashes
+  uint64_t begun = 0, touched = 0;
+  uint32_t parts_seen = 0;
+  LogReport done;  // the runs summed, and everything that is not kept per part
+  std::vector<RunSummary> closed;
+  CellTally tally;  // every address, once a cell is hard
+  std::map<uint32_t, UnstableSighting> unstable;
+  std::map<std::string, StationSummary> stations;
+  struct Sighting {
+    uint32_t file = 0, station = 0;
+    std::size_t line = 0;
+    uint64_t run = 0;  // the run's place (begun)
+    uint32_t part = 0;
+    bool carried = true;
+  };
+  std::unordered_map<uint64_t, Sighting> serials;
+  std::vector<std::string> files, station_names;  // named once, by number
+
+  static uint32_t named(std::vector<std::string>& names, std::string_view name) {
+    for (std::size_t i = names.size(); i-- > 0;)
+      if (names[i] == name) return static_cast<uint32_t>(i);
+    names.emplace_back(name);
+    return static_cast<uint32_t>(names.size() - 1);
+  }
+
+  void mark(uint32_t address, uint32_t pulses, bool failed, uint32_t stamp) {
+    tally.mark(address, address, pulses, failed, stamp);
+  }
+
+  void close_part(RunState& run, const PartState& part) {
+    PartCounts& counts = run.summary.counts;
+    if (!part.verdict.empty()) {
+      ++counts.parts;
+      ++(part.verdict == "good"      ? counts.good
+         : part.verdict == "refused" ? counts.refused
+                                     : counts.failed);
+    } else if (part.programmed) {
+      ++counts.parts;
+      ++(part.failed ? counts.failed : counts.good);
+    } else if (part.needs_erasing) {
+      ++counts.parts;
+      ++counts.refused;
+    }
   }
 
   void close_run(RunState& run) {
     RunSummary& summary = run.summary;
     for (const std::string& type : run.types)
       summary.types += (summary.types.empty() ? "" : ", ") + type;
-    for (const auto& [number, part] : run.parts) {
-      PartCounts& counts = summary.counts;
-      if (!part.verdict.empty()) {
-        ++counts.parts;
-        ++(part.verdict == "good"      ? counts.good
-           : part.verdict == "refused" ? counts.refused
-                                       : counts.failed);
-      } else if (part.programmed) {
-        ++counts.parts;
-        ++(part.failed ? counts.failed : counts.good);
-      } else if (part.needs_erasing) {
-        ++counts.parts;
-        ++counts.refused;
-      } else {
-        continue;
-      }
-      for (const auto& [address, mark] : part.cells) {
-        HardCell& cell = cells[address];
-        cell.address = address;
-        ++cell.parts;
-        if (mark.failed) ++cell.failed;
-        cell.most_pulses = std::max(cell.most_pulses, mark.pulses);
-        done.span = std::max(done.span, std::bit_ceil(address + 1));
-      }
-    }
-    PartCounts& all = done.all;
-    all.parts += summary.counts.parts;
-    all.good += summary.counts.good;
-    all.refused += summary.counts.refused;
-    all.failed += summary.counts.failed;
-    done.runs.push_back(std::move(summary));
+    for (const auto& [number, part] : run.parts) close_part(run, part);
+    const auto add = [](PartCounts& to, const PartCounts& c) {
+      to.parts += c.parts;
+      to.good += c.good;
+      to.refused += c.refused;
+      to.failed += c.failed;
+    };
+    add(done.all, summary.counts);
+    StationSummary& station = stations[summary.station];
+    station.name = summary.station;
+    ++station.runs;
+    add(station.counts, summary.counts);
+    ++done.run_count;
+    if (!summary.id.empty()) told.insert(std::hash<std::string>{}(summary.id));
+    if (&run == unnamed) unnamed = nullptr;
+    if (sinks.run)
+      sinks.run(summary);
+    else
+      closed.push_back(std::move(summary));
+  }
+
+  void close(std::size_t index) {
+    std::unique_ptr<RunState> run = std::move(open[index]);
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!run->summary.id.empty()) open_ids.erase(run->summary.id);
+    close_run(*run);
+  }
+
+  void close_all() {
+    while (!open.empty()) close(0);
   }
 
   RunState& begin_run(std::string_view file, std::size_t number, const Record& r) {
-    RunState& run = runs.emplace_back();
+    if (open.size() >= kOpenRuns) {
+      std::size_t oldest = 0;
+      for (std::size_t i = 1; i < open.size(); ++i)
+        if (open[i]->last_touched < open[oldest]->last_touched) oldest = i;
+      close(oldest);
+    }
+    RunState& run = *open.emplace_back(std::make_unique<RunState>());
     run.summary.file = std::string(file);
     run.summary.line = number;
     run.summary.started = r.started;
     run.summary.id = r.run;
+    run.summary.station = r.station;
+    run.summary.begun = begun++;
+    run.summary.continued = !r.run.empty() && told.count(std::hash<std::string>{}(r.run)) != 0;
+    if (!r.run.empty()) open_ids.emplace(r.run, &run);
     return run;
   }
 
@@ -300,47 +427,90 @@ struct LogReader::State {
   // record before began, unless the file changes or its sequence starts again.
   RunState& run_of(std::string_view file, std::size_t number, const Record& r) {
     if (!r.run.empty()) {
-      const auto [it, added] = by_id.try_emplace(r.run, runs.size());
-      if (added) begin_run(file, number, r);
-      return runs[it->second];
+      if (const auto it = open_ids.find(r.run); it != open_ids.end()) return *it->second;
+      return begin_run(file, number, r);
     }
-    if (unnamed) {
-      RunState& run = runs[*unnamed];
-      if (run.summary.file == file && r.sequence > run.last_sequence) return run;
+    if (unnamed != nullptr) {
+      if (unnamed->summary.file == file && r.sequence > unnamed->last_sequence) return *unnamed;
+      for (std::size_t i = 0; i < open.size(); ++i)
+        if (open[i].get() == unnamed) {
+          close(i);
+          break;
+        }
     }
-    unnamed = runs.size();
-    return begin_run(file, number, r);
+    unnamed = &begin_run(file, number, r);
+    return *unnamed;
+  }
+
+  PartState& part_of(RunState& run, uint64_t number) {
+    // A series takes its parts one after another: the one before is done.
+    if (number != run.current_part && run.current_part != kNoPartNumber) {
+      const auto it = run.parts.find(run.current_part);
+      if (it != run.parts.end() && number != kNoPartNumber) {
+        close_part(run, it->second);
+        run.parts.erase(it);
+      }
+    }
+    if (number != kNoPartNumber) run.current_part = number;
+    const auto [it, added] = run.parts.try_emplace(number);
+    if (added) it->second.stamp = ++parts_seen;
+    return it->second;
+  }
+
+  void sighting(std::string_view file, std::size_t number, const RunState& run, const Record& r,
+                uint64_t serial, bool carried) {
+    Sighting seen{named(files, file),
+                  named(station_names, r.station),
+                  number,
+                  run.summary.begun,
+                  r.part == kNoPartNumber ? 0 : static_cast<uint32_t>(r.part),
+                  carried};
+    if (carried) ++done.serials_carried;
+    const auto [it, added] = serials.try_emplace(serial, seen);
+    if (added) return;
+    Sighting& before = it->second;
+    // A part's line and its series' line both name a serial spent: one and the same.
+    if (!before.carried && !carried && before.run == seen.run) return;
+    SerialClash clash;
+    clash.serial = serial;
+    const auto told_as = [&](const Sighting& s) {
+      return SerialSighting{files[s.file], s.line, station_names[s.station], s.part, s.carried};
+    };
+    clash.first = told_as(before);
+    clash.second = told_as(seen);
+    if (carried && !before.carried) before = seen;  // the part's sighting is the one to keep
+    if (sinks.clash) sinks.clash(clash);
+    done.clashes.push_back(std::move(clash));
   }
 
   void add(std::string_view file, std::size_t number, const Record& r) {
     RunState& run = run_of(file, number, r);
     run.last_sequence = r.sequence;
+    run.last_touched = ++touched;
+    if (run.summary.station.empty()) run.summary.station = r.station;
     ++run.summary.records;
     if (!r.type.empty()) {
       run.types.insert(r.type);
       done.span = std::max(done.span, part_size(r.type));
     }
-    PartState& part = run.parts[r.part];
+    PartState& part = part_of(run, r.part);
     if (r.needs_erasing) part.needs_erasing = true;
     if (!r.verdict.empty()) part.verdict = r.verdict;
     if (r.programming) {
       part.programmed = true;
       for (std::size_t n = 1; n <= kMostPulses; ++n) done.pulses[n] += r.pulses[n];
       done.given_up += r.given_up;
-      for (const auto& [address, pulses] : r.most)
-        if (pulses >= 2) {
-          CellMark& mark = part.cells[address];
-          mark.pulses = std::max(mark.pulses, pulses);
-        }
-      if (r.failure || r.outcome == "failed") part.failed = true;
-      if (r.failure) {
-        CellMark& mark = part.cells[*r.failure];
-        mark.failed = true;
-        mark.pulses = kMostPulses;
+      if (r.has_hard) {
+        for (const Range& h : r.hard) tally.mark(h.first, h.last, h.pulses, h.given_up, part.stamp);
+      } else {
+        for (const auto& [address, pulses] : r.most)
+          if (pulses >= 2) mark(address, pulses, false, part.stamp);
       }
+      if (r.failure || r.outcome == "failed") part.failed = true;
+      if (r.failure) mark(*r.failure, kMostPulses, true, part.stamp);
     } else if (part.programmed && r.outcome == "mismatch" && (r.pass == "verify" || r.key == "v")) {
       part.failed = true;
-      for (const uint32_t address : r.differing) part.cells[address].failed = true;
+      for (const uint32_t address : r.differing) mark(address, 0, true, part.stamp);
     }
     for (const Unstable& u : r.unstable) {
       UnstableSighting& s = unstable[u.address];
@@ -351,16 +521,26 @@ struct LogReader::State {
         if (std::find(s.values.begin(), s.values.end(), value) == s.values.end())
           s.values.push_back(value);
     }
+    if (!r.verdict.empty() && r.serial)
+      sighting(file, number, run, r, *r.serial,
+               r.serial_outcome.empty() || r.serial_outcome == "carried");
+    for (const uint64_t serial : r.spent) sighting(file, number, run, r, serial, false);
   }
 };
 
-LogReader::LogReader() : state_(std::make_unique<State>()) {}
+LogReader::LogReader(LogSinks sinks) : state_(std::make_unique<State>()) {
+  state_->sinks = std::move(sinks);
+}
 LogReader::~LogReader() = default;
 
 void LogReader::add_line(std::string_view file, std::size_t number, std::string_view text) {
   if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
   const auto problem = [&](std::string what) {
-    state_->done.problems.push_back({std::string(file), number, std::move(what)});
+    LogProblem p{std::string(file), number, std::move(what)};
+    if (state_->sinks.problem)
+      state_->sinks.problem(p);
+    else
+      state_->done.problems.push_back(std::move(p));
   };
   if (text.size() > kLongestLogLine) {
     problem("a line of more than " + std::to_string(kLongestLogLine) + " bytes");
@@ -383,34 +563,80 @@ void LogReader::add_line(std::string_view file, std::size_t number, std::string_
   }
 }
 
-LogReport LogReader::report() const {
-  State state = *state_;
-  state.close_runs();
-  LogReport out = std::move(state.done);
-  for (const auto& [address, cell] : state.cells) out.cells.push_back(cell);
+LogReport LogReader::report() {
+  State& state = *state_;
+  state.close_all();
+  LogReport out = state.done;
+  out.runs = std::move(state.closed);
+  state.closed.clear();
+  std::sort(out.runs.begin(), out.runs.end(),
+            [](const RunSummary& a, const RunSummary& b) { return a.begun < b.begun; });
+  const CellTally& t = state.tally;
+  for (uint32_t address = 0; address < (t.empty() ? 0 : kAddresses); ++address) {
+    if (t.parts[address] == 0) continue;
+    const HardCell cell{address, t.parts[address], t.failed[address], t.most_pulses[address]};
+    out.cells.push_back(cell);
+    out.span = std::max(out.span, std::bit_ceil(address + 1));
+    if (!out.stretches.empty()) {
+      HardStretch& s = out.stretches.back();
+      if (s.last + 1 == address && s.parts == cell.parts && s.failed == cell.failed) {
+        s.last = address;
+        s.most_pulses = std::max(s.most_pulses, cell.most_pulses);
+        continue;
+      }
+    }
+    out.stretches.push_back({address, address, cell.parts, cell.failed, cell.most_pulses});
+  }
   for (const auto& [address, sighting] : state.unstable) out.unstable.push_back(sighting);
+  for (const auto& [name, station] : state.stations) out.stations.push_back(station);
   return out;
 }
 
-std::vector<std::string> report_lines(const LogReport& report) {
+std::string run_line(const RunSummary& run, std::size_t width) {
+  const std::string place = run.file + ":" + std::to_string(run.line);
+  std::string line =
+      "  " + place + std::string(width > place.size() ? width - place.size() : 0, ' ');
+  line += "  " + (run.started.empty() ? std::string("-") : run.started);
+  if (!run.station.empty()) line += "  " + run.station;
+  line += "  " + (run.types.empty() ? std::string("-") : run.types) + ": ";
+  line += counts_text(run.counts);
+  if (run.continued) line += " (more of run " + run.id + ")";
+  return line;
+}
+
+std::string clash_text(const SerialClash& clash) {
+  const auto where = [](const SerialSighting& s) {
+    std::string text = s.file + ":" + std::to_string(s.line);
+    std::string about;
+    if (!s.station.empty()) about += "station " + s.station;
+    if (s.part != 0)
+      about += (about.empty() ? "" : ", ") + std::string("part ") + std::to_string(s.part);
+    if (!s.carried) about += (about.empty() ? "" : ", ") + std::string("spent");
+    return about.empty() ? text : text + " (" + about + ")";
+  };
+  return std::string("SERIAL ") + std::to_string(clash.serial) +
+         (clash.on_two_parts() ? " IS ON TWO PARTS: " : " WAS GIVEN TWICE: ") + where(clash.first) +
+         " and " + where(clash.second);
+}
+
+std::vector<std::string> summary_lines(const LogReport& report) {
   std::vector<std::string> out;
-  std::size_t width = 0;
-  std::vector<std::string> places;
-  for (const RunSummary& run : report.runs) {
-    places.push_back(run.file + ":" + std::to_string(run.line));
-    width = std::max(width, places.back().size());
+  const bool named = std::any_of(report.stations.begin(), report.stations.end(),
+                                 [](const StationSummary& s) { return !s.name.empty(); });
+  if (named) {
+    out.push_back("Stations:");
+    for (const StationSummary& s : report.stations)
+      out.push_back("  " + (s.name.empty() ? std::string("(no station named)") : s.name) + ": " +
+                    plural(s.runs, "run", "runs") + ", " + counts_text(s.counts));
   }
-  out.push_back("Runs:");
-  for (std::size_t i = 0; i < report.runs.size(); ++i) {
-    const RunSummary& run = report.runs[i];
-    std::string line = "  " + places[i] + std::string(width - places[i].size(), ' ');
-    line += "  " + (run.started.empty() ? std::string("-") : run.started);
-    line += "  " + (run.types.empty() ? std::string("-") : run.types) + ": ";
-    line += counts_text(run.counts);
-    out.push_back(line);
+  out.push_back("All " + plural(report.run_count, "run", "runs") + ": " + counts_text(report.all));
+  if (!report.clashes.empty()) {
+    out.push_back("");
+    out.push_back("!!! " + plural(report.clashes.size(), "serial", "serials") +
+                  " seen twice across the logs (" + std::to_string(report.serials_carried) +
+                  " on parts in all):");
+    for (const SerialClash& c : report.clashes) out.push_back("  !!! " + clash_text(c));
   }
-  out.push_back("All " + plural(report.runs.size(), "run", "runs") + ": " +
-                counts_text(report.all));
 
   uint64_t bytes = report.given_up;
   std::size_t last = 0;
@@ -432,34 +658,24 @@ std::vector<std::string> report_lines(const LogReport& report) {
   out.push_back(given_up + percent(report.given_up, bytes));
 
   out.push_back("");
-  // Neighbours that fared alike (a stretch of weak cells) are one line.
   constexpr std::size_t kShown = 16;
-  std::vector<std::pair<HardCell, uint32_t>> stretches;  // the first cell, and the last address
-  for (const HardCell& cell : report.hardest(report.cells.size())) {
-    if (!stretches.empty()) {
-      auto& [first, last] = stretches.back();
-      if (cell.address == last + 1 && cell.parts == first.parts && cell.failed == first.failed &&
-          cell.most_pulses == first.most_pulses) {
-        last = cell.address;
-        continue;
-      }
-    }
-    if (stretches.size() == kShown) break;
-    stretches.emplace_back(cell, cell.address);
-  }
   out.push_back("Hardest cells across " + plural(report.all.parts, "part", "parts") + " (" +
                 plural(report.cells.size(), "cell", "cells") +
-                " needed 2 pulses or more or failed):");
-  for (const auto& [cell, last] : stretches) {
-    std::string line = "  " + hex_address(cell.address);
-    line += last != cell.address ? "-" + hex_address(last) : std::string(7, ' ');
-    line += "  hard in " + plural(cell.parts, "part", "parts");
-    if (cell.failed != 0) line += ", failed in " + std::to_string(cell.failed);
+                " needed 2 pulses or more or failed, in " +
+                plural(report.stretches.size(), "range", "ranges") + "):");
+  for (const HardStretch& s : report.hardest_stretches(kShown)) {
+    std::string line = "  " + hex_address(s.first);
+    line += s.last != s.first ? "-" + hex_address(s.last) : std::string(7, ' ');
+    line += "  hard in " + plural(s.parts, "part", "parts");
+    if (s.failed != 0) line += ", failed in " + std::to_string(s.failed);
     // A cell that only differed at the verify has no count of pulses in the records.
-    if (cell.most_pulses != 0) line += ", at most " + plural(cell.most_pulses, "pulse", "pulses");
+    if (s.most_pulses != 0) line += ", at most " + plural(s.most_pulses, "pulse", "pulses");
     out.push_back(line);
   }
-  if (stretches.empty()) out.push_back("  none");
+  if (report.stretches.size() > kShown)
+    out.push_back("  and " + plural(report.stretches.size() - kShown, "range", "ranges") +
+                  " more (report --json gives every one)");
+  if (report.stretches.empty()) out.push_back("  none");
 
   out.push_back("");
   out.push_back("Unstable cells (" + plural(report.unstable.size(), "cell", "cells") + "):");
@@ -475,6 +691,99 @@ std::vector<std::string> report_lines(const LogReport& report) {
   }
   if (report.unstable.empty()) out.push_back("  none");
   return out;
+}
+
+std::vector<std::string> report_lines(const LogReport& report) {
+  std::vector<std::string> out;
+  std::size_t width = 0;
+  for (const RunSummary& run : report.runs)
+    width = std::max(width, run.file.size() + 1 + std::to_string(run.line).size());
+  out.push_back(kRunsHeading);
+  for (const RunSummary& run : report.runs) out.push_back(run_line(run, width));
+  for (std::string& line : summary_lines(report)) out.push_back(std::move(line));
+  return out;
+}
+
+namespace {
+
+using Ordered = nlohmann::ordered_json;
+
+void add_counts(Ordered& o, const PartCounts& c) {
+  o["parts"] = c.parts;
+  o["good"] = c.good;
+  o["refused"] = c.refused;
+  o["failed"] = c.failed;
+  if (const auto y = c.yield())
+    o["yield"] = *y;
+  else
+    o["yield"] = nullptr;
+}
+
+std::string json_line(const Ordered& o) {
+  return o.dump(-1, ' ', /*ensure_ascii=*/true, Ordered::error_handler_t::replace);
+}
+
+Ordered sighting_json(const SerialSighting& s) {
+  Ordered o = {{"file", s.file}, {"line", s.line}, {"station", s.station}};
+  if (s.part != 0) o["part"] = s.part;
+  o["carried"] = s.carried;
+  return o;
+}
+
+}  // namespace
+
+std::string run_json(const RunSummary& run) {
+  Ordered o;
+  o["report"] = "run";
+  o["run"] = run.id;
+  o["station"] = run.station;
+  o["file"] = run.file;
+  o["line"] = run.line;
+  o["started"] = run.started;
+  o["types"] = run.types;
+  o["records"] = run.records;
+  add_counts(o, run.counts);
+  if (run.continued) o["continued"] = true;
+  return json_line(o);
+}
+
+std::string all_json(const LogReport& report) {
+  Ordered o;
+  o["report"] = "all";
+  o["runs"] = report.run_count;
+  add_counts(o, report.all);
+  Ordered stations = Ordered::array();
+  for (const StationSummary& s : report.stations) {
+    Ordered station = {{"station", s.name}, {"runs", s.runs}};
+    add_counts(station, s.counts);
+    stations.push_back(std::move(station));
+  }
+  o["stations"] = std::move(stations);
+  o["pulses"] = std::vector<uint64_t>(report.pulses.begin() + 1, report.pulses.end());
+  o["given_up"] = report.given_up;
+  o["hard_cells"] = report.cells.size();
+  Ordered hard = Ordered::array();
+  for (const HardStretch& s : report.stretches)
+    hard.push_back({{"first", s.first},
+                    {"last", s.last},
+                    {"parts", s.parts},
+                    {"failed", s.failed},
+                    {"most_pulses", s.most_pulses}});
+  o["hard"] = std::move(hard);
+  Ordered unstable = Ordered::array();
+  for (const UnstableSighting& s : report.unstable)
+    unstable.push_back(
+        {{"address", s.address}, {"reads", s.reads}, {"moved", s.moved}, {"values", s.values}});
+  o["unstable"] = std::move(unstable);
+  o["serials_on_parts"] = report.serials_carried;
+  Ordered clashes = Ordered::array();
+  for (const SerialClash& c : report.clashes)
+    clashes.push_back({{"serial", c.serial},
+                       {"on_two_parts", c.on_two_parts()},
+                       {"first", sighting_json(c.first)},
+                       {"second", sighting_json(c.second)}});
+  o["serials_seen_twice"] = std::move(clashes);
+  return json_line(o);
 }
 
 }  // namespace eprom

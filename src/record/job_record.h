@@ -50,6 +50,14 @@ struct AddressPulses {
   uint32_t pulses = 0;
 };
 
+// Neighbouring cells that each needed 2 pulses or more, or that were all given up on.
+struct HardRange {
+  uint32_t first = 0, last = 0;  // addresses, both in the range
+  uint32_t pulses = 0;           // the most any cell of it needed (15 for those given up on)
+  bool given_up = false;
+  bool operator==(const HardRange&) const = default;
+};
+
 struct PulseSummary {
   static constexpr std::size_t kMostAddresses = 16;
   // bytes[n]: bytes that read back right after n pulses, n from 1 to 15 (bytes[0] unused).
@@ -58,6 +66,7 @@ struct PulseSummary {
   uint64_t counts = 0;              // pulse time in all, in counts
   double seconds = 0;               // the same in seconds of the clock in use (0 in virtual time)
   std::vector<AddressPulses> most;  // the addresses that needed most, most first, then by address
+  std::vector<HardRange> hard;      // every cell that needed 2 pulses or more, in address order
 };
 
 enum class DiagnosisKind {

@@ -288,6 +288,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     std::partial_sort_copy(programmed_.begin(), programmed_.end(), most.begin(), most.end(),
                            harder);
     summary.most = std::move(most);
+    summary.hard = hard_ranges();
     r.pulses = std::move(summary);
   }
   r.failure = failure_;
@@ -321,6 +322,23 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   diagnose(r);
   active_ = false;
   return r;
+}
+
+std::vector<HardRange> RecordDecoder::hard_ranges() const {
+  std::vector<HardRange> out;
+  for (uint32_t a = 0; a < cells_.size(); ++a) {
+    const auto state = static_cast<uint32_t>(cells_[a]);
+    const bool given_up = cells_[a] == CellState::kFailed;
+    if (!given_up && (state < 2 || state > 15)) continue;
+    const uint32_t pulses = given_up ? 15 : state;
+    if (!out.empty() && out.back().last + 1 == a && out.back().given_up == given_up) {
+      out.back().last = a;
+      out.back().pulses = std::max(out.back().pulses, pulses);
+    } else {
+      out.push_back({a, a, pulses, given_up});
+    }
+  }
+  return out;
 }
 
 void RecordDecoder::diagnose(JobRecord& record) const {

@@ -78,11 +78,18 @@ Json pulses_json(const PulseSummary& p) {
   Json most = Json::array();
   for (const AddressPulses& a : p.most)
     most.push_back({{"address", a.address}, {"pulses", a.pulses}});
+  Json hard = Json::array();
+  for (const HardRange& h : p.hard) {
+    Json range = {{"first", h.first}, {"last", h.last}, {"pulses", h.pulses}};
+    if (h.given_up) range["given_up"] = true;
+    hard.push_back(std::move(range));
+  }
   return {{"bytes", std::vector<uint32_t>(p.bytes.begin() + 1, p.bytes.end())},
           {"failed", p.failed},
           {"counts", p.counts},
           {"seconds", finite(p.seconds)},
-          {"most", std::move(most)}};
+          {"most", std::move(most)},
+          {"hard", std::move(hard)}};
 }
 
 Json diagnosis_json(const Diagnosis& d) {

@@ -20,6 +20,7 @@ LogReport sample() {
   r.pulses[3] = 10;
   r.all = {2, 1, 0, 1};
   r.cells = {{0x1000, 1, 0, 3}, {0x4000, 2, 1, 15}};
+  r.stretches = {{0x1000, 0x1000, 1, 0, 3}, {0x4000, 0x4000, 2, 1, 15}, {0x5000, 0x5FFF, 1, 0, 2}};
   r.unstable = {{0x7000, 1, 0x08, {0x3C, 0x34}}};
   r.span = 0x8000;
   return r;
@@ -61,18 +62,26 @@ TEST(ReportChart, CellsStandAtTheirAddressesAsHighAsTheirParts) {
   const Rgb hard{0xf2, 0x98, 0x30}, unstable{0x3a, 0x6e, 0xc8};
   const Rgb failed = cell_colour(CellState::kFailed);
   const int part = (g.addresses.bottom - g.addresses.top) / 2;  // the scale runs to 2 parts
-  const int at_4000 = middle(g.address_bar(0x4000));
+  const int at_4000 = middle(g.address_bar(0x4000, 0x4000));
   // The bar is half way along, failed in one part of the two it was hard in.
   EXPECT_NEAR(at_4000, (g.addresses.left + g.addresses.right) / 2, 5);
   EXPECT_NEAR(bar_height(c, at_4000, g.addresses, failed), part, 1);
   EXPECT_EQ(c.at(at_4000, g.addresses.bottom - part - 2), hard);
-  EXPECT_EQ(bar_height(c, middle(g.address_bar(0x1000)), g.addresses, failed), 0);
-  EXPECT_EQ(c.at(middle(g.address_bar(0x1000)), g.addresses.bottom - 1), hard);
-  EXPECT_EQ(c.at(middle(g.address_bar(0x2000)), g.addresses.bottom - 1), kWhite);
-  EXPECT_EQ(c.at(middle(g.address_bar(0x7000)), g.unstable.top + 2), unstable);
-  EXPECT_EQ(c.at(middle(g.address_bar(0x4000)), g.unstable.top + 2), kWhite);
+  EXPECT_EQ(bar_height(c, middle(g.address_bar(0x1000, 0x1000)), g.addresses, failed), 0);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x1000, 0x1000)), g.addresses.bottom - 1), hard);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x2000, 0x2000)), g.addresses.bottom - 1), kWhite);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x7000, 0x7000)), g.unstable.top + 2), unstable);
+  EXPECT_EQ(c.at(middle(g.address_bar(0x4000, 0x4000)), g.unstable.top + 2), kWhite);
+  // A stretch covers its addresses, an eighth of the plot for 0x1000 of 0x8000 cells.
+  const auto [from, to] = g.address_bar(0x5000, 0x5FFF);
+  EXPECT_NEAR(to - from, (g.addresses.right - g.addresses.left) / 8, 1);
+  for (const int x : {from, (from + to) / 2, to - 1})
+    EXPECT_EQ(c.at(x, g.addresses.bottom - 1), hard) << x;
+  EXPECT_EQ(c.at(from - 1, g.addresses.bottom - 1), kWhite);
+  EXPECT_EQ(c.at(to, g.addresses.bottom - 1), kWhite);
   // A cell past the part's span (a record naming a larger part than the rest) stays inside.
-  EXPECT_LE(g.address_bar(0xFFFF).second, g.addresses.right);
+  EXPECT_LE(g.address_bar(0xFFFF, 0xFFFF).second, g.addresses.right);
+  EXPECT_EQ(g.address_bar(0xFFFF, 0xFFFF).second - g.address_bar(0xFFFF, 0xFFFF).first, 2);
 }
 
 TEST(ReportChart, TheLettersAreTheFontsAtTheirScale) {

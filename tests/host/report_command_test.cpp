@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "host/binary.h"
 
@@ -75,6 +77,43 @@ TEST(ReportCommand, ALogThatCannotBeReadOrAChartOverALogIsRefusedBeforeAnyReport
     EXPECT_EQ(run.out.find("Runs:"), std::string::npos) << k.args;
   }
   EXPECT_EQ(read_file(dir.file("run.log")), log_before);
+}
+
+// A weak stretch of 256 cells in three parts is one range of 256 cells, in the text and in
+// --json's objects, one a run and one of all.
+TEST(ReportCommand, AWeakStretchIsCountedWholeAndJsonGivesTheSameFigures) {
+  ScratchDir dir;
+  write_file(dir.file("img.bin"), std::string(0x2000, '\x5A'));
+  for (const char* socket : {"a.bin", "b.bin", "c.bin"})
+    ASSERT_EQ(run_binary(std::string("program -t 2764 --socket ") + socket +
+                             " --chip 2764,slow=0x1200-0x12FF:0x600 img.bin --log run.log -q",
+                         dir.path())
+                  .status,
+              0);
+  const BinaryRun text = run_binary("report run.log", dir.path());
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("(256 cells needed 2 pulses or more or failed, in 1 range):\n"
+                          "  0x1200-0x12FF  hard in 3 parts, at most 3 pulses\n"),
+            std::string::npos)
+      << text.out;
+  const BinaryRun json = run_binary("report run.log --json", dir.path());
+  EXPECT_EQ(json.status, 0) << json.out;
+  std::vector<nlohmann::json> objects;
+  std::size_t from = 0;
+  for (std::size_t end; (end = json.out.find('\n', from)) != std::string::npos; from = end + 1)
+    objects.push_back(nlohmann::json::parse(json.out.substr(from, end - from)));
+  ASSERT_EQ(objects.size(), 4u) << json.out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(objects[i]["report"], "run");
+    EXPECT_EQ(objects[i]["good"], 1);
+  }
+  const nlohmann::json& all = objects[3];
+  EXPECT_EQ(all["report"], "all");
+  EXPECT_EQ(all["parts"], 3);
+  EXPECT_EQ(all["hard_cells"], 256);
+  EXPECT_EQ(all["hard"],
+            nlohmann::json::parse(
+                R"([{"first":4608,"last":4863,"parts":3,"failed":0,"most_pulses":3}])"));
 }
 
 }  // namespace

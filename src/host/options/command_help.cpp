@@ -144,12 +144,13 @@ constexpr std::array<CommandHelp, 8> kHelp = {{
     {"report",
      "Usage: eprom report [OPTION]... LOG...\n"
      "What job logs (--log) add up to: for each run and for all, the parts, good, refused and\n"
-     "failed, and the yield; the pulses per byte; the cells hard in the most parts; the\n"
-     "unstable cells. A line that is no job record is told with its file and line and left\n"
-     "out (status 2); needs no card.\n"
+     "failed, and the yield; per station; the pulses per byte; every hard cell, as ranges;\n"
+     "the unstable cells; a serial seen on two parts, loudly (status 1). A line that is no\n"
+     "job record is told with its file and line and left out (status 2); needs no card.\n"
      "\n"
      "  --chart FILE.png                  draw the pulses per byte and the hard and failed\n"
-     "                                    cells by address as one chart\n",
+     "                                    cells by address as one chart\n"
+     "  --json                            the same as JSON Lines: one object a run, one of all\n",
      "eprom report batch.log --chart batch.png"},
 }};
 

@@ -219,7 +219,7 @@ const std::vector<CommandRule>& command_rules() {
       {"blank", true, 0, {kStart, kLength, kEnd}},
       {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
       {"checksum", false, 1, {kFormat, kOffset, kTruncate, kSplit, kSwap, kCopies}},
-      {"report", false, -1, {kChart}, false},
+      {"report", false, -1, {kChart, kJson}, false},
       {"convert", false, 2, {kFormat, kOffset, kTruncate, 'q'}, false},
   };
   return kRules;

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 930;
-constexpr int kText = 2;  // the scale of ordinary text: 10x14 pixel letters
-constexpr uint32_t kMostBins = 128;
+constexpr int kText = 2;         // the scale of ordinary text: 10x14 pixel letters
+constexpr int kThinnest = 2;     // a single cell's bar, in pixels
 constexpr int kPulseSlots = 17;  // 1 to 15 pulses, and two slots' width for the bytes given up
 
 constexpr Rgb kWhite{0xff, 0xff, 0xff};
@@ -142,24 +142,17 @@ void draw_pulses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
             {failed_colour(), "bytes given up"}});
 }
 
+// Each stretch of hard cells over the addresses it covers, as high as the parts it was hard in
+// (failed in, over it): a weak stretch of 256 cells is as wide as 256 cells, a single cell a
+// line two pixels wide.
 void draw_addresses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
   const ChartBox& b = g.addresses;
-  const uint32_t per_bar = g.span / g.bins;
   c.text(b.left - 90, b.top - 56,
          "Hard and failed cells by address, " + hex4(0) + "-" + hex4(g.span - 1) + " (" +
-             plural(per_bar, "cell", "cells") + " a bar)",
+             plural(r.cells.size(), "cell", "cells") + ")",
          kInk, kText);
-  std::vector<uint32_t> hard(g.bins, 0), failed(g.bins, 0);
-  std::vector<bool> unstable(g.bins, false);
   uint32_t most = 1;
-  for (const HardCell& cell : r.cells) {
-    const uint32_t bin = std::min(cell.address / per_bar, g.bins - 1);
-    hard[bin] = std::max(hard[bin], cell.parts);
-    failed[bin] = std::max(failed[bin], cell.failed);
-    most = std::max(most, cell.parts);
-  }
-  for (const UnstableSighting& s : r.unstable)
-    unstable[std::min(s.address / per_bar, g.bins - 1)] = true;
+  for (const HardStretch& s : r.stretches) most = std::max(most, s.parts);
   // Whole parts on the scale, at most ten lines of them.
   const uint32_t step = scale_step(most);
   const uint32_t top = (most + step - 1) / step * step;
@@ -174,16 +167,16 @@ void draw_addresses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
   const auto bar_height = [&](uint32_t v) {
     return static_cast<int>(static_cast<uint64_t>(height) * v / top);
   };
-  for (uint32_t bin = 0; bin < g.bins; ++bin) {
-    const auto [left, right] = g.address_bar(bin * per_bar);
-    const int width = std::max(right - left - (right - left > 3 ? 1 : 0), 1);
-    if (hard[bin] != 0)
-      c.fill(left, b.bottom - bar_height(hard[bin]), width, bar_height(hard[bin]), kHard);
-    if (failed[bin] != 0)
-      c.fill(left, b.bottom - bar_height(failed[bin]), width, bar_height(failed[bin]),
+  for (const HardStretch& s : r.stretches) {
+    const auto [left, right] = g.address_bar(s.first, s.last);
+    c.fill(left, b.bottom - bar_height(s.parts), right - left, bar_height(s.parts), kHard);
+    if (s.failed != 0)
+      c.fill(left, b.bottom - bar_height(s.failed), right - left, bar_height(s.failed),
              failed_colour());
-    if (unstable[bin])
-      c.fill(left, g.unstable.top, width, g.unstable.bottom - g.unstable.top, kUnstable);
+  }
+  for (const UnstableSighting& s : r.unstable) {
+    const auto [left, right] = g.address_bar(s.address, s.address);
+    c.fill(left, g.unstable.top, right - left, g.unstable.bottom - g.unstable.top, kUnstable);
   }
   c.fill(b.left, g.unstable.bottom, b.right - b.left, 1, kFaint);
   right_aligned(c, b.left - 10, g.unstable.top + 2, "unstable", kInk);
@@ -211,11 +204,15 @@ std::pair<int, int> ChartGeometry::pulse_slot(int n) const {
   return {pulses.left + width * first / kPulseSlots, pulses.left + width * last / kPulseSlots};
 }
 
-std::pair<int, int> ChartGeometry::address_bar(uint32_t address) const {
-  const uint64_t bin = std::min<uint64_t>(address / (span / bins), bins - 1);
+std::pair<int, int> ChartGeometry::address_bar(uint32_t first, uint32_t last) const {
   const auto width = static_cast<uint64_t>(addresses.right - addresses.left);
-  return {addresses.left + static_cast<int>(width * bin / bins),
-          addresses.left + static_cast<int>(width * (bin + 1) / bins)};
+  const auto x = [&](uint64_t address) {
+    return addresses.left + static_cast<int>(width * std::min<uint64_t>(address, span) / span);
+  };
+  int left = x(first);
+  const int right = std::max(x(uint64_t{last} + 1), left + kThinnest);
+  left = std::min(left, addresses.right - kThinnest);
+  return {left, std::min(right, addresses.right)};
 }
 
 ChartGeometry chart_geometry(const LogReport& report) {
@@ -226,7 +223,6 @@ ChartGeometry chart_geometry(const LogReport& report) {
   g.addresses = {110, 570, 940, 830};
   g.unstable = {110, 846, 940, 864};
   g.span = std::max<uint32_t>(report.span, 0x2000);
-  g.bins = std::min(g.span, kMostBins);
   return g;
 }
 

@@ -2,8 +2,8 @@
 // The report's chart, one picture to take in at a glance: above, how many pulses the bytes of
 // all parts needed (a bar for each count from 1 to 15 and one for the bytes given up, on a
 // logarithmic scale, in the colours of the --map pictures); below, the part's addresses from
-// left to right with, for each stretch of cells, in how many parts a cell there needed 2
-// pulses or more and in how many one failed, and a strip that marks the unstable cells.
+// left to right with, for each stretch of cells, in how many parts its cells needed 2
+// pulses or more and in how many they failed, and a strip that marks the unstable cells.
 
 #include <cstdint>
 #include <string>
@@ -23,11 +23,11 @@ struct ChartGeometry {
   ChartBox addresses;  // the address plot's area
   ChartBox unstable;   // the strip below it
   uint32_t span = 0;   // the addresses the lower plot covers, from 0
-  uint32_t bins = 0;   // its bars, each span / bins cells
   // The histogram's slot for n pulses (1-15; 16 for given up): its left and right edge.
   std::pair<int, int> pulse_slot(int n) const;
-  // The x range of the address plot's bar for a cell.
-  std::pair<int, int> address_bar(uint32_t address) const;
+  // The x range of the address plot's bar for the cells from `first` to `last`: as wide as they
+  // are, and at least two pixels.
+  std::pair<int, int> address_bar(uint32_t first, uint32_t last) const;
 };
 
 ChartGeometry chart_geometry(const LogReport& report);

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/log_report.h"
 #include "common/exit_status.h"
@@ -20,19 +22,20 @@ namespace eprom {
 
 namespace {
 
-// Feeds the lines of `path` ("-": standard input) to the reader; gives false with the reason
-// when the file cannot be read. A line longer than the reader takes is cut there, and the
-// reader tells it.
-bool read_log(const std::string& path, LogReader& reader, std::string& why) {
-  UniqueFd opened;
-  int fd = STDIN_FILENO;
+// A serial seen twice is a fault the logs show, as a part that failed.
+constexpr int kStatusSerialSeenTwice = kStatusPartFailed;
+constexpr std::size_t kLineDigits = 5;  // of the line numbers the places of runs are padded to
+
+// Opens `path` ("-": standard input, left as it is); gives false with the reason when it cannot
+// be read.
+bool open_log(const std::string& path, UniqueFd& opened, std::string& why) {
   if (path != "-") {
     opened = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!opened) {
       why = std::strerror(errno);
       return false;
     }
-    fd = opened.get();
+    const int fd = opened.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
       why = std::strerror(errno);
@@ -49,9 +52,14 @@ bool read_log(const std::string& path, LogReader& reader, std::string& why) {
     // Opened without waiting for a writer; a pipe is then read as usual, waiting for its data.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
+  return true;
+}
+
+// Feeds the lines of `fd` to the reader as `path`'s; gives false with the reason when a read
+// fails. A line longer than the reader takes is cut there, and the reader tells it.
+bool read_log(int fd, const std::string& path, LogReader& reader, std::string& why) {
   std::string line;
   std::size_t number = 1;
-  bool overlong = false;
   char block[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, block, sizeof block);
@@ -61,16 +69,18 @@ bool read_log(const std::string& path, LogReader& reader, std::string& why) {
       return false;
     }
     if (got == 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (block[i] == '\n') {
-        reader.add_line(path, number++, line);
-        line.clear();
-        overlong = false;
-      } else if (line.size() <= kLongestLogLine) {
-        line += block[i];
-      } else if (!overlong) {
-        overlong = true;  // the reader refuses the line for its length; the rest is dropped
-      }
+    const char* at = block;
+    const char* const end = block + got;
+    while (at < end) {
+      const auto* newline = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      const char* stop = newline != nullptr ? newline : end;
+      // The reader refuses a line for its length; past that, the rest of it is dropped.
+      const std::size_t room = kLongestLogLine + 1 - std::min(line.size(), kLongestLogLine + 1);
+      line.append(at, std::min<std::size_t>(room, stop - at));
+      if (newline == nullptr) break;
+      reader.add_line(path, number++, line);
+      line.clear();
+      at = newline + 1;
     }
   }
   if (!line.empty()) reader.add_line(path, number, line);
@@ -100,10 +110,40 @@ int run_report(const Options& options) {
       }
   }
 
-  LogReader reader;
-  for (const std::string& path : logs) {
+  // Each run is printed once it is done and each problem once it is found: the report holds
+  // only the runs still open and the sums, however long the logs.
+  const bool json = options.job.json;
+  int status = kStatusGood;
+  std::size_t width = 0;
+  for (const std::string& path : logs) width = std::max(width, path.size() + 1 + kLineDigits);
+  LogSinks sinks;
+  sinks.run = [&](const RunSummary& run) {
+    const std::string line = json ? run_json(run) : run_line(run, width);
+    std::printf("%s\n", printable(line).c_str());
+  };
+  sinks.problem = [&](const LogProblem& p) {
+    tell_error("report: " + p.file + ":" + std::to_string(p.line) + ": " + p.what +
+               "; the line is left out");
+    status = kStatusNotDone;
+  };
+  sinks.clash = [&](const SerialClash& clash) { tell_error("report: " + clash_text(clash)); };
+  // Every log is opened before the report begins, so that one that cannot be read is told
+  // before anything is printed.
+  std::vector<UniqueFd> opened(logs.size());
+  for (std::size_t i = 0; i < logs.size(); ++i) {
     std::string why;
-    if (!read_log(path, reader, why)) {
+    if (!open_log(logs[i], opened[i], why)) {
+      tell_error("report: cannot read the log \"" + logs[i] + "\": " + why);
+      return kStatusNotDone;
+    }
+  }
+  LogReader reader(sinks);
+  if (!json) std::printf("%s\n", kRunsHeading);
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::string& path = logs[i];
+    std::string why;
+    if (!read_log(opened[i] ? opened[i].get() : STDIN_FILENO, path, reader, why)) {
+      std::fflush(stdout);
       std::string message = "report: cannot read the log \"" + path;
       message += "\": ";
       message += why;
@@ -112,14 +152,13 @@ int run_report(const Options& options) {
     }
   }
   const LogReport report = reader.report();
-  int status = kStatusGood;
-  for (const LogProblem& p : report.problems) {
-    tell_error("report: " + p.file + ":" + std::to_string(p.line) + ": " + p.what +
-               "; the line is left out");
-    status = kStatusNotDone;
-  }
-  for (const std::string& line : report_lines(report)) std::printf("%s\n", printable(line).c_str());
+  if (json)
+    std::printf("%s\n", printable(all_json(report)).c_str());
+  else
+    for (const std::string& line : summary_lines(report))
+      std::printf("%s\n", printable(line).c_str());
   std::fflush(stdout);
+  if (!report.clashes.empty() && status == kStatusGood) status = kStatusSerialSeenTwice;
   if (options.job.chart) {
     std::string why;
     if (!write_report_chart(*options.job.chart, report, why)) {
