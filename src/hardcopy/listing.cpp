@@ -66,7 +66,7 @@ bool print_listing(Program& prog) {
   return true;
 }
 
-// The listing has stopped at a refused character and the card is idle again.
+// The listing has stopped at a refused character; the card is reset after the key.
 void printer_failure(Program& prog) {
   Pc& pc = prog.pc;
   CLR_SCRN(pc);
@@ -78,20 +78,22 @@ void printer_failure(Program& prog) {
 
 }  // namespace
 
-void listing_pass(Program& prog) {
+void listing_pass(Program& prog, void (*at_refusal)(Program&)) {
   prog.P.outcome = {};
   CLR_SCRN(prog.pc);
   LOCATE(prog.pc, position(0, 0));
   dos_write_text(prog.pc, MSG12);
   NO_CUR(prog.pc);
-  if (!print_listing(prog)) prog.P.outcome = ended(Outcome::kPrinterNotOnLine);
+  if (!print_listing(prog)) {
+    prog.P.outcome = ended(Outcome::kPrinterNotOnLine);
+    if (at_refusal != nullptr) at_refusal(prog);
+  }
   INIT_ROM(prog);
 }
 
 void H_COPY(Program& prog) {
   if (!part_installed(prog)) return;
-  listing_pass(prog);
-  if (prog.P.outcome.outcome == Outcome::kPrinterNotOnLine) printer_failure(prog);
+  listing_pass(prog, printer_failure);
 }
 
 }  // namespace eprom

@@ -16,7 +16,8 @@ inline constexpr std::string_view ERR9 = "Printer not on line$";
 void H_COPY(Program& prog);
 // The listing alone, on an idle card with the part in the socket (as the install prompt leaves
 // them), to its end or its first refused character (outcome kPrinterNotOnLine); ends with the
-// card reset.
-void listing_pass(Program& prog);
+// card reset. `at_refusal` runs after a refused character, before the reset (the menu's
+// message and its key wait).
+void listing_pass(Program& prog, void (*at_refusal)(Program&) = nullptr);
 
 }  // namespace eprom

@@ -249,6 +249,11 @@ TEST_P(Refusal, StopsAtTheNextTestedCharacterWithPrinterNotOnLine) {
                           [](const std::string& l) { return l.rfind("IN 318", 0) == 0; }),
             c.reads)
       << "no byte is read after the refusal";
+  const auto last_control = std::find_if(trace.rbegin(), trace.rend(), [](const std::string& l) {
+    return l.rfind("OUT 317", 0) == 0;
+  });
+  ASSERT_NE(last_control, trace.rend());
+  EXPECT_EQ(*last_control, "OUT 317 00") << "the card is reset after the key, not before it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
