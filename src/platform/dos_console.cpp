@@ -1,5 +1,8 @@
 #include "platform/dos_console.h"
 
+#include <array>
+#include <utility>
+
 namespace eprom {
 
 namespace {
@@ -36,17 +39,56 @@ uint8_t dos_read_char_echo(Pc& pc) {
   return ch;
 }
 
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr int kTabStop = 8;
+
+// Whether the line input shows this character as a caret and its letter (Ctrl-G as ^G).
+constexpr bool shown_with_caret(uint8_t ch) { return ch < 0x20 && ch != kTab; }
+
+// Shows a character typed into the line as DOS's line input echoes it: a control character
+// as ^ and its letter, a Tab as blanks to the next tab stop, any other as itself.
+void echo_typed(Pc& pc, uint8_t ch) {
+  if (ch == kTab) {
+    do teletype(pc, ' ');
+    while (pc.video.cursor_col % kTabStop != 0);
+  } else if (shown_with_caret(ch)) {
+    teletype(pc, '^');
+    teletype(pc, static_cast<uint8_t>(ch + '@'));
+  } else {
+    teletype(pc, ch);
+  }
+}
+
+int cell_index(int row, int col) { return row * kScreenCols + col; }
+
+}  // namespace
+
 void dos_line_input(Pc& pc, uint8_t* record) {
   const int capacity = record[0];
   if (capacity == 0) return;
   uint8_t* text = record + 2;
   int count = 0;
-  const int start_col = pc.video.cursor_col;
+  // Where the echo of each character began, so that Backspace takes back all it showed.
+  std::array<std::pair<uint8_t, uint8_t>, 256> shown_at{};
   auto erase_last = [&] {
     --count;
-    teletype(pc, 0x08);
-    teletype(pc, ' ');
-    teletype(pc, 0x08);
+    const auto [row, col] = shown_at[static_cast<std::size_t>(count)];
+    const int cells = cell_index(pc.video.cursor_row, pc.video.cursor_col) - cell_index(row, col);
+    if (cells == 1 && pc.video.cursor_row == row) {
+      teletype(pc, 0x08);
+      teletype(pc, ' ');
+      teletype(pc, 0x08);
+      return;
+    }
+    // Several cells, or the echo went on at the next row: blank them from where it began.
+    for (int i = 0; i < cells; ++i) {
+      const int at = cell_index(row, col) + i;
+      if (VideoMemory::on_screen(at / kScreenCols, at % kScreenCols))
+        pc.video.put_char(at / kScreenCols, at % kScreenCols, ' ');
+    }
+    bios_set_cursor(pc.video, 0, row, col);
   };
   for (;;) {
     const KeyPress key = pc.keyboard.read_key();
@@ -63,16 +105,16 @@ void dos_line_input(Pc& pc, uint8_t* record) {
     }
     if (key.ascii == 0x1B) {
       // Esc drops what was typed; the entry stays open at the column where it began.
-      while (count > 0 && pc.video.cursor_col > start_col) erase_last();
-      count = 0;
+      while (count > 0) erase_last();
       continue;
     }
     if (count >= capacity - 1) {
       pc.bell.ring();
       continue;
     }
+    shown_at[static_cast<std::size_t>(count)] = {pc.video.cursor_row, pc.video.cursor_col};
     text[count++] = key.ascii;
-    teletype(pc, key.ascii);
+    echo_typed(pc, key.ascii);
   }
 }
 

@@ -23,7 +23,9 @@ uint8_t dos_read_char(Pc& pc);
 uint8_t dos_read_char_echo(Pc& pc);
 // 0Ah: buffered line input into a record: byte 0 the capacity, byte 1 the count typed, then the
 // characters and the CR. At most capacity - 1 characters; a further one is refused with the
-// bell. Backspace erases the last character, Esc clears the line (which stays open), Enter ends.
+// bell. A control character is echoed as ^ and its letter, a Tab as blanks to the next tab
+// stop. Backspace erases the last character and all its echo, Esc clears the line (which stays
+// open), Enter ends.
 void dos_line_input(Pc& pc, uint8_t* record);
 
 }  // namespace eprom
