@@ -11,11 +11,11 @@ for arg in "$@"; do
   if [ "$arg" = --i386 ]; then i386=true; else extra+=("$arg"); fi
 done
 packages=(g++ cmake make ccache file libncurses-dev zlib1g-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev nlohmann-json3-dev tmux srecord binutils strace dpkg-dev
-  ${extra[@]+"${extra[@]}"})
+  libbenchmark-dev libpng-dev nlohmann-json3-dev libexpat1-dev nettle-dev tmux srecord binutils
+  strace dpkg-dev ${extra[@]+"${extra[@]}"})
 if $i386; then
   packages+=(g++-multilib libncurses-dev:i386 zlib1g-dev:i386 libgtest-dev:i386
-    libgmock-dev:i386 libbenchmark-dev:i386 libpng-dev:i386)
+    libgmock-dev:i386 libbenchmark-dev:i386 libpng-dev:i386 libexpat1-dev:i386 nettle-dev:i386)
 fi
 missing=()
 for p in "${packages[@]}"; do

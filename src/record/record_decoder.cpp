@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "device/ports.h"
+#include "record/cell_diagnosis.h"
 #include "record/operation_names.h"
 
 namespace eprom {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr uint8_t kBlank = 0xFF;
 constexpr uint32_t kCardAddresses = 0x10000;
-constexpr uint32_t kLeastEvidence = 2;
 
 // The passes whose record is of what the part gave, not of the buffer.
 bool image_is_read(PassKind pass) {
@@ -348,68 +348,16 @@ void RecordDecoder::diagnose(JobRecord& record) const {
   if (compare_ == Compare::kNone && reads_ > 0 && !any_pulse_) diagnose_read(record);
 }
 
-// A line is named only on evidence a plain mismatch does not give: the cells read exactly as
-// that line held at one level makes them read, no other line or level makes them read so, and
-// at least kLeastEvidence of the differing cells read a byte other than 0xFF. (An erased byte
-// is what a cell never programmed gives, whatever the lines do; and one cell can agree with
-// some line by chance, a sparse image with many.)
 void RecordDecoder::diagnose_mismatches(JobRecord& record) const {
-  const std::span<const uint8_t> buffer = context_.buffer;
-  const auto wanted_at = [&](uint32_t a) -> uint8_t {
-    if (compare_ == Compare::kBlank) return kBlank;
-    return a < buffer.size() ? buffer[a] : kBlank;
-  };
-  uint8_t differing_bits = 0;
-  uint32_t lacking_ones = 0;
-  uint32_t evidence = 0;  // differing cells that read other than 0xFF
-  bool all_blank = true;
-  uint8_t ones_seen = 0, zeros_seen = 0;  // bits the part gave as 1, and as 0, anywhere
-  const std::span<const uint16_t> addresses = read_addresses();
-  const std::span<const uint8_t> values = read_values();
-  for (std::size_t i = 0; i < reads_; ++i) {
-    const uint8_t part = values[i];
-    const uint8_t wanted = wanted_at(addresses[i]);
-    differing_bits |= static_cast<uint8_t>(part ^ wanted);
-    if ((wanted & ~part) != 0) ++lacking_ones;
-    if (part != wanted && part != kBlank) ++evidence;
-    if (part != kBlank) all_blank = false;
-    ones_seen |= part;
-    zeros_seen |= static_cast<uint8_t>(~part);
-  }
-  std::vector<Diagnosis> lines;  // each line and level the reads agree with
-  if (std::popcount(differing_bits) == 1) {
-    // Every differing cell differs in this bit alone, and the part gives it at one level
-    // everywhere: the cells that differ are those where the buffer has the other.
-    const int bit = std::countr_zero(differing_bits);
-    Diagnosis d{DiagnosisKind::kDataLine, line_name('D', bit), std::nullopt, mismatches_.count};
-    if ((ones_seen & differing_bits) == 0) d.held_at = 0;
-    if ((zeros_seen & differing_bits) == 0) d.held_at = 1;
-    if (d.held_at) lines.push_back(d);
-  }
-  if (compare_ == Compare::kBuffer) {
-    const int address_lines = std::countr_zero(context_.part_size);
-    for (int bit = 0; bit < address_lines && lines.size() < 2; ++bit) {
-      for (const int level : {0, 1}) {
-        const uint32_t mask = 1u << bit;
-        bool holds = true;
-        for (std::size_t i = 0; i < reads_ && holds; ++i) {
-          const uint32_t a = addresses[i];
-          const uint32_t seen_at = level != 0 ? (a | mask) : (a & ~mask);
-          holds = seen_at < context_.range && values[i] == wanted_at(seen_at);
-        }
-        if (holds)
-          lines.push_back(
-              {DiagnosisKind::kAddressLine, line_name('A', bit), level, mismatches_.count});
-      }
-    }
-  }
-  const bool named = lines.size() == 1 && evidence >= kLeastEvidence;
-  if (named) record.diagnoses.push_back(lines.front());
-  if (compare_ == Compare::kBuffer && all_blank)
-    record.diagnoses.push_back(
-        {DiagnosisKind::kBlank, "", std::nullopt, static_cast<uint32_t>(reads_)});
-  if (!named && !all_blank && lacking_ones > 0)
-    record.diagnoses.push_back({DiagnosisKind::kNeedsErasing, "", std::nullopt, lacking_ones});
+  CellsCompared cells;
+  cells.values = read_values();
+  cells.addresses = read_addresses();
+  cells.wanted = context_.buffer;
+  cells.against_blank = compare_ == Compare::kBlank;
+  cells.part_size = context_.part_size;
+  cells.range = context_.range;
+  cells.mismatches = mismatches_.count;
+  for (Diagnosis& d : diagnose_mismatched_cells(cells)) record.diagnoses.push_back(std::move(d));
 }
 
 void RecordDecoder::diagnose_read(JobRecord& record) const {
