@@ -49,6 +49,7 @@ struct JobOptions {
   uint32_t reads = 1;                // read: --reads N
   bool vote = false;                 // read: --vote
   std::optional<std::string> into;   // read: --into FILE
+  std::vector<std::string> dats;     // identify, read: --dat FILE, once or more
 
   bool laid_out() const { return split || swap || copies; }
 };
