@@ -43,13 +43,13 @@ struct JobOptions {
   bool series() const { return count.has_value() || repeat || serial.has_value(); }
   // The operator puts in part after part.
   bool many_parts() const { return repeat || (count && *count > 1); }
-  std::optional<std::string> split;  // --split N:K, as given
-  bool swap = false;                 // --swap
-  bool copies = false;               // --copies
-  uint32_t reads = 1;                // read: --reads N
-  bool vote = false;                 // read: --vote
-  std::optional<std::string> into;   // read: --into FILE
-  std::vector<std::string> dats;     // identify, read: --dat FILE, once or more
+  std::optional<std::string> split;              // --split N:K, as given
+  bool swap = false;                             // --swap
+  bool copies = false;                           // --copies
+  uint32_t reads = 1;                            // read: --reads N
+  bool vote = false;                             // read: --vote
+  std::optional<std::string> into;               // read: --into FILE
+  std::optional<std::vector<std::string>> dats;  // identify, read: --dat FILE, once or more
 
   bool laid_out() const { return split || swap || copies; }
 };

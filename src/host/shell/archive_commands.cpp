@@ -28,10 +28,15 @@ std::string joined_lines(const std::vector<std::string>& lines) {
 
 int run_identify(const Options& options) {
   const JobOptions& job = options.job;
-  std::vector<DatIndex> dats(job.dats.size());
+  if (!job.dats || job.dats->empty()) {
+    tell_error("identify looks the images up in catalogues: give one with --dat FILE");
+    return kStatusBadInput;
+  }
+  const std::vector<std::string>& names = *job.dats;
+  std::vector<DatIndex> dats(names.size());
   try {
-    for (std::size_t i = 0; i < job.dats.size(); ++i)
-      if (const std::string problem = open_catalogue(job.dats[i], dats[i]); !problem.empty()) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (const std::string problem = open_catalogue(names[i], dats[i]); !problem.empty()) {
         tell_error(problem);
         return kStatusBadInput;
       }
