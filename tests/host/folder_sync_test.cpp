@@ -86,6 +86,12 @@ TEST(FolderSync, AFailedFolderSyncFailsTheWrite) {
        // Nothing pulsed, and the file gives the serial after the spent one.
        "cmp -s part.bin <(head -c 8192 /dev/zero | tr '\\0' '\\377') && "
        "[ \"$(cat next.txt)\" = 1001 ] && grep -q '\"serial\":1000' next.txt.history"},
+      {"a socket file made at the start: the refused run leaves none",
+       image,
+       "program -t 2764 image.bin --socket new.bin",
+       "new.bin",
+       {"cannot create the socket file \"new.bin\"", "its folder could not be synced"},
+       "[ ! -e new.bin ]"},
       {"a read's image",
        "",
        "read -t 2764 out.bin",

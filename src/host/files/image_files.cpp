@@ -71,7 +71,11 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
       options.lock = true;
       ReplaceResult made = replace_file(path, erased, options);
       if (made.error == EEXIST) continue;  // another run made it just now: look again
-      if (!made.ok()) return "cannot create " + name + ": " + replace_failure_text(made);
+      if (!made.ok()) {
+        // Made, but not surely on the disk: a run refused at its start leaves nothing.
+        if (made.status == ReplaceStatus::kFolderNotSynced) unlink(path.c_str());
+        return "cannot create " + name + ": " + replace_failure_text(made);
+      }
       held_ = std::move(made.file);
       contents_ = erased;
       made_ = true;

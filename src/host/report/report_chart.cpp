@@ -250,7 +250,7 @@ bool write_report_chart(const std::string& path, const LogReport& report, std::s
   if (png.empty()) return false;
   const ReplaceResult result = replace_file(path, png);
   if (!result.ok()) {
-    error = std::strerror(result.error);
+    error = replace_failure_text(result);
     return false;
   }
   return true;

@@ -373,7 +373,11 @@ int run_checked_command(const Options& given) {
                        *image,
                        program_choices(job),
                        [&job](const JobResult& part) { tell_result(job, part, stdout); },
-                       [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
+                       [&bindings](const std::string& line) {
+                         const std::string named =
+                             with_invocation(line, bindings.recorder().invocation());
+                         std::printf("%s\n", named.c_str());
+                       }};
       series.serials = job.serial ? &serials : nullptr;
       series.stop_notes = &stop_notes;
       result = run_series(ctx, bindings, series);

@@ -81,6 +81,9 @@ std::vector<RunFile> files_of(const Options& options) {
   add(options.trace, "the trace file", true);
   add(options.log, "the log file", true);
   add(options.job.serial_file, "the serial file", true);
+  // Each draw from the serial file is noted in its history beside it (see serial_numbers.h).
+  if (options.job.serial_file)
+    add(*options.job.serial_file + ".history", "the serial file's history", true);
   const JobOptions& job = options.job;
   const bool lists = job.command.empty() || job.command == "list";
   const PrinterTarget printer = printer_target(options);
