@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 struct StartChoices {
   bool own_group = false;
   bool output_to_closed_pipe = false;
+  int input = -1;  // standard input, when not /dev/null
 };
 
 // As start_binary, with standard error (and standard output, unless it goes to the closed
@@ -35,7 +37,7 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& dir
   if (choices.own_group) setpgid(pid, pid == 0 ? 0 : pid);
   if (pid != 0) return pid;
   if (chdir(dir.c_str()) != 0) _exit(126);
-  const int in = open("/dev/null", O_RDONLY);
+  const int in = choices.input >= 0 ? choices.input : open("/dev/null", O_RDONLY);
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(in, 0);
   dup2(out, 1);
@@ -123,6 +125,34 @@ TEST(RunFrame, ASecondSignalCloseAfterTheFirstWaitsForTheCleanUp) {
     const std::string trace = read_file(dir.file("trace"));
     EXPECT_EQ(trace.back(), '\n') << "the trace is written to its end";
     EXPECT_EQ(read_file(dir.file("log.jsonl")).back(), '\n');
+  }
+}
+
+TEST(RunFrame, AStopSignalEndsAWaitForStandardInput) {
+  const std::vector<std::string> commands[] = {
+      {"report", "-"},
+      {"checksum", "-"},
+      {"convert", "-", "out.hex"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    ScratchDir dir;
+    // A pipe whose writer stays but writes nothing.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t pid = start_program(args, dir.path(), dir.file("out"), {.input = ends[0]});
+    close(ends[0]);
+    const bool waits = wait_for([&] {
+      std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+      std::string line;
+      std::getline(wchan, line);
+      return line.find("pipe_read") != std::string::npos;
+    });
+    kill(pid, SIGINT);
+    EXPECT_EQ(finish_within(pid), 128 + SIGINT);
+    close(ends[1]);
+    ASSERT_TRUE(waits) << "never read standard input";
+    EXPECT_EQ(read_file(dir.file("out")), "") << "stopped at once, with nothing cut short";
   }
 }
 

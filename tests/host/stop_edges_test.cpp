@@ -1,6 +1,7 @@
 // A stop signal at the edges of a run: while the start waits on a FIFO, while a printer command
 // runs, and in the trace of the clean-up that follows it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,22 +113,50 @@ TEST(StopEdges, APrinterCommandStillRunningIsEndedWithTheProgramAndTold) {
   }
 }
 
+// All that a FIFO holds, read once its writer has gone.
+std::string drain(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string all;
+  char block[65536];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) != 0;)
+    if (n > 0) all.append(block, static_cast<std::size_t>(n));
+  return all;
+}
+
 TEST(StopEdges, TheTraceOfARunBrokenOffHoldsTheCardsCleanUp) {
-  // A second signal close after the first (a user pressing Ctrl-C twice) waits for the
-  // clean-up the first began.
-  for (const int signals : {1, 2}) {
-    SCOPED_TRACE(std::to_string(signals) + " SIGTERM");
+  const struct {
+    const char* name;
+    int signals;  // a second close after the first (Ctrl-C pressed twice) waits for the clean-up
+    bool fifo;    // the trace is a FIFO whose reader is late: the signal breaks off a write
+  } cases[] = {
+      {"one signal", 1, false},
+      {"two signals", 2, false},
+      {"one signal while a write to the trace waits", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ScratchDir dir;
     // A plain file stands in for /dev/port: byte N is port N.
     write_file(dir.file("ports"), std::string(0x400, '\xFF'));
     write_file(dir.file("keys"), "s7m ");  // read a 27512 in real time: a few seconds
+    int reader = -1;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(dir.file("trace").c_str(), 0600), 0);
+      reader = open(dir.file("trace").c_str(), O_RDONLY | O_NONBLOCK);
+    }
     const pid_t pid =
         start_binary({"--card", "devport=ports", "--keys", "keys", "--trace", "trace"}, dir.path());
-    for (int tries = 0; tries < 500 && read_file(dir.file("trace")).size() < 100000; ++tries)
+    for (int tries = 0; tries < 500; ++tries) {
+      if (c.fifo ? proc_line(pid, "wchan").find("pipe_write") != std::string::npos
+                 : read_file(dir.file("trace")).size() >= 100000)
+        break;
       usleep(10000);
-    for (int i = 0; i < signals; ++i) signal_and_wait_taken(pid, SIGTERM);
+    }
+    for (int i = 0; i < c.signals; ++i) signal_and_wait_taken(pid, SIGTERM);
+    const std::string text = c.fifo ? drain(reader) : "";
+    if (c.fifo) close(reader);
     EXPECT_EQ(finish_binary(pid), 128 + SIGTERM);
-    std::istringstream trace(read_file(dir.file("trace")));
+    std::istringstream trace(c.fifo ? text : read_file(dir.file("trace")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(trace, line);) lines.push_back(line);
     ASSERT_GE(lines.size(), 6u);

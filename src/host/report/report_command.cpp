@@ -15,6 +15,7 @@
 #include "common/exit_status.h"
 #include "host/files/unique_fd.h"
 #include "host/ground/printable.h"
+#include "host/ground/stop_signals.h"
 #include "host/ports/privileges.h"
 #include "host/report/report_chart.h"
 
@@ -63,7 +64,10 @@ bool read_log(int fd, const std::string& path, LogReader& reader, std::string& w
   char block[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      StopSignals::check();  // a log from a pipe nobody writes to must not hold off a stop
+      continue;
+    }
     if (got < 0) {
       why = std::strerror(errno);
       return false;

@@ -27,11 +27,14 @@ class TraceWriter final : public PortObserver {
   std::string close();
 
  private:
-  void failed();
+  void add(const char* line, int size);
+  void write_pending();
+  void failed(int error);
 
   std::FILE* out_;
   std::string path_;
   std::string error_;
+  std::string pending_;  // lines not yet written
 };
 
 }  // namespace eprom
