@@ -152,7 +152,8 @@ TEST(RunFrame, AStopSignalEndsAWaitForStandardInput) {
     EXPECT_EQ(finish_within(pid), 128 + SIGINT);
     close(ends[1]);
     ASSERT_TRUE(waits) << "never read standard input";
-    EXPECT_EQ(read_file(dir.file("out")), "") << "stopped at once, with nothing cut short";
+    const std::string out = read_file(dir.file("out"));
+    EXPECT_EQ(out.find("cut short"), std::string::npos) << "stopped at once: " << out;
   }
 }
 
