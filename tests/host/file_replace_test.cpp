@@ -257,41 +257,39 @@ TEST(ReplaceFile, ALockedNewFileIsLockedBeforeItsNameAppears) {
   EXPECT_EQ(read_file("part.bin"), kNew);
 }
 
-TEST(ReplaceFile, TheNextReplaceRemovesTemporaryNamesThatTheirWritersLeftBehind) {
-  WorkingScratchDir scratch;
-  for (const char* name : {".eprom-0123abcd", ".eprom-4567cdef", ".eprom~89ab0123",
-                           ".eprom~cdef4567", ".eprom-mine", "keep.bin"})
-    write_file(name, kOld);
-  const UniqueFd held(open(".eprom-4567cdef", O_RDONLY));
-  ASSERT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);  // its writer is still at work
-  const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-  utimensat(AT_FDCWD, ".eprom~89ab0123", hour_ago, 0);
-  ASSERT_TRUE(replace_file("keep.bin", kNew).ok());
-  EXPECT_EQ(names_in("."), (std::set<std::string>{".eprom-4567cdef", ".eprom~cdef4567",
-                                                  ".eprom-mine", "keep.bin"}))
-      << "a linked copy nobody holds goes, and a written one long untouched; one held, one "
-         "fresh, and a name of another form stay";
-}
-
-TEST(ReplaceFile, ARunThatKeepsARecordLooksForLeftoversOnceInEachDirectory) {
-  WorkingScratchDir scratch;
-  fs::create_directory("other");
-  SweptFolders swept;
-  ReplaceOptions options;
-  options.swept = &swept;
-  write_file(".eprom-0123abcd", kOld);
-  ASSERT_TRUE(replace_file("keep.bin", kNew, options).ok());
-  EXPECT_EQ(names_in("."), (std::set<std::string>{"keep.bin", "other"}))
-      << "the first replace in a directory sweeps it";
-  write_file(".eprom-4567cdef", kOld);
-  write_file("other/.eprom-89ab0123", kOld);
-  ASSERT_TRUE(replace_file("keep.bin", kNew, options).ok());
-  ASSERT_TRUE(replace_file((scratch.path() / "keep.bin").string(), kNew, options).ok());
-  ASSERT_TRUE(replace_file("other/keep.bin", kNew, options).ok());
-  EXPECT_EQ(names_in("."), (std::set<std::string>{".eprom-4567cdef", "keep.bin", "other"}))
-      << "the same directory, by any path, is not read again";
-  EXPECT_EQ(names_in("other"), (std::set<std::string>{"keep.bin"}))
-      << "another directory is swept at its first replace";
+TEST(ReplaceFile, TheNextReplaceOfAFileRemovesTheCopyItsKilledWriterLeft) {
+  if (!has_nameless_files()) GTEST_SKIP() << "no O_TMPFILE on this file system";
+  const std::string own = linked_copy_name("keep.bin");
+  const std::string others = linked_copy_name("other.bin");
+  const struct {
+    const char* what;
+    bool held;     // its writer is still at work
+    bool symlink;  // a name of another kind
+    std::set<std::string> after;
+  } cases[] = {
+      {"a copy nobody holds goes", false, false, {"keep.bin", others}},
+      {"a copy a writer holds stays, and the replace takes another name", true, false,
+       {"keep.bin", others, own}},
+      {"a name that is not a file stays", false, true, {"keep.bin", others, own}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkingScratchDir scratch;
+    write_file("keep.bin", kOld);
+    write_file(others, kOld);  // another file's: not this replace's business
+    if (c.symlink) {
+      ASSERT_EQ(symlink("keep.bin", own.c_str()), 0);
+    } else {
+      write_file(own, kOld);
+    }
+    const UniqueFd held(open(own.c_str(), O_RDONLY));
+    if (c.held) {
+      ASSERT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);
+    }
+    ASSERT_TRUE(replace_file("keep.bin", kNew).ok());
+    EXPECT_EQ(read_file("keep.bin"), kNew);
+    EXPECT_EQ(names_in("."), c.after);
+  }
 }
 
 }  // namespace

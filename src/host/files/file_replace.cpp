@@ -1,6 +1,5 @@
 #include "host/files/file_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -73,24 +72,25 @@ int fill(int fd, std::span<const uint8_t> data, bool sync = true) {
 // is complete), one for a file written under its name where no nameless file can be made.
 constexpr char kLinkedPrefix[] = ".eprom-";
 constexpr char kWrittenPrefix[] = ".eprom~";
-constexpr std::size_t kPrefixLength = sizeof kLinkedPrefix - 1;
-constexpr std::size_t kSuffixLength = 8;
 // A file written under its name whose writer holds no lock and that has not changed for this
 // long was left by a writer that died.
 constexpr time_t kAbandonedAfterSeconds = 600;
 
-std::string temp_name(const char* prefix) {
-  std::random_device random;
+std::string temp_name(const char* prefix, uint32_t suffix) {
   char name[32];
-  std::snprintf(name, sizeof name, "%s%08x", prefix, static_cast<unsigned>(random()));
+  std::snprintf(name, sizeof name, "%s%08x", prefix, static_cast<unsigned>(suffix));
   return name;
 }
 
-bool is_temp_name(std::string_view name, const char* prefix) {
-  if (name.size() != kPrefixLength + kSuffixLength || name.substr(0, kPrefixLength) != prefix)
-    return false;
-  return std::all_of(name.begin() + kPrefixLength, name.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+std::string random_temp_name(const char* prefix) {
+  std::random_device random;
+  return temp_name(prefix, static_cast<uint32_t>(random()));
+}
+
+std::string own_temp_name(const char* prefix, const std::string& base) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : base) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return temp_name(prefix, hash);
 }
 
 struct TempFile {
@@ -98,9 +98,22 @@ struct TempFile {
   std::string name;  // empty for a file no name reaches yet
 };
 
-// A new file in `dir`: nameless where the file system can make one, else under a hidden name
-// that no other file had.
-int make_temp(int dir, mode_t mode, bool named, TempFile& temp) {
+// A process killed in the instant between giving its new file a hidden name and renaming it
+// leaves that name behind; nothing on Linux closes that gap. The name is removed here once no
+// process holds its lock (a written file's writer takes the lock just after making it, so one
+// not changed for a while is needed too); true when it has gone.
+bool remove_leftover(int dir, const std::string& name, bool linked) {
+  const UniqueFd file(
+      openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!linked && time(nullptr) - info.st_mtime < kAbandonedAfterSeconds) return false;
+  return flock(file.get(), LOCK_EX | LOCK_NB) == 0 && unlinkat(dir, name.c_str(), 0) == 0;
+}
+
+// A new file in `dir` for `base`: nameless where the file system can make one, else under a
+// hidden name that no other file had.
+int make_temp(int dir, const std::string& base, mode_t mode, bool named, TempFile& temp) {
   // Each is locked while its writer lives, which tells a leftover from a file still at work.
   if (!named) {
     temp.fd.reset(openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
@@ -111,7 +124,9 @@ int make_temp(int dir, mode_t mode, bool named, TempFile& temp) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp.name = temp_name(kWrittenPrefix);
+    // The file's own name first, then (another writer of the same file at work) any other.
+    temp.name =
+        attempt < 2 ? own_temp_name(kWrittenPrefix, base) : random_temp_name(kWrittenPrefix);
     temp.fd.reset(openat(dir, temp.name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
     if (temp.fd) {
@@ -119,6 +134,7 @@ int make_temp(int dir, mode_t mode, bool named, TempFile& temp) {
       return 0;
     }
     if (errno != EEXIST) break;
+    if (attempt == 0 && !remove_leftover(dir, temp.name, false)) attempt = 1;
   }
   const int e = errno;
   temp.name.clear();
@@ -151,39 +167,8 @@ int sync_directory(int dir) {
   return errno == EBADF || errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
-// A process killed in the instant between giving its new file a temporary name and renaming
-// it leaves that name behind; nothing on Linux closes that gap. A later replace in the same
-// directory removes such files once no process holds their lock.
-void sweep_leftovers(int dir, SweptFolders* swept) {
-  if (swept != nullptr) {
-    struct stat info {};
-    if (fstat(dir, &info) == 0 && !swept->emplace(info.st_dev, info.st_ino).second) return;
-  }
-  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* entries = fdopendir(listing);
-  if (entries == nullptr) {
-    close(listing);
-    return;
-  }
-  const time_t now = time(nullptr);
-  while (const dirent* e = readdir(entries)) {
-    const std::string_view name = e->d_name;
-    const bool linked = is_temp_name(name, kLinkedPrefix);
-    if (!linked && !is_temp_name(name, kWrittenPrefix)) continue;
-    const UniqueFd file(
-        openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (!linked && now - info.st_mtime < kAbandonedAfterSeconds) continue;
-    if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) unlinkat(dir, e->d_name, 0);
-  }
-  closedir(entries);
-}
-
 ReplaceResult done(int dir, TempFile& temp, const ReplaceOptions& options) {
   const int unsynced = options.durable ? sync_directory(dir) : 0;
-  sweep_leftovers(dir, options.swept);
   ReplaceResult r;
   r.status = unsynced == 0 ? ReplaceStatus::kDone : ReplaceStatus::kFolderNotSynced;
   r.error = unsynced;
@@ -196,7 +181,7 @@ ReplaceResult create_new(int dir, const std::string& base, std::span<const uint8
                          const ReplaceOptions& options) {
   for (const bool named : {false, true}) {
     TempFile temp;
-    if (const int e = make_temp(dir, options.new_mode, named, temp)) return failure(e);
+    if (const int e = make_temp(dir, base, options.new_mode, named, temp)) return failure(e);
     if (const int e = fill(temp.fd.get(), data, options.durable)) {
       discard(dir, temp);
       return failure(e);
@@ -288,7 +273,7 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
   const mode_t mode = old.st_mode & 07777;
   for (const bool named : {false, true}) {
     TempFile temp;
-    if (const int e = make_temp(dir, 0600, named, temp)) {
+    if (const int e = make_temp(dir, base, 0600, named, temp)) {
       if (may_go_in_place(e)) return write_in_place(dir, base, data);
       return failure(e);
     }
@@ -306,8 +291,12 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
     if (temp.name.empty()) {
       int e = EEXIST;
       for (int attempt = 0; attempt < kNameAttempts && e == EEXIST; ++attempt) {
-        temp.name = temp_name(kLinkedPrefix);
+        // The file's own hidden name first: a copy left there by a writer that was killed
+        // goes, one whose writer is at work is left to it and another name taken.
+        temp.name =
+            attempt < 2 ? own_temp_name(kLinkedPrefix, base) : random_temp_name(kLinkedPrefix);
         e = link_nameless(temp.fd.get(), dir, temp.name);
+        if (e == EEXIST && attempt == 0 && !remove_leftover(dir, temp.name, true)) attempt = 1;
       }
       if (e != 0) temp.name.clear();
       if (e == kUseNamedFile) continue;
@@ -328,6 +317,10 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
 }
 
 }  // namespace
+
+std::string linked_copy_name(const std::string& base) {
+  return own_temp_name(kLinkedPrefix, base);
+}
 
 std::string replace_failure_text(const ReplaceResult& result) {
   std::string why = std::strerror(result.error);

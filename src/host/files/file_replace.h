@@ -8,8 +8,8 @@
 // owner and group, then renamed over the old one and the directory synced: the name holds the
 // old contents or the new, whatever happens, and a process killed while it writes leaves
 // nothing behind. (Replacing a name that exists takes a hidden name for the instant between
-// the link and the rename; one left there by a process killed in that instant is a complete
-// copy, which a later replace in that directory removes.)
+// the link and the rename, made from the file's own name; one left there by a process killed
+// in that instant is a complete copy, which the next replace of the same file removes.)
 //
 // A rename makes the name a new file, which is wrong where the old one is more than its
 // contents: a file with other hard links (they would keep the old data), one whose owner or
@@ -21,10 +21,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <set>
 #include <span>
 #include <string>
-#include <utility>
 
 #include "host/files/unique_fd.h"
 
@@ -39,9 +37,6 @@ enum class ReplaceStatus {
   kFolderNotSynced,
 };
 
-// The directories, by device and inode, that a run has looked through for leftovers.
-using SweptFolders = std::set<std::pair<dev_t, ino_t>>;
-
 struct ReplaceOptions {
   mode_t new_mode = 0666;  // for a file that does not exist yet (the umask applies)
   bool only_new = false;   // refuse (EEXIST) where the name is taken
@@ -50,10 +45,6 @@ struct ReplaceOptions {
   // holds the old contents or the new whatever the program does (a full disk, a kill), but a
   // power cut may lose the new: for what a later run makes again, as the job record's maps.
   bool durable = true;
-  // Leftovers are looked for after each replace, which reads the whole directory; with a
-  // record of the directories done, once per directory: a run that saves a hundred times
-  // into a folder of thousands reads it once.
-  SweptFolders* swept = nullptr;
 };
 
 struct ReplaceResult {
@@ -69,6 +60,12 @@ struct ReplaceResult {
 
 ReplaceResult replace_file(const std::string& path, std::span<const uint8_t> data,
                            const ReplaceOptions& options = {});
+
+// The hidden name a replace of the file named `base` (in its folder) links its new file under
+// for the instant before the rename. A writer killed in that instant leaves its copy there,
+// where the next replace of the same file finds it at once: no listing of a folder that may
+// hold thousands of files. A copy there that a live writer holds is left alone.
+std::string linked_copy_name(const std::string& base);
 
 // Why the write failed, for a message that names the file: the error, and what it left.
 std::string replace_failure_text(const ReplaceResult& result);

@@ -230,7 +230,6 @@ DosResult HostFiles::rename(const char* old_name, const char* new_name) {
   if (temp != temps_.end()) {
     ReplaceOptions options;
     options.new_mode = temp->second.mode;
-    options.swept = &swept_;
     const ReplaceResult put = replace_file(to.path, temp->second.data, options);
     if (put.status == ReplaceStatus::kDamaged) {
       host_error_ = put.error;

@@ -107,7 +107,6 @@ class HostFiles final : public DosFiles {
   uint8_t drive_ = 3;
   std::minstd_rand temp_names_;
   std::map<std::string, Temp> temps_;  // by host path
-  SweptFolders swept_;                 // where this run's replaces have looked for leftovers
   hostpath::FolderNames kept_;         // the names of the folders names were looked up in
   int host_error_ = 0;
 };

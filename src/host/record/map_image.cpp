@@ -271,13 +271,11 @@ bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::str
   return write_png(picture, png, error);
 }
 
-bool write_map_png(const std::string& path, const JobRecord& record, std::string& error,
-                   SweptFolders* swept) {
+bool write_map_png(const std::string& path, const JobRecord& record, std::string& error) {
   std::vector<uint8_t> png;
   if (!encode_map_png(record, png, error)) return false;
   ReplaceOptions options;
   options.durable = false;  // a picture of a pass, not worth a wait for the disk at every pass
-  options.swept = swept;
   const ReplaceResult written = replace_file(path, png, options);
   if (written.ok()) return true;
   error = std::strerror(written.error);

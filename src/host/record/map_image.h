@@ -49,9 +49,7 @@ std::string map_file_name(const JobRecord& record);
 bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::string& error);
 
 // Writes the map as a PNG file, replacing what the name held whole (a full disk or a kill
-// leaves the old picture or the new one, never a part); false with the reason. `swept`: the
-// folders already looked through for leftovers, as replace_file takes it.
-bool write_map_png(const std::string& path, const JobRecord& record, std::string& error,
-                   SweptFolders* swept = nullptr);
+// leaves the old picture or the new one, never a part); false with the reason.
+bool write_map_png(const std::string& path, const JobRecord& record, std::string& error);
 
 }  // namespace eprom

@@ -190,7 +190,7 @@ void RecordOutputs::append_line(const std::string& json) {
 void RecordOutputs::write_map(const JobRecord& record) {
   const std::string path = *map_dir_ + "/" + map_file_name(record);
   std::string why;
-  if (!write_map_png(path, record, why, &swept_) && map_error_.empty())
+  if (!write_map_png(path, record, why) && map_error_.empty())
     map_error_ = "cannot write the map " + quoted(path) + ": " + why;
 }
 

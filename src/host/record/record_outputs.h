@@ -65,7 +65,6 @@ class RecordOutputs {
   int log_ = -1;  // closed by finish()
   std::string log_path_;
   std::optional<std::string> map_dir_;
-  SweptFolders swept_;  // the map directory, once looked through for leftovers
   std::string log_error_;
   std::string map_error_;
   bool finished_ = false;
