@@ -268,7 +268,9 @@ TEST(ReplaceFile, TheNextReplaceOfAFileRemovesTheCopyItsKilledWriterLeft) {
     std::set<std::string> after;
   } cases[] = {
       {"a copy nobody holds goes", false, false, {"keep.bin", others}},
-      {"a copy a writer holds stays, and the replace takes another name", true, false,
+      {"a copy a writer holds stays, and the replace takes another name",
+       true,
+       false,
        {"keep.bin", others, own}},
       {"a name that is not a file stays", false, true, {"keep.bin", others, own}},
   };

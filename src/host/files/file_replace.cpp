@@ -318,9 +318,7 @@ ReplaceResult replace_existing(int dir, const std::string& base, const struct st
 
 }  // namespace
 
-std::string linked_copy_name(const std::string& base) {
-  return own_temp_name(kLinkedPrefix, base);
-}
+std::string linked_copy_name(const std::string& base) { return own_temp_name(kLinkedPrefix, base); }
 
 std::string replace_failure_text(const ReplaceResult& result) {
   std::string why = std::strerror(result.error);
