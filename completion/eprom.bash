@@ -27,9 +27,9 @@ _eprom() {
     fi
   fi
 
-  local commands="read program verify blank list checksum convert report help"
+  local commands="read program verify blank list checksum convert report types help"
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
-  local card_options="--card --chip --socket --fixture --trace --log --station --map --realtime --help"
+  local card_options="--card --chip --socket --fixture --trace --log --map --station --realtime --help"
   local job_options="-t --type -q --quiet --json --progress"
   local layout_options="--split --swap --copies"
 
@@ -56,7 +56,7 @@ _eprom() {
       fi
       return ;;
     --format)
-      COMPREPLY=($(compgen -W "raw ihex srec s19 s28 s37" -- "$cur"))
+      COMPREPLY=($(compgen -W "raw ihex srec s19 s28 s37 bin binary hex intel motorola" -- "$cur"))
       return ;;
     --algorithm)
       COMPREPLY=($(compgen -W "intelligent standard" -- "$cur"))
@@ -92,10 +92,11 @@ _eprom() {
     verify) options="$job_options --start --length --end --format --offset --truncate $layout_options $card_options" ;;
     blank) options="$job_options --start --length --end $card_options" ;;
     list) options="$job_options --start --length --end --printer $card_options" ;;
-    checksum) options="-t --type -q --quiet --json --progress --format --offset --truncate $layout_options --help" ;;
+    checksum) options="-t --type -q --quiet --json --progress --trace --log --map --station --format --offset --truncate $layout_options --help" ;;
     convert) options="--format --offset --truncate -q --quiet --help" ;;
     report) options="--chart --help" ;;
-    help) options="" ;;
+    types) options="--help" ;;
+    help) options="--io" ;;
     *) options="--keys --screen --printer $card_options --version" ;;
   esac
 
@@ -109,7 +110,7 @@ _eprom() {
       read | program | verify | checksum | convert | report) _eprom_files ;;
       help)
         [[ $cword -eq $((i + 1)) ]] &&
-          COMPREPLY=($(compgen -W "read program verify blank list checksum convert report" -- "$cur")) ;;
+          COMPREPLY=($(compgen -W "read program verify blank list checksum convert report types" -- "$cur")) ;;
     esac
   fi
 } && complete -F _eprom eprom

@@ -10,6 +10,8 @@
 
 #include "common/fuzz_input.h"
 #include "host/ground/start_error.h"
+#include "host/launch/command_table.h"
+#include "host/options/command_help.h"
 #include "host/options/options.h"
 #include "host/wiring/card_choice.h"
 
@@ -31,8 +33,8 @@ std::vector<std::string> as_arguments(const Options& o) {
   add("--log", o.log);
   add("--map", o.map);
   if (o.realtime) args.emplace_back("--realtime");
-  // The report and convert read files alone: they take no card option, not even the default.
-  if (o.job.command != "report" && o.job.command != "convert") {
+  // The report, convert and types take no card option, not even the default.
+  if (o.command == nullptr || o.command->run_options) {
     switch (o.card) {
       case CardKind::kSim: args.emplace_back("--card=sim"); break;
       case CardKind::kPorts: args.emplace_back("--card=ports"); break;
@@ -44,6 +46,7 @@ std::vector<std::string> as_arguments(const Options& o) {
   add("--fixture", o.fixture);
   add("--printer", o.printer);
   if (o.help) args.emplace_back("--help");
+  if (o.help_io) args.emplace_back("--io");
   if (o.version) args.emplace_back("--version");
   const JobOptions& job = o.job;
   if (job.command.empty()) return args;
@@ -106,14 +109,15 @@ bool same(const Options& a, const Options& b) {
          a.map == b.map && a.realtime == b.realtime && a.card == b.card &&
          (a.card != CardKind::kDevPort || a.devport_path == b.devport_path) && a.chip == b.chip &&
          a.socket == b.socket && a.fixture == b.fixture && a.printer == b.printer &&
-         a.help == b.help && a.version == b.version && a.job.command == b.job.command &&
-         a.job.operands == b.job.operands && a.job.type == b.job.type &&
-         a.job.start == b.job.start && a.job.length == b.job.length && a.job.end == b.job.end &&
-         a.job.standard_algorithm == b.job.standard_algorithm && a.job.format == b.job.format &&
-         a.job.offset == b.job.offset && a.job.truncate == b.job.truncate &&
-         a.job.all == b.job.all && a.job.verify == b.job.verify && a.job.quiet == b.job.quiet &&
-         a.job.json == b.job.json && a.job.progress == b.job.progress &&
-         a.job.chart == b.job.chart && a.job.count == b.job.count && a.job.repeat == b.job.repeat &&
+         a.help == b.help && a.help_io == b.help_io && a.version == b.version &&
+         a.job.command == b.job.command && a.job.operands == b.job.operands &&
+         a.job.type == b.job.type && a.job.start == b.job.start && a.job.length == b.job.length &&
+         a.job.end == b.job.end && a.job.standard_algorithm == b.job.standard_algorithm &&
+         a.job.format == b.job.format && a.job.offset == b.job.offset &&
+         a.job.truncate == b.job.truncate && a.job.all == b.job.all &&
+         a.job.verify == b.job.verify && a.job.quiet == b.job.quiet && a.job.json == b.job.json &&
+         a.job.progress == b.job.progress && a.job.chart == b.job.chart &&
+         a.job.count == b.job.count && a.job.repeat == b.job.repeat &&
          same_serial(a.job.serial, b.job.serial) && a.job.serial_file == b.job.serial_file &&
          a.job.split == b.job.split && a.job.swap == b.job.swap && a.job.copies == b.job.copies &&
          a.job.reads == b.job.reads && a.job.vote == b.job.vote && a.job.into == b.job.into;
@@ -139,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Options options;
   std::string error;
-  if (!parse_options(args, options, error)) {
+  if (!parse_options(args, command_table(), options, error)) {
     if (!fuzz::one_line(error)) fuzz::fail("a bad option's message is not one line", error);
     return 0;
   }
@@ -147,12 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Options again;
   std::string again_error;
-  if (!parse_options(as_arguments(options), again, again_error))
+  if (!parse_options(as_arguments(options), command_table(), again, again_error))
     fuzz::fail("options written out do not parse again", again_error);
   if (!same(options, again)) fuzz::fail("options written out parse to other options");
 
   if (options.help || options.version) {
-    if (usage_text().empty() || version_text().empty()) fuzz::fail("no help or version text");
+    for (const CommandSpec& c : command_table())
+      if (command_help(c).empty()) fuzz::fail("a command without help");
+    if (usage_text(command_table()).empty() || version_text().empty())
+      fuzz::fail("no help or version text");
     return 0;
   }
   try {

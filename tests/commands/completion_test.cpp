@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "host/binary.h"
+#include "host/launch/command_table.h"
+#include "host/options/option_table.h"
 
 namespace eprom::testing {
 namespace {
@@ -41,13 +45,14 @@ std::string complete(const std::string& typed, bool with_package = true) {
 }
 
 TEST(Completion, CommandsOptionsAndValues) {
-  EXPECT_EQ(complete("eprom ''"), "read program verify blank list checksum convert report help");
+  EXPECT_EQ(complete("eprom ''"),
+            "read program verify blank list checksum convert report types help");
   EXPECT_EQ(complete("eprom --card sim p"), "program");
   EXPECT_EQ(complete("eprom program -t 271"), "27128 27128A");
   EXPECT_EQ(complete("eprom program --al"), "--algorithm --all");
   EXPECT_EQ(complete("eprom blank --al"), "") << "blank takes neither";
   EXPECT_EQ(complete("eprom program --algorithm s"), "standard");
-  EXPECT_EQ(complete("eprom read --format i"), "ihex");
+  EXPECT_EQ(complete("eprom read --format i"), "ihex intel");
   EXPECT_EQ(complete("eprom program --pro"), "--progress");
   EXPECT_EQ(complete("eprom blank --progress ''"), "bar json none");
   EXPECT_EQ(complete("eprom --progress json b"), "blank") << "the value is not the command";
@@ -57,7 +62,8 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom list --start 0x10 --e"), "--end") << "a range's value is no command";
   EXPECT_EQ(complete("eprom program --le"), "") << "program takes no range";
   EXPECT_EQ(complete("eprom blank --m"), "--map");
-  EXPECT_EQ(complete("eprom help ''"), "read program verify blank list checksum convert report");
+  EXPECT_EQ(complete("eprom help ''"),
+            "read program verify blank list checksum convert report types");
   EXPECT_EQ(complete("eprom convert --"), "--format --offset --truncate --quiet --help")
       << "convert takes no card";
   EXPECT_EQ(complete("eprom convert --format s"), "srec s19 s28 s37");
@@ -80,6 +86,52 @@ TEST(Completion, EachCommandOffersOnlyTheTypesItTakes) {
   EXPECT_EQ(complete("eprom program -t M"), "MC68701");
   EXPECT_EQ(complete("eprom read -t M"), "") << "the fixture is not read through the socket";
   EXPECT_EQ(complete("eprom verify -t 2725"), "27256 27256A");
+}
+
+std::set<std::string> word_set(const std::string& words) {
+  std::istringstream in(words);
+  std::set<std::string> set;
+  for (std::string w; in >> w;) set.insert(w);
+  return set;
+}
+
+std::set<std::string> long_names(std::span<const OptionUse> options) {
+  std::set<std::string> names;
+  for (const OptionUse& u : options) names.insert(option_name(u.id));
+  return names;
+}
+
+// The completion is written by hand: these hold it to the table of commands, so that a command,
+// an option or a value added there and not here fails.
+TEST(Completion, OffersWhatTheTableOfCommandsDeclares) {
+  std::string commands;
+  for (const CommandSpec& c : command_table()) commands += std::string(c.name) + " ";
+  EXPECT_EQ(complete("eprom ''"), commands + "help");
+  for (const CommandSpec& c : command_table()) {
+    const std::string name(c.name);
+    const std::set<std::string> offered = word_set(complete("eprom " + name + " --"));
+    std::set<std::string> wanted = long_names(c.options);
+    wanted.insert("--help");
+    if (c.run_options) wanted.merge(long_names(record_options()));
+    if (c.drives_card) wanted.merge(long_names(card_options()));
+    std::set<std::string> taken = wanted;
+    if (c.run_options) taken.merge(long_names(card_options()));
+    if (c.type != TypeUse::kNone) taken.insert("--type");
+    for (const std::string& o : wanted)
+      EXPECT_TRUE(offered.count(o)) << "eprom " << name << ": " << o << " is not offered";
+    for (const std::string& o : offered)
+      EXPECT_TRUE(taken.count(o)) << "eprom " << name << ": " << o << " is offered, not taken";
+  }
+  for (const OptionSpec& o : option_table()) {
+    if (o.value.empty()) continue;
+    // The value is skipped in looking for the command word.
+    EXPECT_EQ(complete("eprom --" + std::string(o.name) + " v bla"), "blank") << o.name;
+    const std::set<std::string> offered =
+        word_set(complete("eprom program --" + std::string(o.name) + " ''"));
+    std::istringstream choices{std::string(o.choices)};
+    for (std::string choice; choices >> choice;)
+      EXPECT_TRUE(offered.count(choice)) << "--" << o.name << " " << choice << " is not offered";
+  }
 }
 
 TEST(Completion, WorksWithoutTheBashCompletionPackage) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/launch/command_table.h"
+
 namespace eprom {
 namespace {
 
@@ -21,7 +23,7 @@ std::vector<std::string> words(const std::string& line) {
 std::string refusal(const std::string& line) {
   Options o;
   std::string error;
-  return parse_options(words(line), o, error) ? "" : error;
+  return parse_options(words(line), command_table(), o, error) ? "" : error;
 }
 
 TEST(Options, CommandsTakeTheirOptionsAnywhereOnTheLine) {
@@ -29,7 +31,7 @@ TEST(Options, CommandsTakeTheirOptionsAnywhereOnTheLine) {
   std::string error;
   ASSERT_TRUE(parse_options(words("--card sim program img.hex -t 27256 --start=0x100 "
                                   "--algorithm Standard --all --no-verify -q --real"),
-                            o, error))
+                            command_table(), o, error))
       << error;
   EXPECT_EQ(o.job.command, "program");
   EXPECT_EQ(o.job.operands, std::vector<std::string>{"img.hex"});
@@ -43,18 +45,22 @@ TEST(Options, CommandsTakeTheirOptionsAnywhereOnTheLine) {
   EXPECT_FALSE(o.chip_given);
 
   Options menu;
-  ASSERT_TRUE(parse_options(words("--keys k --screen s --chip 27512,pulse=0x200"), menu, error));
+  ASSERT_TRUE(parse_options(words("--keys k --screen s --chip 27512,pulse=0x200"), command_table(),
+                            menu, error));
   EXPECT_TRUE(menu.job.command.empty());
   EXPECT_EQ(menu.chip, "27512,pulse=0x200");
   EXPECT_TRUE(menu.chip_given);
 
   Options sums;
-  ASSERT_TRUE(parse_options(words("checksum --format=ihex --offset 0xE000 f.hex"), sums, error));
+  ASSERT_TRUE(parse_options(words("checksum --format=ihex --offset 0xE000 f.hex"), command_table(),
+                            sums, error));
   EXPECT_EQ(sums.job.format, ImageFormat::kIntel);
   EXPECT_EQ(sums.job.offset, 0xE000u);
 
   Options report;
-  ASSERT_TRUE(parse_options(words("report a.log --chart c.png b.log"), report, error)) << error;
+  ASSERT_TRUE(
+      parse_options(words("report a.log --chart c.png b.log"), command_table(), report, error))
+      << error;
   EXPECT_EQ(report.job.operands, (std::vector<std::string>{"a.log", "b.log"}));
   EXPECT_EQ(report.job.chart, "c.png");
 }
@@ -73,7 +79,7 @@ TEST(Options, HelpForOneCommandByWordOrOption) {
   for (const auto& c : cases) {
     Options o;
     std::string error;
-    ASSERT_TRUE(parse_options(words(c.line), o, error)) << c.line << ": " << error;
+    ASSERT_TRUE(parse_options(words(c.line), command_table(), o, error)) << c.line << ": " << error;
     EXPECT_TRUE(o.help) << c.line;
     EXPECT_EQ(o.job.command, c.command) << c.line;
   }
@@ -119,11 +125,53 @@ TEST(Options, RefusalsSayWhatIsWrong) {
       {"report -q a.log", "--quiet does not go with \"report\""},
       {"read -t 2764 --chart c.png out.bin", "--chart does not go with \"read\""},
       {"--chart c.png", "--chart goes with a command"},
+      // The nearest known names, where a word is a typo away from them.
+      {"raed -t 2764 x", "unknown command \"raed\" (did you mean read?)"},
+      {"verfy -t 2764 x", "(did you mean verify?)"},
+      {"read -t 2764 --algoritm standard x", "(did you mean --algorithm?)"},
+      {"read -t 2764 --sokcet s x", "(did you mean --socket?)"},
+      {"program -t 2764 --algorithm inteligent f", "(did you mean intelligent?)"},
+      {"--card sin", "(did you mean sim?)"},
+      {"read -t 2764 --format hx f", "(did you mean hex?)"},
+      {"read -t 2764 --format srek f", "(did you mean srec?)"},
+      {"read -t 2764 --progress jsno f", "(did you mean json?)"},
+      {"read --l", "option \"--l\" is ambiguous: --length, --log"},
+      {"read -t 2764 --copies f", "--copies has no way back"},
+      {"checksum --copies f", "checksum --copies needs the part the copies fill"},
+      {"read -t 2764 --io f", "--io goes with help"},
+      {"help read --io", "--io goes with help alone"},
   };
   for (const auto& c : cases)
     EXPECT_NE(refusal(c.line).find(c.says), std::string::npos)
         << c.line << " gave: " << refusal(c.line);
   EXPECT_EQ(refusal("--help read"), "") << "help needs no complete command";
+  EXPECT_EQ(refusal("burn -t 2764"), "unknown command \"burn\" (try --help)")
+      << "no name is near enough to suggest";
+  EXPECT_EQ(refusal("--bogus"), "unknown option \"--bogus\" (try --help)");
+}
+
+TEST(Options, FormatsByTheirCommonNamesAndVersionByV) {
+  const struct {
+    const char* name;
+    ImageFormat format;
+  } cases[] = {
+      {"raw", ImageFormat::kRaw},       {"bin", ImageFormat::kRaw},
+      {"binary", ImageFormat::kRaw},    {"ihex", ImageFormat::kIntel},
+      {"hex", ImageFormat::kIntel},     {"intel", ImageFormat::kIntel},
+      {"srec", ImageFormat::kMotorola}, {"motorola", ImageFormat::kMotorola},
+      {"s19", ImageFormat::kS19},       {"s37", ImageFormat::kS37},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"convert", "--format", c.name, "a", "b"}, command_table(), o, error))
+        << c.name << ": " << error;
+    EXPECT_EQ(o.job.format, c.format) << c.name;
+  }
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options({"-V"}, command_table(), o, error)) << error;
+  EXPECT_TRUE(o.version);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/launch/command_table.h"
+#include "host/options/command_help.h"
 #include "host/options/options.h"
 #include "host/script/script_keyboard.h"
 #include "host/terminal/key_wait_keyboard.h"
@@ -264,7 +266,7 @@ TEST(RealClock, WaitsKeepTheirLengthWhereRealTimeSchedulingIsRefused) {
 
 TEST(FifoScheduling, ARefusalSaysWhatHelpSays) {
   std::string help;
-  for (const char ch : usage_text()) {  // the lines of --help run on as one
+  for (const char ch : usage_text(command_table())) {  // the lines of --help run on as one
     const bool blank = ch == ' ' || ch == '\n';
     if (!blank || (!help.empty() && help.back() != ' ')) help += blank ? ' ' : ch;
   }

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "harness.h"
+#include "host/launch/command_table.h"
 #include "host/options/options.h"
 #include "host/script/pc_keys.h"
 #include "host/script/script_keyboard.h"
@@ -124,7 +125,7 @@ TEST(Options, AcceptsEveryOptionInBothSpellings) {
   ASSERT_TRUE(parse_options(
       {"--keys", "k", "--screen=s", "--trace", "t", "--realtime", "--chip", "27512", "--socket",
        "x.bin", "--fixture=f", "--printer", "|lp", "--card=devport=/tmp/p"},
-      o, error))
+      command_table(), o, error))
       << error;
   EXPECT_EQ(*o.keys, "k");
   EXPECT_EQ(*o.screen, "s");
@@ -142,7 +143,7 @@ TEST(Options, RefusesBadOptionsAndValuesWithOneLine) {
   for (const auto& args : bad) {
     Options o;
     std::string error;
-    EXPECT_FALSE(parse_options(args, o, error)) << args[0];
+    EXPECT_FALSE(parse_options(args, command_table(), o, error)) << args[0];
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }

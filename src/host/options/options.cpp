@@ -7,103 +7,35 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/options/nearest_names.h"
+#include "host/options/option_table.h"
+
 namespace eprom {
 
 namespace {
 
-// Long options without a short form get numbers above every character.
-enum LongOnly : int {
-  kKeys = 256,
-  kScreen,
-  kTrace,
-  kRealtime,
-  kCard,
-  kChip,
-  kSocket,
-  kFixture,
-  kPrinter,
-  kVersion,
-  kStart,
-  kAlgorithm,
-  kFormat,
-  kOffset,
-  kTruncate,
-  kAll,
-  kNoVerify,
-  kJson,
-  kLog,
-  kMap,
-  kChart,
-  kCount,
-  kRepeat,
-  kLength,
-  kEnd,
-  kSerial,
-  kSerialFile,
-  kProgress,
-  kSplit,
-  kSwap,
-  kCopies,
-  kReads,
-  kVote,
-  kInto,
-  kStation,
-};
-
-constexpr option kLongOptions[] = {
-    {"keys", required_argument, nullptr, kKeys},
-    {"screen", required_argument, nullptr, kScreen},
-    {"trace", required_argument, nullptr, kTrace},
-    {"realtime", no_argument, nullptr, kRealtime},
-    {"card", required_argument, nullptr, kCard},
-    {"chip", required_argument, nullptr, kChip},
-    {"socket", required_argument, nullptr, kSocket},
-    {"fixture", required_argument, nullptr, kFixture},
-    {"printer", required_argument, nullptr, kPrinter},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {"type", required_argument, nullptr, 't'},
-    {"start", required_argument, nullptr, kStart},
-    {"algorithm", required_argument, nullptr, kAlgorithm},
-    {"format", required_argument, nullptr, kFormat},
-    {"offset", required_argument, nullptr, kOffset},
-    {"truncate", no_argument, nullptr, kTruncate},
-    {"all", no_argument, nullptr, kAll},
-    {"no-verify", no_argument, nullptr, kNoVerify},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"json", no_argument, nullptr, kJson},
-    {"log", required_argument, nullptr, kLog},
-    {"map", required_argument, nullptr, kMap},
-    {"chart", required_argument, nullptr, kChart},
-    {"count", required_argument, nullptr, kCount},
-    {"repeat", no_argument, nullptr, kRepeat},
-    {"length", required_argument, nullptr, kLength},
-    {"end", required_argument, nullptr, kEnd},
-    {"serial", required_argument, nullptr, kSerial},
-    {"serial-file", required_argument, nullptr, kSerialFile},
-    {"progress", required_argument, nullptr, kProgress},
-    {"split", required_argument, nullptr, kSplit},
-    {"swap", no_argument, nullptr, kSwap},
-    {"copies", no_argument, nullptr, kCopies},
-    {"reads", required_argument, nullptr, kReads},
-    {"vote", no_argument, nullptr, kVote},
-    {"into", required_argument, nullptr, kInto},
-    {"station", required_argument, nullptr, kStation},
-    {nullptr, 0, nullptr, 0},
-};
+// getopt_long's view of the option table.
+const std::vector<option>& long_options() {
+  static const std::vector<option> kLong = [] {
+    std::vector<option> list;
+    for (const OptionSpec& o : option_table())
+      list.push_back(
+          {o.name.data(), o.value.empty() ? no_argument : required_argument, nullptr, o.id});
+    list.push_back({nullptr, 0, nullptr, 0});
+    return list;
+  }();
+  return kLong;
+}
 
 // ':' first: a missing value is told apart from an unknown option.
-constexpr const char* kShortOptions = ":t:qh";
+constexpr const char* kShortOptions = ":t:qhV";
 
-std::string option_name(int val) {
-  if (val > 0 && val < 256) {
-    for (const option& o : kLongOptions)
-      if (o.name != nullptr && o.val == val) return "--" + std::string(o.name);
-    return std::string("-") + static_cast<char>(val);
-  }
-  for (const option& o : kLongOptions)
-    if (o.name != nullptr && o.val == val) return "--" + std::string(o.name);
-  return "?";
+std::string name_of(int id) { return option_name(static_cast<OptionId>(id)); }
+
+// " (did you mean ...?)" for a value that is not one of the option's choices.
+std::string value_hint(OptionId id, const std::string& value) {
+  const std::vector<std::string_view> choices = words_of(option_spec(id).choices);
+  return did_you_mean(value, choices);
 }
 
 bool set_card(const std::string& value, Options& o, std::string& error) {
@@ -117,7 +49,8 @@ bool set_card(const std::string& value, Options& o, std::string& error) {
     o.card = CardKind::kDevPort;
     o.devport_path = value.substr(8);
   } else {
-    error = "--card takes sim, ports or devport[=PATH], not \"" + value + "\"";
+    error = "--card takes sim, ports or devport[=PATH], not \"" + value + "\"" +
+            value_hint(kOptCard, value);
     return false;
   }
   return true;
@@ -144,9 +77,9 @@ bool set_address(const std::string& name, const std::string& value, uint32_t lim
 }
 
 bool set_format(const std::string& value, JobOptions& job, std::string& error) {
-  if (value == "raw" || value == "binary")
+  if (value == "raw" || value == "bin" || value == "binary")
     job.format = ImageFormat::kRaw;
-  else if (value == "ihex" || value == "intel")
+  else if (value == "ihex" || value == "hex" || value == "intel")
     job.format = ImageFormat::kIntel;
   else if (value == "srec" || value == "motorola")
     job.format = ImageFormat::kMotorola;
@@ -157,7 +90,10 @@ bool set_format(const std::string& value, JobOptions& job, std::string& error) {
   else if (value == "s37")
     job.format = ImageFormat::kS37;
   else {
-    error = "--format takes raw, ihex, srec, s19, s28 or s37, not \"" + value + "\"";
+    error =
+        "--format takes raw, ihex, srec, s19, s28 or s37 (or bin, binary, hex, intel, "
+        "motorola), not \"" +
+        value + "\"" + value_hint(kOptFormat, value);
     return false;
   }
   return true;
@@ -171,7 +107,8 @@ bool set_algorithm(const std::string& value, JobOptions& job, std::string& error
   } else if (v == "standard" || v == "s") {
     job.standard_algorithm = true;
   } else {
-    error = "--algorithm takes intelligent or standard, not \"" + value + "\"";
+    error = "--algorithm takes intelligent or standard, not \"" + value + "\"" +
+            value_hint(kOptAlgorithm, value);
     return false;
   }
   return true;
@@ -185,145 +122,91 @@ bool set_progress(const std::string& value, JobOptions& job, std::string& error)
   } else if (value == "none") {
     job.progress = ProgressKind::kNone;
   } else {
-    error = "--progress takes bar, json or none, not \"" + value + "\"";
+    error = "--progress takes bar, json or none, not \"" + value + "\"" +
+            value_hint(kOptProgress, value);
     return false;
   }
   return true;
 }
 
-// Which command takes what: an option or file a command has no use for is refused, so that a
-// mistyped command line does not quietly do something else.
-struct CommandRule {
-  const char* name;
-  bool needs_type;
-  int files;  // how many image files it takes; -1: one log file or more
-  std::vector<int> options;
-  bool card = true;  // takes the card's and the record's options
-};
-
-const std::vector<CommandRule>& command_rules() {
-  static const std::vector<CommandRule> kRules = {
-      {"read",
-       true,
-       1,
-       {kStart, kLength, kEnd, kFormat, kOffset, kReads, kVote, kSplit, kSwap, kCopies, kInto}},
-      {"program",
-       true,
-       1,
-       {kStart, kAlgorithm, kFormat, kOffset, kTruncate, kAll, kNoVerify, kCount, kRepeat, kSerial,
-        kSerialFile, kSplit, kSwap, kCopies}},
-      {"verify",
-       true,
-       1,
-       {kStart, kLength, kEnd, kFormat, kOffset, kTruncate, kSplit, kSwap, kCopies}},
-      {"blank", true, 0, {kStart, kLength, kEnd}},
-      {"list", true, 0, {kStart, kLength, kEnd, kPrinter}},
-      {"checksum", false, 1, {kFormat, kOffset, kTruncate, kSplit, kSwap, kCopies}},
-      {"report", false, -1, {kChart, kJson}, false},
-      {"convert", false, 2, {kFormat, kOffset, kTruncate, 'q'}, false},
-  };
-  return kRules;
+bool takes(std::span<const OptionUse> list, int id) {
+  return std::any_of(list.begin(), list.end(), [id](const OptionUse& u) { return u.id == id; });
 }
 
-// Options every command takes, and the menu's own.
-constexpr int kCardOptions[] = {kTrace, kRealtime, kCard, kChip, kSocket,   kFixture,
-                                kLog,   kMap,      'q',   kJson, kProgress, kStation};
-constexpr int kJobOnly[] = {'t',     kStart,    kLength, kEnd,      kAlgorithm,  kFormat,
-                            kOffset, kTruncate, kAll,    kNoVerify, 'q',         kJson,
-                            kChart,  kCount,    kRepeat, kSerial,   kSerialFile, kProgress,
-                            kSplit,  kSwap,     kCopies, kReads,    kVote,       kInto};
-constexpr int kMenuOnly[] = {kKeys, kScreen};
-
-// The board layouts and the repeat reads, where they go together and where not.
-bool check_layout(Options& o, std::string& error) {
-  const JobOptions& job = o.job;
-  if (job.command == "read" && job.copies) {
-    error =
-        "--copies has no way back: a read cannot tell which copy a byte is (read the part "
-        "as it is)";
-    return false;
-  }
-  if (job.vote && job.reads < 2) {
-    error = "--vote goes with --reads N: it takes each bit as most reads gave it";
-    return false;
-  }
-  if (job.command == "read" && (job.split || job.swap) && !job.into) {
-    error =
-        "read --split and --swap put the part's bytes into their places in a board's "
-        "image: name it with --into FILE";
-    return false;
-  }
-  if (job.command == "checksum" && job.copies && !job.type) {
-    error = "checksum --copies needs the part the copies fill: -t TYPE";
-    return false;
-  }
-  return true;
+std::string command_list(std::span<const CommandSpec> commands) {
+  std::string names;
+  for (const CommandSpec& c : commands) names += (names.empty() ? "" : ", ") + std::string(c.name);
+  return names;
 }
 
-bool check_command(const std::vector<int>& seen, Options& o, std::string& error) {
+// Whether the command takes the option: its own, the run's, the card's, or the program's.
+bool command_takes(const CommandSpec& command, int id) {
+  if (id == kOptHelp || id == kOptVersion) return true;
+  if (takes(command.options, id)) return true;
+  if (id == kOptType && command.type != TypeUse::kNone) return true;
+  // checksum drives no card but takes the card's options, as the other commands do, so that
+  // one set of options serves a script's every step.
+  return command.run_options && (takes(record_options(), id) || takes(card_options(), id));
+}
+
+// An option or file a command has no use for is refused, so that a mistyped command line does
+// not quietly do something else.
+bool check_command(const std::vector<int>& seen, std::span<const CommandSpec> commands, Options& o,
+                   std::string& error) {
   JobOptions& job = o.job;
+  if (o.help_io && !o.help) {
+    error = "--io goes with help: eprom help --io";
+    return false;
+  }
   if (job.command.empty()) {
     for (int id : seen)
-      if (std::find(std::begin(kJobOnly), std::end(kJobOnly), id) != std::end(kJobOnly)) {
-        error = option_name(id) + " goes with a command (read, program, verify, blank, list, " +
-                "checksum, convert, report)";
+      if (!takes(menu_options(), id) && id != kOptHelp && id != kOptVersion && id != kOptIo) {
+        error = name_of(id) + " goes with a command (" + command_list(commands) + ")";
         return false;
       }
     return true;
   }
-  const auto& rules = command_rules();
-  const auto rule = std::find_if(rules.begin(), rules.end(),
-                                 [&](const CommandRule& r) { return job.command == r.name; });
-  if (rule == rules.end()) {
-    error = "unknown command \"" + job.command + "\" (try --help)";
+  const auto command = std::find_if(commands.begin(), commands.end(),
+                                    [&](const CommandSpec& c) { return job.command == c.name; });
+  if (command == commands.end()) {
+    std::vector<std::string_view> names;
+    for (const CommandSpec& c : commands) names.push_back(c.name);
+    error = "unknown command \"" + job.command + "\"" + did_you_mean(job.command, names) +
+            " (try --help)";
     return false;
   }
+  o.command = &*command;
   for (int id : seen) {
-    if (std::find(std::begin(kMenuOnly), std::end(kMenuOnly), id) != std::end(kMenuOnly)) {
-      error = option_name(id) + " is for the menu, not for \"" + job.command + "\"";
-      return false;
-    }
-    const bool general = (rule->card && (std::find(std::begin(kCardOptions), std::end(kCardOptions),
-                                                   id) != std::end(kCardOptions) ||
-                                         id == 't')) ||
-                         id == 'h' || id == kVersion;
-    const bool own =
-        std::find(rule->options.begin(), rule->options.end(), id) != rule->options.end();
-    if (!general && !own) {
-      error = option_name(id) + " does not go with \"" + job.command + "\"";
-      return false;
-    }
-    // checksum -t sizes the part a layout fills, and has no use without one.
-    if (id == 't' && !rule->needs_type && !(job.command == "checksum" && job.laid_out())) {
-      error = "\"" + job.command + "\" needs no part type";
-      return false;
-    }
+    if (command_takes(*command, id)) continue;
+    const auto reason = std::find_if(command->refused.begin(), command->refused.end(),
+                                     [id](const OptionUse& u) { return u.id == id; });
+    if (reason != command->refused.end())
+      error = std::string(reason->help);
+    else if (id == kOptKeys || id == kOptScreen)
+      error = name_of(id) + " is for the menu, not for \"" + job.command + "\"";
+    else if (id == kOptIo)
+      error = "--io goes with help alone: eprom help --io";
+    else
+      error = name_of(id) + " does not go with \"" + job.command + "\"";
+    return false;
   }
   if (o.help || o.version) return true;
-  if (rule->needs_type && !job.type) {
+  if (command->type == TypeUse::kNeeded && !job.type) {
     error = "\"" + job.command + "\" needs the part type: -t TYPE (2764 ... 27512, MC68701)";
     return false;
   }
-  if (!check_layout(o, error)) return false;
+  if (command->check != nullptr) {
+    error = command->check(o);
+    if (!error.empty()) return false;
+  }
   const int files = static_cast<int>(job.operands.size());
-  if (job.command == "read" && job.into) {
-    if (files == 0) return true;
-    error = "read --into writes FILE: it takes no image \"" + job.operands[0] + "\"";
+  if (files < command->min_operands) {
+    error = "\"" + job.command + "\" needs " + std::string(command->operand_names);
     return false;
   }
-  if (rule->files < 0) {
-    if (files > 0) return true;
-    error = "\"" + job.command + "\" needs a job log (LOG..., as --log writes them)";
-    return false;
-  }
-  if (files < rule->files) {
-    error = "\"" + job.command + "\" needs " +
-            (rule->files == 2 ? "IMAGE and OUT, the file it reads and the one it writes"
-                              : "an image file");
-    return false;
-  }
-  if (files > rule->files) {
-    error = "\"" + job.command + "\" does not take \"" + job.operands[rule->files] + "\"";
+  if (command->max_operands >= 0 && files > command->max_operands) {
+    error = "\"" + job.command + "\" does not take \"" +
+            job.operands[static_cast<std::size_t>(command->max_operands)] + "\"";
     return false;
   }
   return true;
@@ -333,24 +216,34 @@ bool check_command(const std::vector<int>& seen, Options& o, std::string& error)
 std::string refused_option(const char* word) {
   const std::string given = word != nullptr ? word : "";
   if (optopt != 0 && given.rfind("--", 0) == 0 && given.find('=') != std::string::npos)
-    return option_name(optopt) + " takes no value";
+    return name_of(optopt) + " takes no value";
   if (optopt != 0 && optopt < 256)
     return "unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\" (try --help)";
-  return "unknown option \"" + given + "\" (try --help)";
+  // An abbreviation that fits more than one option is told with them.
+  std::vector<std::string_view> names;
+  for (const OptionSpec& s : option_table()) names.push_back(s.name);
+  const std::string bare = given.rfind("--", 0) == 0 ? given.substr(2, given.find('=') - 2) : given;
+  std::string fits;
+  for (const std::string_view name : names)
+    if (!bare.empty() && name.rfind(bare, 0) == 0)
+      fits += (fits.empty() ? "" : ", ") + ("--" + std::string(name));
+  if (fits.find(',') != std::string::npos) return "option \"" + given + "\" is ambiguous: " + fits;
+  return "unknown option \"" + given + "\"" + did_you_mean(bare, names, "--") + " (try --help)";
 }
 
 // Sets what option `id` says; `value` is its value, or empty for an option without one.
 bool apply_option(int id, const std::string& value, Options& o, std::string& error) {
   uint32_t number = 0;
   switch (id) {
-    case 'h': o.help = true; break;
-    case kVersion: o.version = true; break;
-    case kRealtime: o.realtime = true; break;
-    case kKeys: o.keys = value; break;
-    case kScreen: o.screen = value; break;
-    case kTrace: o.trace = value; break;
-    case kLog: o.log = value; break;
-    case kStation:
+    case kOptHelp: o.help = true; break;
+    case kOptIo: o.help_io = true; break;
+    case kOptVersion: o.version = true; break;
+    case kOptRealtime: o.realtime = true; break;
+    case kOptKeys: o.keys = value; break;
+    case kOptScreen: o.screen = value; break;
+    case kOptTrace: o.trace = value; break;
+    case kOptLog: o.log = value; break;
+    case kOptStation:
       // A name for the record, shown in reports: one line of printable characters.
       if (value.empty() || value.size() > kLongestStation ||
           std::any_of(value.begin(), value.end(),
@@ -361,14 +254,14 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
       }
       o.station = value;
       break;
-    case kMap: o.map = value; break;
-    case kChart: o.job.chart = value; break;
-    case kSplit: o.job.split = value; break;
-    case kSwap: o.job.swap = true; break;
-    case kCopies: o.job.copies = true; break;
-    case kVote: o.job.vote = true; break;
-    case kInto: o.job.into = value; break;
-    case kReads: {
+    case kOptMap: o.map = value; break;
+    case kOptChart: o.job.chart = value; break;
+    case kOptSplit: o.job.split = value; break;
+    case kOptSwap: o.job.swap = true; break;
+    case kOptCopies: o.job.copies = true; break;
+    case kOptVote: o.job.vote = true; break;
+    case kOptInto: o.job.into = value; break;
+    case kOptReads: {
       const auto n = parse_number(value);
       if (!n || *n < 2 || *n > kMostReads) {
         error = "--reads takes a count from 2 to " + std::to_string(kMostReads) + ", not \"" +
@@ -378,40 +271,40 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
       o.job.reads = *n;
       break;
     }
-    case kChip:
+    case kOptChip:
       o.chip = value;
       o.chip_given = true;
       break;
-    case kSocket: o.socket = value; break;
-    case kFixture: o.fixture = value; break;
-    case kPrinter: o.printer = value; break;
-    case kCard: return set_card(value, o, error);
+    case kOptSocket: o.socket = value; break;
+    case kOptFixture: o.fixture = value; break;
+    case kOptPrinter: o.printer = value; break;
+    case kOptCard: return set_card(value, o, error);
     case 't': o.job.type = value; break;
     case 'q': o.job.quiet = true; break;
-    case kJson: o.job.json = true; break;
-    case kTruncate: o.job.truncate = true; break;
-    case kAll: o.job.all = true; break;
-    case kNoVerify: o.job.verify = false; break;
-    case kRepeat: o.job.repeat = true; break;
-    case kSerialFile: o.job.serial_file = value; break;
-    case kSerial: {
+    case kOptJson: o.job.json = true; break;
+    case kOptTruncate: o.job.truncate = true; break;
+    case kOptAll: o.job.all = true; break;
+    case kOptNoVerify: o.job.verify = false; break;
+    case kOptRepeat: o.job.repeat = true; break;
+    case kOptSerialFile: o.job.serial_file = value; break;
+    case kOptSerial: {
       SerialField field;
       if (!parse_serial_field(value, field, error)) return false;
       o.job.serial = field;
       break;
     }
-    case kCount:
+    case kOptCount:
       if (const auto n = parse_number(value); n && *n >= 1) {
         o.job.count = *n;
         break;
       }
       error = "--count takes the number of parts, 1 or more, not \"" + value + "\"";
       return false;
-    case kStart:
+    case kOptStart:
       if (!set_address("--start", value, 0xFFFF, number, error)) return false;
       o.job.start = static_cast<uint16_t>(number);
       break;
-    case kLength: {
+    case kOptLength: {
       const auto n = parse_number(value);
       if (!n || *n == 0 || *n > 0x10000) {
         error = "--length takes a count of bytes from 1 to 0x10000 (decimal or 0x hex), not \"" +
@@ -421,26 +314,23 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
       o.job.length = *n;
       break;
     }
-    case kEnd:
+    case kOptEnd:
       if (!set_address("--end", value, 0xFFFF, number, error)) return false;
       o.job.end = static_cast<uint16_t>(number);
       break;
-    case kOffset:
+    case kOptOffset:
       if (!set_address("--offset", value, 0xFFFFFFFF, number, error)) return false;
       o.job.offset = number;
       break;
-    case kFormat: return set_format(value, o.job, error);
-    case kAlgorithm: return set_algorithm(value, o.job, error);
-    case kProgress: return set_progress(value, o.job, error);
+    case kOptFormat: return set_format(value, o.job, error);
+    case kOptAlgorithm: return set_algorithm(value, o.job, error);
+    case kOptProgress: return set_progress(value, o.job, error);
     default: error = "unknown option (try --help)"; return false;
   }
   return true;
 }
 
-bool takes_value(int id) {
-  return std::any_of(std::begin(kLongOptions), std::end(kLongOptions),
-                     [id](const option& x) { return x.val == id && x.has_arg; });
-}
+bool takes_value(int id) { return !option_spec(static_cast<OptionId>(id)).value.empty(); }
 
 // A socket name with a part number in it ("parts/%d.bin") names a file for each part of a
 // series. The name is never a format string: the program puts the number in place of the one
@@ -470,7 +360,8 @@ bool series_socket_fits(const Options& o, std::string& error) {
 
 }  // namespace
 
-bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
+bool parse_options(const std::vector<std::string>& args, std::span<const CommandSpec> commands,
+                   Options& o, std::string& error) {
   o.arguments = args;  // as typed, for the job record
   // getopt_long wants a writable argv of its own; it permutes the words so that the command
   // and the file may stand anywhere among the options.
@@ -488,10 +379,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
   opterr = 0;
   std::vector<int> seen;
   for (;;) {
-    const int id = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int id = getopt_long(argc, argv.data(), kShortOptions, long_options().data(), nullptr);
     if (id == -1) break;
     if (id == ':') {
-      error = option_name(optopt) + " needs a value";
+      error = name_of(optopt) + " needs a value";
       return false;
     }
     if (id == '?') {
@@ -501,7 +392,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     seen.push_back(id);
     const std::string value = optarg != nullptr ? optarg : "";
     if (takes_value(id) && value.empty()) {
-      error = option_name(id) + " needs a value";
+      error = name_of(id) + " needs a value";
       return false;
     }
     if (!apply_option(id, value, o, error)) return false;
@@ -513,7 +404,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.job.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
   }
   // "help [COMMAND]" asks for what --help gives, for the whole program or one command.
-  if (o.job.command == "help") {
+  if (o.job.command == kHelpWord) {
     if (o.job.operands.size() > 1) {
       error = "help takes one command at most";
       return false;
@@ -522,7 +413,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     o.job.command = o.job.operands.empty() ? "" : o.job.operands.front();
     o.job.operands.clear();
   }
-  if (!check_command(seen, o, error)) return false;
+  if (!check_command(seen, commands, o, error)) return false;
   if (o.job.count && o.job.repeat) {
     error = "--count and --repeat: a series has a number of parts or goes on until stopped";
     return false;

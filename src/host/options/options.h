@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/options/command_spec.h"
 #include "host/options/serial_option.h"
 #include "images/image.h"
 
@@ -75,17 +77,18 @@ struct Options {
   std::optional<std::string> fixture;  // --fixture FILE
   std::optional<std::string> printer;  // --printer TARGET
   bool help = false;
+  bool help_io = false;  // help --io
   bool version = false;
   JobOptions job;
-  std::vector<std::string> arguments;  // every word after the program's name, as typed
-  // --station NAME: who writes the record (by default the host's name)
-  std::optional<std::string> station;
+  const CommandSpec* command = nullptr;  // the table's entry for job.command; null: the menu
+  std::vector<std::string> arguments;    // every word after the program's name, as typed
 };
 
-// Gives false and a one-line message for a bad option or value.
-bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
+// Gives false and a one-line message for a bad option or value. `commands` is the table of
+// commands (command_table()).
+bool parse_options(const std::vector<std::string>& args, std::span<const CommandSpec> commands,
+                   Options& options, std::string& error);
 
-std::string usage_text();
 std::string version_text();
 
 }  // namespace eprom

@@ -46,6 +46,16 @@ struct Refusal {
   std::string message;
 };
 
+// What sets one command of the card apart from the others.
+struct CardJob {
+  JobResult (*run)(JobContext&, const JobOptions&, const EpromType*, const std::optional<Image>&,
+                   const std::optional<PartRange>&);
+  bool reads_image = false;         // IMAGE is read before the job (program, verify, checksum)
+  bool writes_image = false;        // what the part gave is written out (read)
+  bool takes_mc68701 = false;       // the fixture (program)
+  bool start_places_image = false;  // --start alone is a raw image's first address
+};
+
 std::string type_list() {
   std::string names;
   for (const EpromType& t : kEpromTypes) {
@@ -56,8 +66,8 @@ std::string type_list() {
 }
 
 // The part type the command names, if it names one.
-const EpromType* checked_type(const JobOptions& job) {
-  if (job.command == "checksum" && !job.type) return nullptr;
+const EpromType* checked_type(const JobOptions& job, const CardJob& kind) {
+  if (!job.type) return nullptr;  // checksum without a layout
   const PartLookup part = look_up_part(*job.type);
   if (!part.candidates.empty()) {
     std::string names;
@@ -74,7 +84,7 @@ const EpromType* checked_type(const JobOptions& job) {
                   (near.empty() ? "" : " (did you mean " + near + "?)") +
                   "; the types: " + type_list() + ", or a part number of the type screen's lists"};
   }
-  if (type->rom_size == kSizeMc68701 && job.command != "program")
+  if (type->rom_size == kSizeMc68701 && !kind.takes_mc68701)
     throw Refusal{"the MC68701 is not read through the socket: only \"program\" takes it"};
   if (job.series() && !job.operands.empty() &&
       named_descriptor(job.operands.front(), StreamUse::kRead) == STDIN_FILENO)
@@ -99,11 +109,10 @@ const EpromType* checked_type(const JobOptions& job) {
 
 // The image a program, verify or checksum takes, read with the user's own rights, and the
 // part's share of it where it is laid out for a board.
-std::optional<Image> read_job_image(const JobOptions& job, const EpromType* type,
-                                    const std::optional<PartRange>& range,
+std::optional<Image> read_job_image(const JobOptions& job, const CardJob& kind,
+                                    const EpromType* type, const std::optional<PartRange>& range,
                                     const BoardLayout& layout) {
-  if (job.command != "program" && job.command != "verify" && job.command != "checksum")
-    return std::nullopt;
+  if (!kind.reads_image) return std::nullopt;
   const uint32_t part_size = type == nullptr ? kBufferBytes : type->size;
   ImageReadRules rules;
   rules.format = job.format;
@@ -194,10 +203,11 @@ ProgramChoices program_choices(const JobOptions& job) {
 
 // The range a command names, refused before the card is touched when the part cannot hold it,
 // or a verify's image has no data in it.
-std::optional<PartRange> checked_range(const JobOptions& job, const EpromType* type) {
+std::optional<PartRange> checked_range(const JobOptions& job, const CardJob& kind,
+                                       const EpromType* type) {
   if (type == nullptr) return std::nullopt;
   std::string problem;
-  std::optional<PartRange> range = job_range(job, *type, problem);
+  std::optional<PartRange> range = job_range(job, *type, kind.start_places_image, problem);
   if (!problem.empty()) throw Refusal{problem};
   return range;
 }
@@ -208,15 +218,34 @@ void refuse_empty_range(const Image& image, PartRange range) {
   throw Refusal{image.source + " has no data in " + range_text(range.start, range.count)};
 }
 
-JobResult run_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
-                  const std::optional<Image>& image, const std::optional<PartRange>& range) {
-  if (job.command == "read" && job.reads > 1)
-    return job_repeat_read(ctx, *type, job.reads, job.vote);
-  if (job.command == "read") return job_read(ctx, *type, range);
-  if (job.command == "program") return job_program(ctx, *type, *image, program_choices(job));
-  if (job.command == "verify") return job_verify(ctx, *type, *image, range);
-  if (job.command == "blank") return job_blank(ctx, *type, range);
-  if (job.command == "list") return job_list(ctx, *type, range);
+JobResult read_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
+                   const std::optional<Image>&, const std::optional<PartRange>& range) {
+  if (job.reads > 1) return job_repeat_read(ctx, *type, job.reads, job.vote);
+  return job_read(ctx, *type, range);
+}
+
+JobResult program_job(JobContext& ctx, const JobOptions& job, const EpromType* type,
+                      const std::optional<Image>& image, const std::optional<PartRange>&) {
+  return job_program(ctx, *type, *image, program_choices(job));
+}
+
+JobResult verify_job(JobContext& ctx, const JobOptions&, const EpromType* type,
+                     const std::optional<Image>& image, const std::optional<PartRange>& range) {
+  return job_verify(ctx, *type, *image, range);
+}
+
+JobResult blank_job(JobContext& ctx, const JobOptions&, const EpromType* type,
+                    const std::optional<Image>&, const std::optional<PartRange>& range) {
+  return job_blank(ctx, *type, range);
+}
+
+JobResult list_job(JobContext& ctx, const JobOptions&, const EpromType* type,
+                   const std::optional<Image>&, const std::optional<PartRange>& range) {
+  return job_list(ctx, *type, range);
+}
+
+JobResult checksum_job(JobContext& ctx, const JobOptions&, const EpromType*,
+                       const std::optional<Image>& image, const std::optional<PartRange>&) {
   return job_checksum(ctx, *image);
 }
 
@@ -268,8 +297,7 @@ void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first,
 // Where the verdicts go: standard output, unless the image or the listing goes there.
 std::FILE* verdict_stream(const Options& options, const ReadOutput& output) {
   if (output.to_standard_output()) return stderr;
-  if (options.job.command == "list" && options.printer &&
-      named_descriptor(*options.printer, StreamUse::kWrite) == STDOUT_FILENO)
+  if (options.printer && named_descriptor(*options.printer, StreamUse::kWrite) == STDOUT_FILENO)
     return stderr;
   return stdout;
 }
@@ -305,11 +333,11 @@ std::unique_ptr<ProgressView> progress_view(const JobOptions& job) {
   return std::make_unique<ProgressBar>(stderr);
 }
 
-int run_checked_command(const Options& given) {
+int run_checked_command(const Options& given, const CardJob& kind) {
   const JobOptions& job = given.job;
-  const EpromType* type = checked_type(job);
+  const EpromType* type = checked_type(job, kind);
   Options options = given;
-  const bool drives_card = job.command != "checksum";
+  const bool drives_card = given.command != nullptr && given.command->drives_card;
   // Without --chip the simulated socket holds a part of the type the command names.
   if (drives_card && !options.chip_given && type->rom_size != kSizeMc68701)
     options.chip = type_name(*type);
@@ -322,18 +350,18 @@ int run_checked_command(const Options& given) {
   StartGuard start(bindings);
   bindings.card().defer_sync();
   bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
-  const std::optional<PartRange> range = checked_range(job, type);
+  const std::optional<PartRange> range = checked_range(job, kind, type);
   if (range && (job.reads > 1 || job.into))
     throw Refusal{"--reads and --into take the whole part: no --length or --end"};
-  const std::optional<Image> image = read_job_image(job, type, range, layout);
+  const std::optional<Image> image = read_job_image(job, kind, type, range, layout);
   if (image && range) refuse_empty_range(*image, *range);
   const PartRange read_cells = range.value_or(PartRange{0, type != nullptr ? type->size : 0});
   ReadOutput read_output;
-  const ImageFormat written_format = job.command == "read"
+  const ImageFormat written_format = kind.writes_image
                                          ? checked_read_output(job, *type, read_cells, read_output)
                                          : ImageFormat::kRaw;
   BoardImageFile board;
-  if (job.command == "read" && job.into)
+  if (kind.writes_image && job.into)
     if (const std::string problem = board.open(job, layout, type->size); !problem.empty())
       throw Refusal{problem};
   SerialNumbers serials;
@@ -351,7 +379,7 @@ int run_checked_command(const Options& given) {
   auto prog = std::make_unique<Program>(pc);
   bindings.start_record(*prog);
   if (image) bindings.recorder().run_image(read_image_note(*image, job.operands.at(0)));
-  if (job.command == "read") bindings.recorder().hold();
+  if (kind.writes_image) bindings.recorder().hold();
   bindings.recorder().set_layout(layout_name(layout));
   RecordSteps steps(bindings);
   const std::unique_ptr<ProgressView> view = progress_view(job);
@@ -382,7 +410,7 @@ int run_checked_command(const Options& given) {
       series.stop_notes = &stop_notes;
       result = run_series(ctx, bindings, series);
     } else {
-      result = run_job(ctx, job, type, image, range);
+      result = kind.run(ctx, job, type, image, range);
     }
   } catch (const Interrupted& i) {
     // The card bindings put the card idle as the exception leaves this function.
@@ -405,11 +433,11 @@ int run_checked_command(const Options& given) {
                          write_back_failures.end());
     if (result.status == kStatusGood) result.status = kStatusNotDone;
   }
-  if (job.command == "read" && job.into) {
+  if (kind.writes_image && job.into) {
     // A repeat read with unstable cells writes the vote (status 1) or nothing.
     if (result.status != kStatusNotDone && !result.part.empty()) write_into_board(board, result);
     bindings.recorder().release(std::nullopt);
-  } else if (job.command == "read") {
+  } else if (kind.writes_image) {
     write_and_record(job, written_format, read_cells.start, read_output, result,
                      bindings.recorder());
   }
@@ -430,16 +458,39 @@ int run_checked_command(const Options& given) {
   return result.status;  // standard output is flushed, and checked, as the program ends
 }
 
-}  // namespace
-
-int run_command(const Options& options) {
+int run_card_job(const Options& options, const CardJob& kind) {
   try {
-    return run_checked_command(options);
+    return run_checked_command(options, kind);
   } catch (const Refusal& refusal) {
     StopSignals::check();  // a signal that broke off opening a FIFO ends the run as any signal does
     tell_error(refusal.message);
     return kStatusNotDone;
   }
+}
+
+}  // namespace
+
+int run_read(const Options& options) {
+  return run_card_job(options, {.run = read_job, .writes_image = true});
+}
+
+int run_program_command(const Options& options) {
+  return run_card_job(
+      options,
+      {.run = program_job, .reads_image = true, .takes_mc68701 = true, .start_places_image = true});
+}
+
+int run_verify(const Options& options) {
+  return run_card_job(options,
+                      {.run = verify_job, .reads_image = true, .start_places_image = true});
+}
+
+int run_blank(const Options& options) { return run_card_job(options, {.run = blank_job}); }
+
+int run_list(const Options& options) { return run_card_job(options, {.run = list_job}); }
+
+int run_checksum(const Options& options) {
+  return run_card_job(options, {.run = checksum_job, .reads_image = true});
 }
 
 }  // namespace eprom

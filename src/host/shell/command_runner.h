@@ -7,6 +7,12 @@
 
 namespace eprom {
 
-int run_command(const Options& options);
+// The commands of the card (checksum, which needs none, reads its image as program does).
+int run_read(const Options& options);
+int run_program_command(const Options& options);
+int run_verify(const Options& options);
+int run_blank(const Options& options);
+int run_list(const Options& options);
+int run_checksum(const Options& options);
 
 }  // namespace eprom

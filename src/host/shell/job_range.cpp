@@ -5,10 +5,9 @@
 namespace eprom {
 
 std::optional<PartRange> job_range(const JobOptions& job, const EpromType& type,
-                                   std::string& problem) {
+                                   bool start_places_image, std::string& problem) {
   const bool ends = job.length || job.end;
-  if (!ends && !(job.start && job.command != "verify" && job.command != "program"))
-    return std::nullopt;
+  if (!ends && !(job.start && !start_places_image)) return std::nullopt;
   const std::string part =
       "the " + type_name(type) + " (0x0000-" + hex_number(type.size - 1, 4) + ")";
   const uint32_t start = job.start.value_or(0);

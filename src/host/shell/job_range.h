@@ -15,7 +15,9 @@ namespace eprom {
 
 // The range, or none for a whole-part job. A range the part cannot hold gives none and a
 // one-line problem.
+// `start_places_image`: --start alone places a raw image (program, verify) instead of naming
+// a range.
 std::optional<PartRange> job_range(const JobOptions& job, const EpromType& type,
-                                   std::string& problem);
+                                   bool start_places_image, std::string& problem);
 
 }  // namespace eprom
