@@ -24,7 +24,7 @@ std::string working_directory() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace eprom;
   fuzz::FuzzInput in(data, size);
-  Options options;
+  Options options{};
   if (in.byte() & 1) options.keys = "-";
   // As it comes from the command line: no NUL inside, never empty.
   const std::string text = in.text_until('\0');

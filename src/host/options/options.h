@@ -82,6 +82,8 @@ struct Options {
   JobOptions job;
   const CommandSpec* command = nullptr;  // the table's entry for job.command; null: the menu
   std::vector<std::string> arguments;    // every word after the program's name, as typed
+  // --station NAME: who writes the record (by default the host's name)
+  std::optional<std::string> station;
 };
 
 // Gives false and a one-line message for a bad option or value. `commands` is the table of
