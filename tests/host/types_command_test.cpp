@@ -40,8 +40,7 @@ TEST(TypesCommand, ListsEveryNameTypeTakesAsTheTypeItNames) {
     const PartLookup found = look_up_part(r.part);
     ASSERT_NE(found.type, nullptr) << r.part << " is listed, but -t does not take it";
     EXPECT_EQ(type_name(*found.type), r.type) << r.part;
-    EXPECT_EQ(r.vpp, found.type->vpp.empty() ? "fixture" : std::string(found.type->vpp))
-        << r.part;
+    EXPECT_EQ(r.vpp, found.type->vpp.empty() ? "fixture" : std::string(found.type->vpp)) << r.part;
   }
 }
 

@@ -74,8 +74,10 @@ constexpr std::array kOptions = {
                "unstable, named with the values seen and the bits that moved: status 1, and "
                "the image is not written",
                G::kCommand},
-    OptionSpec{kOptVote, "vote", "", "read --reads: write each bit as most reads gave it "
-               "(status 1)", G::kCommand},
+    OptionSpec{kOptVote, "vote", "",
+               "read --reads: write each bit as most reads gave it "
+               "(status 1)",
+               G::kCommand},
     OptionSpec{kOptSplit, "split", "N:K",
                "the part holds every Nth byte of the board's image from byte K (a 16-bit bus: "
                "2:0 and 2:1): program, verify and checksum take the part's share; read puts "
@@ -127,8 +129,10 @@ constexpr std::array kOptions = {
                "run without a terminal, taking keys from FILE (\"-\": standard input); see "
                "Key scripts below",
                G::kMenu},
-    OptionSpec{kOptScreen, "screen", "FILE", "with --keys: write the screen to FILE when the "
-               "run ends", G::kMenu},
+    OptionSpec{kOptScreen, "screen", "FILE",
+               "with --keys: write the screen to FILE when the "
+               "run ends",
+               G::kMenu},
     // The card's.
     OptionSpec{kOptCard, "card", "sim|ports|devport[=PATH]",
                "the card: sim, the simulated one (the default); ports, the real card through "
@@ -186,8 +190,8 @@ constexpr FileSpec kCardFiles[] = {
     {{kOptFixture}, FileUse::kOut, FileKind::kFixture},
 };
 constexpr OptionUse kMenuOptions[] = {
-    {kOptKeys}, {kOptScreen}, {kOptPrinter},  {kOptTrace},   {kOptLog},      {kOptMap},
-    {kOptCard}, {kOptChip},   {kOptSocket},   {kOptFixture}, {kOptRealtime}, {kOptStation},
+    {kOptKeys}, {kOptScreen}, {kOptPrinter}, {kOptTrace},   {kOptLog},      {kOptMap},
+    {kOptCard}, {kOptChip},   {kOptSocket},  {kOptFixture}, {kOptRealtime}, {kOptStation},
 };
 constexpr FileSpec kMenuFiles[] = {
     {{kOptKeys}, FileUse::kIn, FileKind::kKeys},
