@@ -216,7 +216,7 @@ const OptionSpec& option_spec(OptionId id) {
 }
 
 std::string option_name(OptionId id, bool with_short) {
-  const std::string name = "--" + std::string(option_spec(id).name);
+  std::string name = "--" + std::string(option_spec(id).name);
   if (!with_short || id >= 256) return name;
   return std::string("-") + static_cast<char>(id) + ", " + name;
 }
