@@ -94,7 +94,7 @@ _eprom() {
     list) options="$job_options --start --length --end --printer $card_options" ;;
     checksum) options="-t --type -q --quiet --json --progress --trace --log --map --station --format --offset --truncate $layout_options --help" ;;
     convert) options="--format --offset --truncate -q --quiet --help" ;;
-    report) options="--chart --help" ;;
+    report) options="--chart --json --help" ;;
     types) options="--help" ;;
     help) options="--io" ;;
     *) options="--keys --screen --printer $card_options --version" ;;
