@@ -95,7 +95,13 @@ enum class CellState : uint8_t {
   kMismatch = 18,
   kRead = 19,
   kUnstable = 20,  // read differently from one read to the next
+  // A cell a read, listing, blank check or verify found as it should be, by what it held:
+  kErased = 21,  // 0xFF
+  kZero = 22,    // 0x00
+  kData = 23,    // any other byte
+  kHeld = 24,    // programming: not pulsed, the part held the image's byte already
 };
+inline constexpr int kCellStates = static_cast<int>(CellState::kHeld) + 1;
 
 // A cell that did not give the same byte in every read of a repeat read.
 struct UnstableMark {
@@ -274,6 +280,8 @@ class JobRecorder final : public PortObserver, public OperationObserver {
     std::vector<std::pair<uint32_t, CellState>> cell_runs;
   };
   std::vector<HeldRecord> held_;
+  static constexpr std::size_t kMostHeldRuns = std::size_t{1} << 18;
+  std::size_t held_runs_ = 0;  // of all the held records' maps
   uint32_t sequence_ = 0;
   std::optional<uint32_t> part_;
   std::string layout_;

@@ -103,11 +103,23 @@ void JobRecorder::operation_ends() {
   if (holding_) {
     HeldRecord& held = held_.emplace_back();
     held.record = *last_;
-    for (const CellState cell : held.record.cells) {
-      if (held.cell_runs.empty() || held.cell_runs.back().second != cell)
-        held.cell_runs.emplace_back(0, cell);
-      ++held.cell_runs.back().first;
-    }
+    const auto take_runs = [&](bool contents) {
+      held.cell_runs.clear();
+      for (CellState cell : held.record.cells) {
+        if (!contents &&
+            (cell == CellState::kErased || cell == CellState::kZero || cell == CellState::kData))
+          cell = CellState::kRead;
+        if (held.cell_runs.empty() || held.cell_runs.back().second != cell)
+          held.cell_runs.emplace_back(0, cell);
+        ++held.cell_runs.back().first;
+      }
+    };
+    take_runs(true);
+    // What the cells held takes a run for each change of byte: past kMostHeldRuns in all (a
+    // repeat read's hundred maps), a held map shows the cells read, the unstable ones marked.
+    if (held_runs_ + held.cell_runs.size() > kMostHeldRuns) take_runs(false);
+    held.cell_runs.shrink_to_fit();
+    held_runs_ += held.cell_runs.size();
     std::vector<CellState>().swap(held.record.cells);
     return;
   }
@@ -130,6 +142,7 @@ void JobRecorder::release(const std::optional<ImageNote>& image) {
     std::vector<CellState>().swap(r.cells);
   }
   held_.clear();
+  held_runs_ = 0;
 }
 
 void JobRecorder::note_unstable(uint32_t reads, std::vector<UnstableMark> cells) {

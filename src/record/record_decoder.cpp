@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -307,6 +308,7 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
     r.outcome = Outcome::kAbandoned;
 
   if (any_cell_) {
+    if (reads_only_) show_contents();
     r.cells = cells_;
     if (any_pulse_)
       r.pass = "programming";
@@ -322,6 +324,23 @@ JobRecord RecordDecoder::end(uint32_t range_after) {
   diagnose(r);
   active_ = false;
   return r;
+}
+
+void RecordDecoder::show_contents() {
+  constexpr std::array<CellState, 256> kContent = [] {
+    std::array<CellState, 256> t{};
+    t.fill(CellState::kData);
+    t[0x00] = CellState::kZero;
+    t[0xFF] = CellState::kErased;
+    return t;
+  }();
+  const uint32_t mask = context_.part_size - 1;
+  const std::span<const uint16_t> addresses = read_addresses();
+  const std::span<const uint8_t> values = read_values();
+  for (std::size_t i = 0; i < reads_; ++i) {
+    CellState& cell = cells_[addresses[i] & mask];
+    if (cell != CellState::kMismatch) cell = kContent[values[i]];
+  }
 }
 
 std::vector<HardRange> RecordDecoder::hard_ranges() const {

@@ -157,6 +157,8 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   void close_byte();
   void read_back(uint8_t value);
   void pulse(uint32_t counts);
+  // A pass that only read: each cell read as it should be shows what it held.
+  void show_contents();
   // The cells of the map that needed 2 pulses or more, or were given up on, as ranges.
   std::vector<HardRange> hard_ranges() const;
   void diagnose(JobRecord& record) const;

@@ -97,15 +97,15 @@ TEST(RecordFiles, AWeakPartGivesALogLineAndAMapPerPass) {
   EXPECT_EQ(cell_of_2764(programmed, 0x010), cell_colour(static_cast<CellState>(3)));
   EXPECT_EQ(cell_of_2764(programmed, 0x01F), cell_colour(static_cast<CellState>(3)));
   EXPECT_EQ(cell_of_2764(programmed, 0x020), cell_colour(static_cast<CellState>(1)));
-  EXPECT_EQ(cell_of_2764(programmed, 0x100), (Rgb{0xff, 0, 0}));
-  EXPECT_EQ(cell_of_2764(programmed, 0x101), (Rgb{0x80, 0x80, 0x80}));
-  EXPECT_EQ(cell_of_2764(programmed, 0x1FFF), (Rgb{0x80, 0x80, 0x80}));
+  EXPECT_EQ(cell_of_2764(programmed, 0x100), cell_colour(CellState::kFailed));
+  EXPECT_EQ(cell_of_2764(programmed, 0x110), cell_colour(CellState::kUntouched));
+  EXPECT_EQ(cell_of_2764(programmed, 0x1FFF), cell_colour(CellState::kUntouched));
 
   const Picture verified = read_png(only_file_ending(dir.file("maps"), "-002-verify.png"));
   ASSERT_EQ(verified.width, map_layout(0x2000).width);
-  EXPECT_EQ(cell_of_2764(verified, 0x0FF), cell_colour(CellState::kMatch));
+  EXPECT_EQ(cell_of_2764(verified, 0x0F0), cell_colour(CellState::kZero)) << "it holds 00";
   EXPECT_EQ(cell_of_2764(verified, 0x100), cell_colour(CellState::kMismatch));
-  EXPECT_EQ(cell_of_2764(verified, 0x101), cell_colour(CellState::kUntouched));
+  EXPECT_EQ(cell_of_2764(verified, 0x110), cell_colour(CellState::kUntouched));
 }
 
 TEST(RecordFiles, TheMapOfA27512HasEveryCell) {
@@ -116,7 +116,7 @@ TEST(RecordFiles, TheMapOfA27512HasEveryCell) {
   const Picture read = read_png(only_file_ending(dir.file("maps"), "-002-read.png"));
   EXPECT_EQ(read.width, map_layout(0x10000).width);
   for (const uint32_t address : {0x0000u, 0x00FFu, 0xFF00u, 0xFFFFu})
-    EXPECT_EQ(cell_at(read, 0x10000, address), cell_colour(CellState::kRead)) << address;
+    EXPECT_EQ(cell_at(read, 0x10000, address), cell_colour(CellState::kErased)) << address;
 }
 
 // A repeat read's last map marks the cells that read differently; the reads before it cannot
@@ -129,10 +129,10 @@ TEST(RecordFiles, TheLastMapOfARepeatReadMarksTheUnstableCells) {
   const Picture first = read_png(only_file_ending(dir.file("maps"), "-001-read.png"));
   const Picture last = read_png(only_file_ending(dir.file("maps"), "-006-read.png"));
   ASSERT_EQ(last.width, map_layout(0x2000).width);
-  EXPECT_EQ(cell_of_2764(first, 0x0123), cell_colour(CellState::kRead));
+  EXPECT_NE(cell_of_2764(first, 0x0123), cell_colour(CellState::kUnstable));
   EXPECT_EQ(cell_of_2764(last, 0x0123), cell_colour(CellState::kUnstable));
-  EXPECT_EQ(cell_of_2764(last, 0x0122), cell_colour(CellState::kRead));
-  EXPECT_NE(cell_colour(CellState::kUnstable), cell_colour(CellState::kRead));
+  EXPECT_EQ(cell_of_2764(last, 0x0133), cell_colour(CellState::kErased));
+  EXPECT_NE(cell_colour(CellState::kUnstable), cell_colour(CellState::kErased));
 }
 
 // A file fault's record names it as the screen showed it, with the DOS code and the host's own

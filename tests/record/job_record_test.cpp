@@ -159,14 +159,29 @@ void check_line_and_map(const JobRecord& r) {
   const MapLayout m = map_layout(r.cells.size());
   ASSERT_EQ(image.width, m.width);
   ASSERT_GE(image.height, m.top + m.rows * m.cell_height);
+  // The middle pixel of the cell.
+  const auto middle = [&](std::size_t cell) {
+    return std::pair<int64_t, int64_t>(m.left + (cell % 256) * m.cell_width + m.cell_width / 2,
+                                       m.top + (cell / 256) * m.cell_height + m.cell_height / 2);
+  };
+  // Failed, differing and unstable cells are marked over their neighbours (cells of 4 pulses
+  // or more too, in these few); a mark, moved inside the frame at its edges, is 11 pixels across.
+  std::vector<std::pair<int64_t, int64_t>> marks;
+  for (std::size_t cell = 0; cell < r.cells.size(); ++cell) {
+    const auto n = static_cast<unsigned>(r.cells[cell]);
+    if (r.cells[cell] == CellState::kFailed || r.cells[cell] == CellState::kMismatch ||
+        r.cells[cell] == CellState::kUnstable || (n >= 4 && n <= 15))
+      marks.push_back(middle(cell));
+  }
   std::size_t wrong = 0;
   for (std::size_t cell = 0; cell < r.cells.size(); ++cell) {
-    // The middle pixel of the cell.
-    const std::size_t x = m.left + (cell % 256) * m.cell_width + m.cell_width / 2;
-    const std::size_t y = m.top + (cell / 256) * m.cell_height + m.cell_height / 2;
-    const std::size_t at = (y * image.width + x) * 3;
+    const auto [x, y] = middle(cell);
+    const bool under_mark = std::any_of(marks.begin(), marks.end(), [&](const auto& mark) {
+      return std::abs(mark.first - x) <= 11 && std::abs(mark.second - y) <= 11;
+    });
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
     const Rgb seen{rgb[at], rgb[at + 1], rgb[at + 2]};
-    if (!(seen == cell_colour(r.cells[cell]))) ++wrong;
+    if (!(seen == cell_colour(r.cells[cell])) && !under_mark) ++wrong;
   }
   EXPECT_EQ(wrong, 0u) << "cells drawn in another state's colour";
 }
@@ -248,7 +263,10 @@ std::vector<Case> cases() {
                      for (const Diagnosis& d : r.diagnoses)
                        EXPECT_NE(d.kind, DiagnosisKind::kDataLine);
                      EXPECT_EQ(r.cells[0x400], CellState::kMismatch);
-                     EXPECT_EQ(r.cells[0x401], CellState::kMatch);
+                     EXPECT_EQ(r.cells[0x401], kImage[0x401] == 0xFF   ? CellState::kErased
+                                               : kImage[0x401] == 0x00 ? CellState::kZero
+                                                                       : CellState::kData)
+                         << "a cell that matches shows what it holds";
                    }});
     out.push_back({"the operator stops at the first difference", "2764", '1', kImage, buffer,
                    "v<Enter>xq", [](const JobRecord& r) {
@@ -307,7 +325,7 @@ std::vector<Case> cases() {
                    EXPECT_EQ(r.diagnoses[0].kind, DiagnosisKind::kHalvesEqual);
                    EXPECT_EQ(r.diagnoses[0].line, "A7");
                    EXPECT_EQ(r.pass, "read");
-                   EXPECT_EQ(r.cells[0x80], CellState::kRead);
+                   EXPECT_NE(r.cells[0x80], CellState::kUntouched);
                  }});
 
   out.push_back({"an erased part reads blank", "27512", '7', filled(0x10000, 0xFF),

@@ -95,10 +95,12 @@ TEST(ReadCells, EachReadGivesItsCellAndEachDifferenceItsMismatch) {
           c.pin27_is_a14 ? read.address : read.address & ~(kProgramPinBit << 8));
       const uint8_t want = c.key == 'b' || address >= buffer.size() ? 0xFF : buffer[address];
       CellState& cell = cells[address & (c.part_size - 1)];
-      if (c.key == 'm') {
-        cell = CellState::kRead;
-      } else if (read.value == want) {
-        cell = CellState::kMatch;
+      // A cell read as it should be shows what it held.
+      const CellState held = read.value == 0xFF   ? CellState::kErased
+                             : read.value == 0x00 ? CellState::kZero
+                                                  : CellState::kData;
+      if (c.key == 'm' || read.value == want) {
+        cell = held;
       } else {
         cell = CellState::kMismatch;
         mismatches.push_back({address, read.value, want});

@@ -13,27 +13,37 @@ namespace eprom {
 
 namespace {
 
-// One pulse is the part at its best; each step is one more pulse, up to the fifteenth.
+// One pulse is the part at its best, pale; each step is one more pulse, darker, up to the
+// fifteenth: viridis, which people with the common colour-vision deficiencies see as one scale
+// from light to dark too.
 constexpr std::array<Rgb, 15> kPulseScale = {{
-    {0x1a, 0x9a, 0x50},
-    {0x4d, 0xae, 0x44},
-    {0x80, 0xc0, 0x38},
-    {0xb4, 0xd2, 0x2c},
-    {0xe6, 0xe0, 0x20},
-    {0xf5, 0xc4, 0x1c},
-    {0xf5, 0xa6, 0x1a},
-    {0xf2, 0x88, 0x18},
-    {0xee, 0x6a, 0x18},
-    {0xe0, 0x52, 0x3a},
-    {0xcc, 0x44, 0x5e},
-    {0xb4, 0x3a, 0x80},
-    {0x9a, 0x32, 0x9e},
-    {0x7e, 0x2c, 0xb8},
-    {0x62, 0x28, 0xcc},
+    {0xfd, 0xe7, 0x25},
+    {0xcf, 0xe1, 0x1c},
+    {0x9f, 0xda, 0x3a},
+    {0x71, 0xcf, 0x57},
+    {0x4a, 0xc1, 0x6d},
+    {0x2d, 0xb2, 0x7d},
+    {0x1f, 0xa1, 0x87},
+    {0x21, 0x91, 0x8c},
+    {0x27, 0x7f, 0x8e},
+    {0x2e, 0x6e, 0x8e},
+    {0x36, 0x5c, 0x8d},
+    {0x3f, 0x47, 0x88},
+    {0x46, 0x32, 0x7e},
+    {0x48, 0x1b, 0x6d},
+    {0x44, 0x01, 0x54},
 }};
 
+// The colours of the marks, which no cell's own colour takes: vermillion for a cell that failed
+// (given up, differs, not blank), yellow for one that read unstably (in maps of reads, whose
+// cells are grey, black and blue).
+constexpr Rgb kFaultMark{0xd5, 0x5e, 0x00};
+constexpr Rgb kUnstableMark{0xf0, 0xe4, 0x42};
+// A cell of the scale from this many pulses on is marked too.
+constexpr uint32_t kMarkedPulses = 4;
+
 // The palette: a cell's state is its own index; the paper and the ink follow.
-constexpr int kStates = static_cast<int>(CellState::kUnstable) + 1;
+constexpr int kStates = kCellStates;
 constexpr uint8_t kPaper = kStates;
 constexpr uint8_t kInk = kStates + 1;
 constexpr int kColours = kStates + 2;
@@ -50,6 +60,8 @@ constexpr int64_t kTick = 5;            // a scale's marks
 constexpr uint32_t kLabelSpacing = 24;  // between the row addresses, at the least
 constexpr int64_t kSwatch = 16;         // a colour of the legend
 constexpr int64_t kScaleStep = 20;      // a step of the pulse scale
+constexpr int64_t kMarkSize = 9;        // the colour of a failed or unstable cell's mark, across
+constexpr int64_t kHardMark = 5;        // of a cell of many pulses
 
 // The picture as a PNG of its palette, packed as runs.
 bool write_png(const MapPicture& picture, std::vector<uint8_t>& png, std::string& error) {
@@ -75,12 +87,16 @@ Rgb cell_colour(CellState state) {
   const auto n = static_cast<unsigned>(state);
   if (n >= 1 && n <= 15) return kPulseScale[n - 1];
   switch (state) {
-    case CellState::kFailed: return {0xff, 0x00, 0x00};
-    case CellState::kMatch: return {0x1a, 0x9a, 0x50};
-    case CellState::kMismatch: return {0xff, 0x00, 0x00};
-    case CellState::kRead: return {0x3a, 0x6e, 0xc8};
-    case CellState::kUnstable: return {0xe0, 0x2c, 0xd8};
-    default: return {0x80, 0x80, 0x80};
+    case CellState::kFailed:
+    case CellState::kMismatch: return kFaultMark;
+    case CellState::kUnstable: return kUnstableMark;
+    case CellState::kErased: return {0xe8, 0xe8, 0xe8};
+    case CellState::kZero: return {0x00, 0x00, 0x00};
+    case CellState::kData:
+    case CellState::kRead:
+    case CellState::kMatch: return {0x00, 0x72, 0xb2};
+    case CellState::kHeld: return {0xb8, 0xb8, 0xb8};
+    default: return {0x70, 0x70, 0x70};
   }
 }
 
@@ -119,6 +135,12 @@ std::string address_text(uint32_t address) {
 void draw_title(MapPicture& p, const JobRecord& r) {
   std::string first = r.type.empty() ? "" : r.type + " ";
   first += (r.pass.empty() ? "operation" : r.pass) + ": " + std::string(outcome_name(r.outcome));
+  // What the read shows of the part as a whole: a mirrored part looks like a full one.
+  for (const Diagnosis& d : r.diagnoses)
+    if (d.kind == DiagnosisKind::kHalvesEqual) {
+      first += ", halves equal across " + d.line;
+      break;
+    }
   std::string second = "operation " + std::to_string(r.sequence);
   if (!r.invocation.run.empty()) second = "run " + r.invocation.run + ", " + second;
   p.text(kMargin, kMargin, first, kInk, kTextScale);
@@ -152,34 +174,135 @@ void draw_scales(MapPicture& p, const MapLayout& m) {
   p.text(m.left, below, "address = row + column", kInk, kTextScale);
 }
 
-struct LegendEntry {
-  CellState state;
-  const char* words;
+// How many cells of each state the map holds, and the first few addresses of each.
+struct CellCounts {
+  static constexpr std::size_t kFirst = 2;
+  std::array<uint32_t, kCellStates> count{};
+  std::array<std::vector<uint32_t>, kCellStates> first;
+  uint32_t hard = 0;  // cells of kMarkedPulses pulses or more
+  std::vector<uint32_t> first_hard;
 };
 
-// What the pass's colours mean, in the order the legend gives them.
-std::vector<LegendEntry> legend_entries(const JobRecord& r) {
-  if (r.pass == "programming")
-    return {{CellState::kFailed, "given up after 15 pulses"},
-            {CellState::kUntouched, "not reached"}};
-  if (r.pass == "verify")
-    return {{CellState::kMatch, "matches"},
-            {CellState::kMismatch, "differs"},
-            {CellState::kUntouched, "not reached"}};
-  if (r.pass == "blank-check")
-    return {{CellState::kMatch, "blank (FF)"},
-            {CellState::kMismatch, "not blank"},
-            {CellState::kUntouched, "not reached"}};
-  if (r.unstable)
-    return {{CellState::kRead, "read"},
-            {CellState::kUnstable, "read differently from read to read"},
-            {CellState::kUntouched, "not reached"}};
-  return {{CellState::kRead, r.pass == "listing" ? "listed" : "read"},
-          {CellState::kUntouched, "not reached"}};
+CellCounts count_cells(const std::vector<CellState>& cells) {
+  CellCounts c;
+  for (uint32_t a = 0; a < cells.size(); ++a) {
+    const auto i = static_cast<std::size_t>(cells[a]);
+    if (i >= kCellStates) continue;
+    ++c.count[i];
+    if (c.first[i].size() < CellCounts::kFirst) c.first[i].push_back(a);
+    if (i >= kMarkedPulses && i <= 15) {
+      ++c.hard;
+      if (c.first_hard.size() < CellCounts::kFirst) c.first_hard.push_back(a);
+    }
+  }
+  return c;
+}
+
+// Beyond this many, cells of many pulses are not marked one by one: they show as areas.
+constexpr uint32_t kMostHardMarks = 1024;
+
+// "3, first 0x0010 0x0011", "1 at 0x1A37", "0".
+std::string how_many(uint32_t count, const std::vector<uint32_t>& first) {
+  std::string text = std::to_string(count);
+  if (count == 0) return text;
+  text += count > first.size() ? ", first" : " at";
+  for (const uint32_t a : first) text += " " + address_text(a);
+  return text;
+}
+
+enum class Swatch { kCell, kMark, kHardMark };
+
+struct LegendEntry {
+  CellState state;
+  std::string words;
+  Swatch swatch = Swatch::kCell;
+};
+
+// What the pass's colours mean, with how many cells of each the map holds, in the order the
+// legend gives them.
+std::vector<LegendEntry> legend_entries(const JobRecord& r, const CellCounts& c) {
+  const auto n = [&](CellState state) { return c.count[static_cast<std::size_t>(state)]; };
+  const auto counted = [&](CellState state, const char* words) {
+    return std::string(words) + ": " + how_many(n(state), c.first[static_cast<std::size_t>(state)]);
+  };
+  const LegendEntry not_reached{CellState::kUntouched,
+                                "not reached: " + std::to_string(n(CellState::kUntouched))};
+  const std::vector<LegendEntry> contents = {
+      {CellState::kErased, "erased (FF): " + std::to_string(n(CellState::kErased))},
+      {CellState::kZero, "00: " + std::to_string(n(CellState::kZero))},
+      {CellState::kData, "other data: " + std::to_string(n(CellState::kData))},
+  };
+  std::vector<LegendEntry> out;
+  if (r.pass == "programming") {
+    out.push_back({CellState::kFailed, counted(CellState::kFailed, "given up after 15 pulses"),
+                   Swatch::kMark});
+    out.push_back(
+        {static_cast<CellState>(kMarkedPulses),
+         std::to_string(kMarkedPulses) + " pulses or more: " + how_many(c.hard, c.first_hard),
+         c.hard <= kMostHardMarks ? Swatch::kHardMark : Swatch::kCell});
+    out.push_back({CellState::kHeld, "held already: " + std::to_string(n(CellState::kHeld))});
+  } else if (r.pass == "blank-check") {
+    out.push_back(
+        {CellState::kMismatch, counted(CellState::kMismatch, "not blank"), Swatch::kMark});
+    out.push_back(contents[0]);
+  } else {
+    if (r.pass == "verify")
+      out.push_back(
+          {CellState::kMismatch, counted(CellState::kMismatch, "differs"), Swatch::kMark});
+    if (r.unstable)
+      out.push_back(
+          {CellState::kUnstable, counted(CellState::kUnstable, "read unstably"), Swatch::kMark});
+    out.insert(out.end(), contents.begin(), contents.end());
+    if (n(CellState::kRead) != 0 || n(CellState::kMatch) != 0)
+      out.push_back(
+          {CellState::kRead, std::string(r.pass == "verify" ? "matches" : "read") + ": " +
+                                 std::to_string(n(CellState::kRead) + n(CellState::kMatch))});
+  }
+  out.push_back(not_reached);
+  return out;
+}
+
+// A mark over a cell: a square of `size` pixels in the colour, framed in the ink, whole
+// within the cells' frame.
+void draw_mark(MapPicture& p, const MapLayout& m, int64_t x, int64_t y, int64_t size,
+               uint8_t index) {
+  const int64_t outer = size + 2;
+  const int64_t right = m.left + kMapCellsWide, bottom = m.top + int64_t{m.rows} * m.cell_height;
+  int64_t at_x = std::clamp<int64_t>(x - outer / 2, m.left, right - outer);
+  int64_t at_y =
+      std::clamp<int64_t>(y - outer / 2, m.top, std::max<int64_t>(m.top, bottom - outer));
+  p.fill(at_x, at_y, outer, outer, kInk);
+  p.fill(at_x + 1, at_y + 1, size, size, index);
+}
+
+// Every failed and unstable cell, and the cells of many pulses while they are few, marked so
+// that one alone shows at the picture's own size: a 27512's cell is two pixels by one.
+void draw_marks(MapPicture& p, const MapLayout& m, const std::vector<CellState>& cells,
+                const CellCounts& counts) {
+  const auto centre = [&](uint32_t a, int64_t& x, int64_t& y) {
+    x = m.left + int64_t{a % kMapRowCells} * m.cell_width + m.cell_width / 2;
+    y = m.top + int64_t{a / kMapRowCells} * m.cell_height + m.cell_height / 2;
+  };
+  int64_t x = 0, y = 0;
+  if (counts.hard <= kMostHardMarks)
+    for (uint32_t a = 0; a < cells.size(); ++a) {
+      const auto n = static_cast<uint32_t>(cells[a]);
+      if (n < kMarkedPulses || n > 15) continue;
+      centre(a, x, y);
+      draw_mark(p, m, x, y, kHardMark, static_cast<uint8_t>(n));
+    }
+  for (const CellState kind : {CellState::kUnstable, CellState::kMismatch, CellState::kFailed})
+    for (uint32_t a = 0; a < cells.size(); ++a)
+      if (cells[a] == kind) {
+        centre(a, x, y);
+        draw_mark(p, m, x, y, kMarkSize, static_cast<uint8_t>(kind));
+      }
 }
 
 // Draws the legend from `top` down when `p` is given; gives its bottom either way.
-int64_t legend(MapPicture* p, int64_t width, int64_t top, const JobRecord& r) {
+int64_t legend(MapPicture* p, int64_t width, int64_t top, const JobRecord& r,
+               const CellCounts& counts) {
+  (void)width;
   int64_t x = kMargin;
   int64_t y = top;
   const auto swatch = [&](int64_t at, int64_t w, CellState state) {
@@ -205,24 +328,28 @@ int64_t legend(MapPicture* p, int64_t width, int64_t top, const JobRecord& r) {
     x = kMargin;
     y += kSwatch + kLineHeight + kGap;
   }
-  for (const LegendEntry& e : legend_entries(r)) {
-    const int64_t w = kSwatch + kGap / 2 + MapPicture::text_width(e.words, kTextScale);
-    if (x > kMargin && x + w > width - kMargin) {
-      x = kMargin;
-      y += kLineHeight;
-    }
-    swatch(x, kSwatch, e.state);
+  // One entry a line: its swatch (a mark's own shape for what the map marks) and its words.
+  for (const LegendEntry& e : legend_entries(r, counts)) {
     if (p != nullptr) {
-      // A frame, so that a swatch of the paper's colour still shows.
-      p->fill(x, y, kSwatch, 1, kInk);
-      p->fill(x, y + kSwatch - 1, kSwatch, 1, kInk);
-      p->fill(x, y, 1, kSwatch, kInk);
-      p->fill(x + kSwatch - 1, y, 1, kSwatch, kInk);
+      const auto index = static_cast<uint8_t>(e.state);
+      if (e.swatch == Swatch::kCell) {
+        swatch(x, kSwatch, e.state);
+        // A frame, so that a swatch of the paper's colour still shows.
+        p->fill(x, y, kSwatch, 1, kInk);
+        p->fill(x, y + kSwatch - 1, kSwatch, 1, kInk);
+        p->fill(x, y, 1, kSwatch, kInk);
+        p->fill(x + kSwatch - 1, y, 1, kSwatch, kInk);
+      } else {
+        const int64_t size = e.swatch == Swatch::kMark ? kMarkSize : kHardMark;
+        const int64_t at = x + (kSwatch - size - 2) / 2;
+        p->fill(at, y + (kSwatch - size - 2) / 2, size + 2, size + 2, kInk);
+        p->fill(at + 1, y + (kSwatch - size - 2) / 2 + 1, size, size, index);
+      }
     }
-    text(x + kSwatch + kGap / 2, y, e.words);
-    x += w + 2 * kGap;
+    text(x + kSwatch + kGap, y, e.words);
+    y += kLineHeight;
   }
-  return y + kLineHeight;
+  return y;
 }
 
 // A cell's palette index: its state's own, a state the palette lacks drawn as untouched.
@@ -262,12 +389,14 @@ bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::str
   }
   const MapLayout m = map_layout(record.cells.size());
   const int64_t legend_top = m.top + int64_t{m.rows} * m.cell_height + kGap + kLineHeight + kGap;
-  const int64_t bottom = legend(nullptr, m.width, legend_top, record) + kMargin;
+  const CellCounts counts = count_cells(record.cells);
+  const int64_t bottom = legend(nullptr, m.width, legend_top, record, counts) + kMargin;
   MapPicture picture(m.width, static_cast<uint32_t>(bottom), kPaper);
   draw_title(picture, record);
   draw_scales(picture, m);
   draw_cells(picture, m, record.cells);
-  legend(&picture, m.width, legend_top, record);
+  draw_marks(picture, m, record.cells, counts);
+  legend(&picture, m.width, legend_top, record, counts);
   return write_png(picture, png, error);
 }
 
