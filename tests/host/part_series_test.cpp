@@ -281,6 +281,22 @@ TEST(PartSeries, SerialNumbersFromTheFileIntoThePart) {
   }
 }
 
+// Every draw goes into the history first: one that cannot take lines is refused at the start.
+TEST(PartSeries, AHistoryThatCannotTakeTheDrawsIsRefusedBeforeTheCard) {
+  ScratchDir dir;
+  write_file(dir.file("image.bin"), code());
+  write_file(dir.file("next.txt"), "1000\n");
+  ASSERT_EQ(std::system(("mkdir '" + dir.file("next.txt.history") + "'").c_str()), 0);
+  const BinaryRun run = run_with_input(
+      "program -t 2764 image.bin --socket part.bin --trace trace --serial 0x1FF0:2:1 "
+      "--serial-file next.txt",
+      dir, "");
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_TRUE(has(run.out, "the serial file's history \"next.txt.history\"")) << run.out;
+  EXPECT_EQ(read_file(dir.file("trace")), "") << "the card is untouched";
+  EXPECT_EQ(read_file(dir.file("next.txt")), "1000\n");
+}
+
 // A serial field where the image has no data is programmed and verified with the image.
 TEST(PartSeries, SerialFieldOutsideTheImagesData) {
   ScratchDir dir;

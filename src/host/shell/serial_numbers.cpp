@@ -62,6 +62,37 @@ bool ends_a_line(int fd) {
   return pread(fd, &last, 1, info.st_size - 1) != 1 || last == '\n';
 }
 
+std::string history_text(const std::string& path) {
+  return "the serial file's history " + quoted(path);
+}
+
+// The history, made empty where it is missing (its name synced to the disk before any line
+// goes into it); none, with the reason, where it cannot take lines.
+UniqueFd open_history(const std::string& path, std::string& why) {
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::open(path.c_str(), flags));
+  bool made = false;
+  if (!fd && errno == ENOENT) {
+    fd.reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    made = static_cast<bool>(fd);
+    if (!fd && errno == EEXIST) fd.reset(::open(path.c_str(), flags));
+  }
+  if (!fd) {
+    why = "cannot open " + history_text(path) + ": " + std::strerror(errno);
+    return {};
+  }
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = history_text(path) + " is not a regular file";
+    return {};
+  }
+  if (const int e = made ? sync_folder_of(path) : 0; e != 0) {
+    why = "cannot create " + history_text(path) + ": " + std::strerror(e);
+    return {};
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string SerialNumbers::open(const SerialField& field, const std::optional<std::string>& file) {
@@ -78,7 +109,7 @@ std::string SerialNumbers::open(const SerialField& field, const std::optional<st
       const ReplaceResult made = replace_file(path, bytes_of(number_line(next_)), options);
       if (made.error == EEXIST) continue;  // another station made it just now: read that one
       if (!made.ok()) return "cannot create " + file_name(path) + ": " + replace_failure_text(made);
-      return {};
+      return history_problem();
     }
     std::string why;
     const std::optional<uint64_t> number = next(why);
@@ -87,7 +118,7 @@ std::string SerialNumbers::open(const SerialField& field, const std::optional<st
       return file_name(path) + " gives " + std::to_string(*number) +
              ", which does not fit the serial field";
     next_ = *number;
-    return {};
+    return history_problem();
   }
   return file_name(path) + " keeps being replaced by another run";
 }
@@ -170,20 +201,17 @@ std::optional<Image> SerialNumbers::stamped(const Image& image, uint64_t number,
   return out;
 }
 
+std::string SerialNumbers::history_problem() const {
+  std::string why;
+  open_history(history_name(*path_), why);
+  return why;
+}
+
 std::string SerialNumbers::note_draw(uint64_t number, uint32_t part) const {
   const std::string path = history_name(*path_);
-  const std::string name = "the serial file's history " + quoted(path);
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd fd(::open(path.c_str(), kFlags));
-  bool made = false;
-  if (!fd && errno == ENOENT) {
-    fd.reset(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
-    made = static_cast<bool>(fd);
-    if (!fd && errno == EEXIST) fd.reset(::open(path.c_str(), kFlags));
-  }
-  if (!fd) return "cannot open " + name + ": " + std::strerror(errno);
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return name + " is not a regular file";
+  std::string why;
+  const UniqueFd fd = open_history(path, why);
+  if (!fd) return why;
   std::string line =
       "{\"serial\":" + std::to_string(number) + ",\"station\":" + json_string(drawer_.station) +
       ",\"run\":" + json_string(drawer_.run) + ",\"part\":" + std::to_string(part) +
@@ -191,8 +219,7 @@ std::string SerialNumbers::note_draw(uint64_t number, uint32_t part) const {
   if (!ends_a_line(fd.get())) line.insert(0, "\n");
   int e = write_all(fd.get(), line);
   if (e == 0 && fsync(fd.get()) != 0 && errno != EINVAL) e = errno;
-  if (e == 0 && made) e = sync_folder_of(path);
-  if (e != 0) return "cannot write " + name + ": " + std::strerror(e);
+  if (e != 0) return "cannot write " + history_text(path) + ": " + std::strerror(e);
   return {};
 }
 

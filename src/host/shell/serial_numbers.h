@@ -75,6 +75,9 @@ class SerialNumbers {
   // The file under the name, locked; waits while another station holds it.
   UniqueFd locked(std::string& why) const;
   std::optional<uint64_t> number_in_file(int fd, std::string& why) const;
+  // Why the history cannot take the draws' lines (made empty where it is missing); empty
+  // when it can.
+  std::string history_problem() const;
   std::string note_draw(uint64_t number, uint32_t part) const;
 
   SerialField field_;
