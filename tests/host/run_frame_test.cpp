@@ -128,6 +128,26 @@ TEST(RunFrame, ASecondSignalCloseAfterTheFirstWaitsForTheCleanUp) {
   }
 }
 
+TEST(RunFrame, AStoppedRunTellsWhatItsTraceLost) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.file("trace").c_str(), 0600), 0);
+  int reader = open(dir.file("trace").c_str(), O_RDONLY | O_NONBLOCK);
+  const pid_t pid = start_program({"blank", "-t", "27512", "--realtime", "--trace", "trace"},
+                                  dir.path(), dir.file("out"));
+  // The trace's reader goes once the first lines have come: the next write fails (EPIPE).
+  char first[1];
+  const bool started = wait_for([&] { return read(reader, first, 1) == 1; });
+  close(reader);
+  usleep(100000);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(finish_within(pid), 128 + SIGTERM);
+  ASSERT_TRUE(started);
+  const std::string out = read_file(dir.file("out"));
+  EXPECT_NE(out.find("cannot write the trace file \"trace\": Broken pipe (the trace is cut short)"),
+            std::string::npos)
+      << out;
+}
+
 TEST(RunFrame, AStopSignalEndsAWaitForStandardInput) {
   const std::vector<std::string> commands[] = {
       {"report", "-"},

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/ground/printable.h"
+
 namespace eprom {
 
 namespace {
@@ -16,9 +18,10 @@ constexpr std::size_t kBlock = 4096;
 }  // namespace
 
 TraceWriter::~TraceWriter() {
-  // A run broken off by a signal ends here, without close(): the trace still gets its end.
-  if (out_ != nullptr && !pending_.empty()) write_pending();
-  if (out_ != nullptr) std::fclose(out_);
+  // A run broken off by a signal ends here, without close(): the trace still gets its end,
+  // and what it lost is told all the same.
+  if (closed_) return;
+  if (const std::string lost = close(); !lost.empty()) tell_error(lost);
 }
 
 void TraceWriter::failed(int error) {
@@ -72,6 +75,7 @@ void TraceWriter::wait(uint32_t counts) {
 }
 
 std::string TraceWriter::close() {
+  closed_ = true;
   if (out_ != nullptr) {
     if (!pending_.empty()) write_pending();
     if (out_ != nullptr) {

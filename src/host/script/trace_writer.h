@@ -1,7 +1,8 @@
 #pragma once
 // The --trace file: every port access and every counted wait, in order, one a line. A write
 // that fails stops the trace there; close() says what was lost, so that the run can tell it
-// when it ends and fail.
+// when it ends and fail. A trace that ends without close() (a run broken off by a signal)
+// tells it itself.
 
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@ class TraceWriter final : public PortObserver {
   std::string path_;
   std::string error_;
   std::string pending_;  // lines not yet written
+  bool closed_ = false;
 };
 
 }  // namespace eprom
