@@ -8,24 +8,18 @@
 #include "commands/unstable_verdict.h"
 #include "commands/verdict.h"
 #include "common/operation.h"
+#include "common/type_choice.h"
 #include "device/card_control.h"
 #include "device/fixture.h"
 #include "device/passes.h"
 #include "device/programming.h"
 #include "files/checksum.h"
 #include "hardcopy/listing.h"
-#include "menus/type_select.h"
 #include "platform/hex_text.h"
 
 namespace eprom {
 
 namespace {
-
-// The type as the type screen's choice of its digit leaves it.
-void take_type(Program& prog, const EpromType& type) {
-  prog.P.ROM_SIZE = type.rom_size;
-  F_ROM(prog, type.digit);
-}
 
 void set_bufsize(Program& prog, uint32_t bytes) {
   prog.P.BUFSIZE = static_cast<uint16_t>(bytes);  // 65,536 is held as 0
@@ -160,7 +154,7 @@ void finish(JobContext& ctx, Outcome last) {
 
 JobResult job_read(JobContext& ctx, const EpromType& type, std::optional<PartRange> range) {
   JobResult result;
-  take_type(ctx.prog, type);
+  choose_type(ctx.prog, type);
   const PartRange cells = range.value_or(whole(type));
   plan_progress(ctx, {reading_step("reading", "read", cells)});
   const auto [outcome, record] = read_part(ctx, cells, 0);
@@ -192,7 +186,7 @@ std::vector<UnstableMark> unstable_marks(const std::vector<UnstableCell>& cells)
 JobResult job_repeat_read(JobContext& ctx, const EpromType& type, uint32_t reads, bool vote) {
   JobResult result;
   Program& prog = ctx.prog;
-  take_type(prog, type);
+  choose_type(prog, type);
   const std::string head = "read " + type_name(type) + ": ";
   ReadTally tally;
   ReadComparison comparison;
@@ -289,7 +283,7 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
                      std::optional<PartRange> range) {
   JobResult result;
   Program& prog = ctx.prog;
-  take_type(prog, type);
+  choose_type(prog, type);
   if (range) return verify_range(ctx, type, image, *range);
   const uint32_t end = image.end();
   std::vector<uint8_t> expected = image.bytes;
@@ -316,7 +310,7 @@ JobResult job_verify(JobContext& ctx, const EpromType& type, const Image& image,
 JobResult job_blank(JobContext& ctx, const EpromType& type, std::optional<PartRange> range) {
   JobResult result;
   Program& prog = ctx.prog;
-  take_type(prog, type);
+  choose_type(prog, type);
   const PartRange cells = range.value_or(whole(type));
   set_bufsize(prog, cells.count);
   plan_progress(ctx, {reading_step("blank check", "checked", cells)});
@@ -335,7 +329,7 @@ JobResult job_blank(JobContext& ctx, const EpromType& type, std::optional<PartRa
 
 JobResult job_list(JobContext& ctx, const EpromType& type, std::optional<PartRange> range) {
   JobResult result;
-  take_type(ctx.prog, type);
+  choose_type(ctx.prog, type);
   const PartRange cells = range.value_or(whole(type));
   set_bufsize(ctx.prog, cells.count);
   plan_progress(ctx, {reading_step("listing", "listed", cells)});
@@ -437,7 +431,7 @@ std::string programmed_text(const Program& prog, const Image& image, const Progr
 JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image,
                       const ProgramChoices& choices) {
   Program& prog = ctx.prog;
-  take_type(prog, type);
+  choose_type(prog, type);
   prog.P.ALG_TYPE = choices.standard_algorithm ? kStandard : kIntelligent;
   if (type.rom_size == kSizeMc68701) return program_fixture(ctx, image);
 

@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "common/eprom_types.h"
 #include "common/highlight.h"
+#include "common/type_choice.h"
 #include "platform/dos_console.h"
 
 namespace eprom {
@@ -35,11 +36,6 @@ uint8_t char_under_bar(Program& prog) {
 
 }  // namespace
 
-void F_ROM(Program& prog, uint8_t digit) {
-  prog.P.ROM_TYPE = digit;
-  prog.P.BUFSIZE = static_cast<uint16_t>((prog.P.ROM_SIZE + 1) * 256);
-}
-
 void ROM_ERR(Program& prog) {
   Pc& pc = prog.pc;
   LOCATE(pc, position(11, 0));
@@ -68,8 +64,7 @@ void GET_SIZE(Program& prog) {
       ROM_ERR(prog);
       return;
     }
-    prog.P.ROM_SIZE = eprom_type(ch).rom_size;
-    F_ROM(prog, ch);
+    choose_type(prog, eprom_type(ch));
     return;
   }
 }

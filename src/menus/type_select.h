@@ -26,8 +26,6 @@ inline constexpr std::string_view ERR12 = "Invalid EPROM type entered$";
 // The type screen: the highlighted type's catalogue below the list, and the digit typed or
 // under the bar on Enter selects the type.
 void GET_SIZE(Program& prog);
-// Takes the type digit into ROM_TYPE and gives BUFSIZE the full size of ROM_SIZE.
-void F_ROM(Program& prog, uint8_t digit);
 // A key that names no type: a beep, the message, one key, and back to the menu.
 void ROM_ERR(Program& prog);
 
