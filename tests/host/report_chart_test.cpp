@@ -59,7 +59,7 @@ TEST(ReportChart, CellsStandAtTheirAddressesAsHighAsTheirParts) {
   const ChartGeometry g = chart_geometry(r);
   const Canvas c = draw_report_chart(r);
   ASSERT_EQ(g.span, 0x8000u);
-  const Rgb hard{0xf2, 0x98, 0x30}, unstable{0x3a, 0x6e, 0xc8};
+  const Rgb hard{0x56, 0xb4, 0xe9}, unstable{0xcc, 0x79, 0xa7};
   const Rgb failed = cell_colour(CellState::kFailed);
   const int part = (g.addresses.bottom - g.addresses.top) / 2;  // the scale runs to 2 parts
   const int at_4000 = middle(g.address_bar(0x4000, 0x4000));

@@ -21,8 +21,8 @@ constexpr Rgb kWhite{0xff, 0xff, 0xff};
 constexpr Rgb kInk{0x22, 0x22, 0x22};
 constexpr Rgb kFaint{0x66, 0x66, 0x66};
 constexpr Rgb kGrid{0xe2, 0xe2, 0xe2};
-constexpr Rgb kHard{0xf2, 0x98, 0x30};
-constexpr Rgb kUnstable{0x3a, 0x6e, 0xc8};
+constexpr Rgb kHard{0x56, 0xb4, 0xe9};
+constexpr Rgb kUnstable{0xcc, 0x79, 0xa7};
 // Stands in a legend for the colours of 1 to 15 pulses, drawn as their ramp.
 constexpr Rgb kPulseRamp{0x01, 0x02, 0x03};
 
@@ -167,9 +167,13 @@ void draw_addresses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
   const auto bar_height = [&](uint32_t v) {
     return static_cast<int>(static_cast<uint64_t>(height) * v / top);
   };
+  // The failed over every hard bar: a neighbour's bar, two pixels at the least, hides none.
   for (const HardStretch& s : r.stretches) {
     const auto [left, right] = g.address_bar(s.first, s.last);
     c.fill(left, b.bottom - bar_height(s.parts), right - left, bar_height(s.parts), kHard);
+  }
+  for (const HardStretch& s : r.stretches) {
+    const auto [left, right] = g.address_bar(s.first, s.last);
     if (s.failed != 0)
       c.fill(left, b.bottom - bar_height(s.failed), right - left, bar_height(s.failed),
              failed_colour());
@@ -234,7 +238,7 @@ Canvas draw_report_chart(const LogReport& report) {
   char yield[16] = "-";
   if (const auto y = all.yield()) std::snprintf(yield, sizeof yield, "%.1f%%", *y);
   c.text(20, 50,
-         plural(all.parts, "part", "parts") + " in " + plural(report.runs.size(), "run", "runs") +
+         plural(all.parts, "part", "parts") + " in " + plural(report.run_count, "run", "runs") +
              ": " + std::to_string(all.good) + " good, " + std::to_string(all.refused) +
              " refused, " + std::to_string(all.failed) + " failed; yield " + yield,
          kInk, kText);
