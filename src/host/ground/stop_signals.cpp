@@ -19,7 +19,6 @@ constexpr int kChildDefaults[] = {SIGXFSZ, SIGPIPE};
 
 // What the handler may touch.
 volatile std::sig_atomic_t g_signal = 0;
-volatile std::sig_atomic_t g_held = 0;
 timespec g_first_at{};
 termios g_settings;
 bool g_have_settings = false;
@@ -94,11 +93,7 @@ extern "C" void on_stop_signal(int sig) {
   // A signal that comes close after the first is the same stop told twice (timeout signals
   // the program and then its process group; a user presses Ctrl-C twice): it waits for the
   // clean-up. One that comes later finds a clean-up that hangs.
-  if (seconds_since(g_first_at) < StopSignals::kHeldSeconds) {
-    g_held = g_held + 1;
-    return;
-  }
-  cut_short(sig);
+  if (seconds_since(g_first_at) >= StopSignals::kHeldSeconds) cut_short(sig);
 }
 
 void set_action(int sig, void (*handler)(int), int flags) {
@@ -116,7 +111,6 @@ void set_action(int sig, void (*handler)(int), int flags) {
 
 StopSignals::StopSignals() {
   g_signal = 0;
-  g_held = 0;
   // No SA_RESTART until a signal has come: a blocked wait is to come back and see the flag.
   for (const int sig : kStopSignals) set_action(sig, on_stop_signal, 0);
 }
@@ -133,8 +127,6 @@ void StopSignals::check() {
 }
 
 int StopSignals::caught() { return g_signal; }
-
-int StopSignals::held() { return g_held; }
 
 void StopSignals::set_terminal_restore(const termios* settings, const char* bytes,
                                        std::size_t size) {

@@ -39,8 +39,6 @@ class StopSignals {
   // The signal that has arrived, or 0. A start that fails is checked here, as a signal breaks
   // off a wait of the start (opening or reading a FIFO) with an error of its own.
   static int caught();
-  // How many signals came after the first and were held.
-  static int held();
 
   // A clean-up cut short ends the process from the handler, which then puts the terminal back
   // itself, with these settings and this byte sequence.
