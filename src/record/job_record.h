@@ -128,6 +128,16 @@ struct ImageNote {
   uint32_t crc32 = 0;  // of those bytes
   std::string error;   // kNotWritten: why
 };
+// A ROM of a catalogue (read --dat) that the part read was found to be.
+struct CatalogueMatch {
+  std::string dat;            // the catalogue's file
+  uint64_t line = 0;          // the ROM's line in it
+  std::string set;            // the game or machine
+  std::string rom;            // the ROM's name
+  std::string how;            // "exact", "repeated", "byte-swapped" ...
+  bool sha1_checked = false;  // the catalogue gave its SHA-1, and it agrees
+};
+
 // Who asked for the operations of a run: the menu, or a command.
 struct Invocation {
   std::string run;      // the run's id, one per process
@@ -174,6 +184,8 @@ struct JobRecord {
   // the reads' comparison found.
   std::string layout;
   std::optional<UnstableCells> unstable;
+  // read --dat, on the read that gave the image: the catalogued ROMs it is (empty: none).
+  std::optional<std::vector<CatalogueMatch>> catalogue;
 
   // The map: one state per cell of the part, empty when the operation touched no part cell.
   std::vector<CellState> cells;
@@ -242,6 +254,9 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   // named in them. The recorder releases what it still holds as it goes.
   void hold();
   void release(const std::optional<ImageNote>& image);
+  // What the catalogues found the part to be, for the last record held (read --dat); given
+  // before release().
+  void catalogue_matches(std::vector<CatalogueMatch> matches) { catalogue_ = std::move(matches); }
 
   const Invocation& invocation() const { return setup_.invocation; }
   // The board layout of the images the operations from now on take, for their records.
@@ -273,6 +288,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::optional<JobRecord> last_;
   std::optional<ImageNote> operation_image_, run_image_;
   bool holding_ = false;
+  std::optional<std::vector<CatalogueMatch>> catalogue_;
   // A held record keeps its map as runs of one state: a command that reads a part a hundred
   // times holds a hundred maps, most of them one run long.
   struct HeldRecord {

@@ -133,6 +133,8 @@ void JobRecorder::hold() { holding_ = true; }
 
 void JobRecorder::release(const std::optional<ImageNote>& image) {
   holding_ = false;
+  if (catalogue_ && !held_.empty()) held_.back().record.catalogue = std::move(catalogue_);
+  catalogue_.reset();
   for (HeldRecord& held : held_) {
     JobRecord& r = held.record;
     for (const auto& [length, cell] : held.cell_runs) r.cells.insert(r.cells.end(), length, cell);

@@ -204,6 +204,17 @@ std::string record_json(const JobRecord& r) {
   if (!r.timing.empty()) o["timing"] = utf8(r.timing);
   if (!r.layout.empty()) o["layout"] = utf8(r.layout);
   if (r.unstable) o["unstable"] = unstable_json(*r.unstable);
+  if (r.catalogue) {
+    Json matches = Json::array();
+    for (const CatalogueMatch& m : *r.catalogue)
+      matches.push_back({{"dat", utf8(m.dat)},
+                         {"line", m.line},
+                         {"set", utf8(m.set)},
+                         {"rom", utf8(m.rom)},
+                         {"how", utf8(m.how)},
+                         {"sha1_checked", m.sha1_checked}});
+    o["dat_matches"] = std::move(matches);
+  }
   return dumped(o);
 }
 
