@@ -27,7 +27,7 @@ _eprom() {
     fi
   fi
 
-  local commands="read program verify blank list checksum convert report types help"
+  local commands="read program verify blank list checksum convert report identify compare types help"
   local socket_types="2764 2764A 27128 27128A 27256 27256A 27512"
   local card_options="--card --chip --socket --fixture --trace --log --map --station --realtime --help"
   local job_options="-t --type -q --quiet --json --progress"
@@ -40,7 +40,7 @@ _eprom() {
       -t | --type | --format | --algorithm | --card | --chip | --start | --length | --end | \
         --offset | --keys | --screen | --trace | --socket | --fixture | --printer | --log | \
         --map | --chart | --count | --serial | --serial-file | --progress | --split | --reads | \
-        --into | --station)
+        --into | --station | --dat)
         ((i++)) ;;
       -*) ;;
       *) command=${words[i]}; break ;;
@@ -76,7 +76,7 @@ _eprom() {
     --start | --length | --end | --offset | --count | --serial | --reads | --station)
       return ;;
     --keys | --screen | --trace | --socket | --fixture | --printer | --log | --chart | --serial-file | \
-      --into)
+      --into | --dat)
       _eprom_files
       return ;;
     --map)
@@ -87,7 +87,7 @@ _eprom() {
 
   local options
   case $command in
-    read) options="$job_options --start --length --end --format --offset --reads --vote --split --swap --into $card_options" ;;
+    read) options="$job_options --start --length --end --format --offset --reads --vote --split --swap --into --dat $card_options" ;;
     program) options="$job_options --start --algorithm --format --offset --truncate --all --no-verify --count --repeat --serial --serial-file $layout_options $card_options" ;;
     verify) options="$job_options --start --length --end --format --offset --truncate $layout_options $card_options" ;;
     blank) options="$job_options --start --length --end $card_options" ;;
@@ -95,6 +95,8 @@ _eprom() {
     checksum) options="-t --type -q --quiet --json --progress --trace --log --map --station --format --offset --truncate $layout_options --help" ;;
     convert) options="--format --offset --truncate -q --quiet --help" ;;
     report) options="--chart --json --help" ;;
+    identify) options="--dat --format --offset -q --quiet --help" ;;
+    compare) options="--format --offset -q --quiet --help" ;;
     types) options="--help" ;;
     help) options="--io" ;;
     *) options="--keys --screen --printer $card_options --version" ;;
@@ -107,10 +109,10 @@ _eprom() {
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
   else
     case $command in
-      read | program | verify | checksum | convert | report) _eprom_files ;;
+      read | program | verify | checksum | convert | report | identify | compare) _eprom_files ;;
       help)
         [[ $cword -eq $((i + 1)) ]] &&
-          COMPREPLY=($(compgen -W "read program verify blank list checksum convert report types" -- "$cur")) ;;
+          COMPREPLY=($(compgen -W "read program verify blank list checksum convert report identify compare types" -- "$cur")) ;;
     esac
   fi
 } && complete -F _eprom eprom

@@ -235,6 +235,10 @@ std::vector<ImageIdentity> identify(std::span<const ImageToIdentify> images,
     }
   }
   for (ImageIdentity& identity : out) {
+    if (identity.found.empty() && identity.size > 0)
+      for (const uint64_t larger : {identity.size * 2, identity.size * 4})
+        for (const DatIndex& dat : dats)
+          if (identity.larger_size == 0 && dat.has_size(larger)) identity.larger_size = larger;
     std::stable_sort(identity.found.begin(), identity.found.end(),
                      [](const Identified& a, const Identified& b) {
                        return likeness_rank(a.way) < likeness_rank(b.way);

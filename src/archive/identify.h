@@ -60,6 +60,9 @@ struct ImageIdentity {
   Sha1 sha1{};
   std::vector<Identified> found;  // exact ones first, then as Likeness orders them
   std::vector<Collision> collisions;
+  // Found nothing, but the catalogues hold ROMs twice or four times its size: it may be one
+  // part of such a ROM, which only the other parts given with it can show.
+  uint64_t larger_size = 0;
 };
 
 // Every image against every catalogue. DatError where a catalogue no longer reads as it did.

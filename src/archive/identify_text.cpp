@@ -156,6 +156,9 @@ std::vector<std::string> identity_lines(const ImageIdentity& identity) {
                                     std::to_string(identity.size) + " bytes, CRC-32 " +
                                     hex_digits(identity.crc, 8) + ", SHA-1 " +
                                     sha1_text(identity.sha1) + ")");
+  if (groups.empty() && identity.larger_size > 0)
+    lines.push_back("the catalogues hold ROMs of " + std::to_string(identity.larger_size) +
+                    " bytes: if it is one part of one, give the other parts with it");
   return lines;
 }
 

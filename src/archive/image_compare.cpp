@@ -107,7 +107,10 @@ void tell_differences(Comparison& c, Bytes a, Bytes b) {
   cells.part_size = static_cast<uint32_t>(std::bit_ceil(n));
   cells.range = static_cast<uint32_t>(n);
   cells.mismatches = static_cast<uint32_t>(c.differing);
-  c.diagnoses = diagnose_mismatched_cells(cells);
+  // That a part needs erasing is a programmer's question; between two images the lines and a
+  // blank image are what tell.
+  for (Diagnosis& d : diagnose_mismatched_cells(cells))
+    if (d.kind != DiagnosisKind::kNeedsErasing) c.diagnoses.push_back(std::move(d));
 }
 
 // The relations where one image is smaller: `small` is b when b_is_smaller.

@@ -173,11 +173,15 @@ TEST(Identify, TellsWhatItFoundInOneLine) {
             "image2.bin: partly: \"a.6e\" of \"pacman\" (t.dat:4) repeated 2 times: a smaller "
             "part read as a larger type; also in \"puckman\"");
   lines = identity_lines(found[3]);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("image3.bin: no ROM of the catalogues (2048 bytes, CRC-32 ", 0), 0u)
       << lines[0];
   EXPECT_NE(lines[0].find(", SHA-1 " + sha1_text(sha1_of(code_bytes(0x800, 5))) + ")"),
             std::string::npos);
+  // The catalogue holds ROMs twice its size: it may be a half of one.
+  EXPECT_EQ(lines[1],
+            "the catalogues hold ROMs of 4096 bytes: if it is one part of one, give the other "
+            "parts with it");
 }
 
 // Size and CRC-32 agreeing is not enough where the catalogue gives a SHA-1 that does not.

@@ -46,7 +46,7 @@ std::string complete(const std::string& typed, bool with_package = true) {
 
 TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom ''"),
-            "read program verify blank list checksum convert report types help");
+            "read program verify blank list checksum convert report identify compare types help");
   EXPECT_EQ(complete("eprom --card sim p"), "program");
   EXPECT_EQ(complete("eprom program -t 271"), "27128 27128A");
   EXPECT_EQ(complete("eprom program --al"), "--algorithm --all");
@@ -63,7 +63,12 @@ TEST(Completion, CommandsOptionsAndValues) {
   EXPECT_EQ(complete("eprom program --le"), "") << "program takes no range";
   EXPECT_EQ(complete("eprom blank --m"), "--map");
   EXPECT_EQ(complete("eprom help ''"),
-            "read program verify blank list checksum convert report types");
+            "read program verify blank list checksum convert report identify compare types");
+  EXPECT_EQ(complete("eprom identify dump.bin --d"), "--dat");
+  EXPECT_EQ(complete("eprom identify --dat f"), "FILES") << "a catalogue is a file";
+  EXPECT_EQ(complete("eprom identify --dat a.dat f"), "FILES") << "so are the images";
+  EXPECT_EQ(complete("eprom compare a.bin f"), "FILES");
+  EXPECT_EQ(complete("eprom read --da"), "--dat");
   EXPECT_EQ(complete("eprom convert --"), "--format --offset --truncate --quiet --help")
       << "convert takes no card";
   EXPECT_EQ(complete("eprom convert --format s"), "srec s19 s28 s37");

@@ -5,6 +5,7 @@
 #include "host/ground/printable.h"
 #include "host/options/options.h"
 #include "host/report/report_command.h"
+#include "host/shell/archive_commands.h"
 #include "host/shell/command_runner.h"
 #include "host/shell/convert_command.h"
 #include "host/shell/types_command.h"
@@ -38,6 +39,9 @@ constexpr OptionUse kReadOptions[] = {
     {kOptInto,
      "the board's image the part's bytes go into; its other bytes stay (a new FILE: "
      "0xFF); a regular file, not a pipe, a terminal or standard output"},
+    {kOptDat,
+     "a ROM catalogue the part is looked up in: the verdict and the record name the ROMs "
+     "it is; once for each catalogue"},
 };
 constexpr OptionUse kReadRefuses[] = {
     {kOptCopies,
@@ -47,6 +51,7 @@ constexpr OptionUse kReadRefuses[] = {
 constexpr FileSpec kReadFiles[] = {
     {{{}, 1}, FileUse::kOut, FileKind::kImage},
     {{kOptInto}, FileUse::kInOut, FileKind::kBoardImage, true},
+    {{kOptDat}, FileUse::kIn, FileKind::kDat, true},
 };
 
 std::string read_rules(const Options& o) {
@@ -179,6 +184,38 @@ constexpr OptionUse kReportOptions[] = {
 constexpr FileSpec kReportFiles[] = {
     {{{}, 0}, FileUse::kIn, FileKind::kLog},
     {{kOptChart}, FileUse::kOut, FileKind::kChart},
+};
+
+// identify, compare
+
+constexpr OptionUse kIdentifyOptions[] = {
+    {kOptDat, "a ROM catalogue: Logiqx XML or the text form, once for each (one at least)"},
+    {kOptFormat,
+     "the images' format, whatever their names say: raw (bin, binary), ihex (hex, "
+     "intel), srec (motorola), s19, s28, s37"},
+    {kOptOffset, "HEX and S-record addresses less ADDR are the image's"},
+    {kOptQuiet, "print nothing: the status alone tells"},
+};
+constexpr FileSpec kIdentifyFiles[] = {
+    {{{}, 0}, FileUse::kIn, FileKind::kImage},
+    {{kOptDat}, FileUse::kIn, FileKind::kDat, true},
+};
+
+std::string identify_rules(const Options& o) {
+  if (!o.job.dats) return "\"identify\" looks the images up in ROM catalogues: --dat FILE";
+  return "";
+}
+
+constexpr OptionUse kCompareOptions[] = {
+    {kOptFormat,
+     "both images' format, whatever their names say: raw (bin, binary), ihex (hex, "
+     "intel), srec (motorola), s19, s28, s37"},
+    {kOptOffset, "HEX and S-record addresses less ADDR are the image's"},
+    {kOptQuiet, "print nothing: the status alone tells"},
+};
+constexpr FileSpec kCompareFiles[] = {
+    {{{}, 1}, FileUse::kIn, FileKind::kImage},
+    {{{}, 2}, FileUse::kIn, FileKind::kImage},
 };
 
 constexpr std::array kCommands = {
@@ -339,6 +376,51 @@ constexpr std::array kCommands = {
         .files = kReportFiles,
         .examples = "eprom report batch.log --chart batch.png",
         .run = run_report,
+    },
+    CommandSpec{
+        .name = "identify",
+        .synopsis = "identify IMAGE... --dat FILE...",
+        .summary = "which ROMs of the catalogues (DAT files) each image is: exactly, or as a "
+                   "half, a repeat, one byte lane, byte-swapped or inverted; needs no card",
+        .usage = "Usage: eprom identify [OPTION]... IMAGE... --dat FILE...\n",
+        .text = "Looks each IMAGE up in the ROM catalogues (Logiqx XML or the older text "
+                "form) and tells which ROMs it is: exactly (size, CRC-32 and SHA-1 agree), or "
+                "partly, saying how: a half or quarter of the image; the ROM repeated across "
+                "it (a smaller part read as a larger type); its even or odd bytes (one part "
+                "of a 16-bit pair); byte-swapped; inverted; a half or quarter of the ROM, the "
+                "rest blank; two images the ROM's halves or byte lanes. Images are read as "
+                "convert reads them, from address 0, up to 16 MB. A malformed catalogue is "
+                "told with its file and line. Status 0 when every image was found, 1 when "
+                "one was not, 2 for bad input. Needs no card.",
+        .min_operands = 1,
+        .max_operands = -1,
+        .operand_names = "an image file (IMAGE...)",
+        .options = kIdentifyOptions,
+        .files = kIdentifyFiles,
+        .examples = "eprom identify dump.bin --dat arcade.xml",
+        .run = run_identify,
+        .check = identify_rules,
+    },
+    CommandSpec{
+        .name = "compare",
+        .synopsis = "compare A B",
+        .summary = "how two images relate: identical, byte-swapped, inverted, two data or "
+                   "address lines swapped, a half, a repeat, a byte lane, or which cells and "
+                   "bits differ and what that says of the lines; needs no card",
+        .usage = "Usage: eprom compare [OPTION]... A B\n",
+        .text = "Tells how image B relates to image A: identical (status 0), or (status 1) B "
+                "byte-swapped, inverted, with two data lines or two address lines swapped "
+                "(named), a half or quarter of A (or A of B), A repeated, the even or odd "
+                "bytes of A; otherwise the cells and bits that differ, and what verify would "
+                "make of them (a data or address line held at 0 or 1). Images are read as "
+                "identify reads them. Status 2 for bad input. Needs no card.",
+        .min_operands = 2,
+        .max_operands = 2,
+        .operand_names = "A and B, the two images",
+        .options = kCompareOptions,
+        .files = kCompareFiles,
+        .examples = "eprom compare first.bin second.bin",
+        .run = run_compare,
     },
     CommandSpec{
         .name = "types",

@@ -54,6 +54,7 @@ enum OptionId : int {
   kOptInto,
   kOptIo,
   kOptStation,
+  kOptDat,
 };
 
 // What a file a command names holds (as `eprom help --io` prints it).

@@ -94,6 +94,10 @@ constexpr std::array kOptions = {
                "image FILE, keeping its other bytes (a new FILE is made as long as the board, "
                "0xFF where no part has been read yet); a regular file, not a pipe",
                G::kCommand},
+    OptionSpec{kOptDat, "dat", "FILE",
+               "a ROM catalogue (DAT file: Logiqx XML or the text form) the image is looked up "
+               "in; once for each catalogue; a regular file, as it is read twice",
+               G::kCommand},
     OptionSpec{kOptChart, "chart", "FILE.png",
                "report: draw the pulses per byte and the hard and failed cells by address as "
                "one chart",

@@ -261,6 +261,10 @@ bool apply_option(int id, const std::string& value, Options& o, std::string& err
     case kOptCopies: o.job.copies = true; break;
     case kOptVote: o.job.vote = true; break;
     case kOptInto: o.job.into = value; break;
+    case kOptDat:
+      if (!o.job.dats) o.job.dats.emplace();
+      o.job.dats->push_back(value);
+      break;
     case kOptReads: {
       const auto n = parse_number(value);
       if (!n || *n < 2 || *n > kMostReads) {

@@ -27,6 +27,7 @@
 #include "host/shell/part_series.h"
 #include "host/shell/progress_bar.h"
 #include "host/shell/progress_json.h"
+#include "host/shell/read_catalogues.h"
 #include "host/shell/record_steps.h"
 #include "host/shell/serial_numbers.h"
 #include "host/shell/verdict_output.h"
@@ -282,6 +283,18 @@ std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t
   return why;
 }
 
+// read --dat: the verdict says what the part is in the catalogues, and so does the record of
+// the read that gave it.
+void look_up_part(const ReadCatalogues& catalogues, JobResult& result, JobRecorder& recorder) {
+  std::vector<CatalogueMatch> matches;
+  const std::string line = catalogues.look_up(result.part, matches);
+  if (result.report.empty())
+    result.report.push_back(line);
+  else
+    result.report.back() += "\n" + line;
+  recorder.catalogue_matches(std::move(matches));
+}
+
 // A read's records wait for its output, so that they say whether it was written.
 void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
                       JobResult& result, JobRecorder& recorder) {
@@ -366,6 +379,10 @@ int run_checked_command(const Options& given, const CardJob& kind) {
       throw Refusal{problem};
   SerialNumbers serials;
   if (job.serial) open_serials(serials, job, *type);
+  ReadCatalogues catalogues;
+  if (kind.writes_image && job.dats)
+    if (const std::string problem = catalogues.open(*job.dats); !problem.empty())
+      throw Refusal{problem};
   bindings.open_outputs();
   start.passed();
 
@@ -433,6 +450,8 @@ int run_checked_command(const Options& given, const CardJob& kind) {
                          write_back_failures.end());
     if (result.status == kStatusGood) result.status = kStatusNotDone;
   }
+  if (!catalogues.empty() && result.status != kStatusNotDone && !result.part.empty())
+    look_up_part(catalogues, result, bindings.recorder());
   if (kind.writes_image && job.into) {
     // A repeat read with unstable cells writes the vote (status 1) or nothing.
     if (result.status != kStatusNotDone && !result.part.empty()) write_into_board(board, result);

@@ -2,8 +2,6 @@
 
 #include "archive/identify.h"
 #include "host/shell/archive_images.h"
-#include "platform/hex_text.h"
-#include "record/record_decoder.h"
 
 namespace eprom {
 
@@ -33,16 +31,10 @@ std::string ReadCatalogues::look_up(std::span<const uint8_t> part,
   for (const Identified& f : identity.found)
     matches.push_back({f.dat, f.entry.line, f.entry.set, f.entry.name,
                        likeness_name(f.way.likeness), f.sha1_checked});
-  if (identity.found.empty()) {
-    std::string files;
-    for (std::size_t i = 0; i < dats_.size(); ++i)
-      files += (i == 0 ? "" : i + 1 == dats_.size() ? " or " : ", ") + dats_[i].file();
-    return "the part is no ROM of " + files + " (CRC-32 " + hex_digits(crc32_of(part), 8) + ")";
-  }
-  std::string line = "the part is " + identity_phrase(identity.found.front(), part.size());
-  if (identity.found.size() > 1)
-    line += " (and " + std::to_string(identity.found.size() - 1) + " more in the record)";
-  return line;
+  std::string text;
+  for (const std::string& line : identity_lines(identity))
+    text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 }  // namespace eprom

@@ -17,8 +17,8 @@ class ReadCatalogues {
   // Indexes each catalogue; gives why one cannot be, empty when all were.
   std::string open(const std::vector<std::string>& names);
   bool empty() const { return dats_.empty(); }
-  // The verdict's line for `part` ("the part is exactly ..."), and the record's matches.
-  // Gives why the catalogues could not be read again instead, as a line of its own, when they
+  // The verdict's lines for `part` ("the part: exactly ...", as identify tells an image), and
+  // the record's matches. Gives why the catalogues could not be read again instead, when they
   // cannot (`matches` then empty).
   std::string look_up(std::span<const uint8_t> part, std::vector<CatalogueMatch>& matches) const;
 
