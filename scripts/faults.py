@@ -232,6 +232,7 @@ UNWRITTEN = {
     ("list", "--fixture"): "only an MC68701 transfer fills the fixture",
     ("program", "--fixture"): "the MC68701 transfer waits for Enter at a terminal; the menu's "
                               "fixture job fills it",
+    ("checksum", "--map"): "a checksum reads no part, so makes no picture",
     ("menu", "--socket"): "the menu's job here reads the part and saves it to disk; program's "
                           "jobs write the socket",
 }
@@ -1211,13 +1212,13 @@ def main():
     finally:
         subprocess.run(["chmod", "-R", "u+w", work], check=False)
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{'kind of failure':<36} {'runs':>5} {'told':>5} {'lost':>5}")
+    print(f"{'kind of failure':<46} {'runs':>5} {'told':>5} {'lost':>5}")
     for kind in KINDS:
         runs, said, lost = tally.rows[kind]
         title = KIND_TITLES[kind] + ("" if kind in kinds else " (left out)")
-        print(f"{title:<36} {runs:>5} {said:>5} {lost:>5}")
+        print(f"{title:<46} {runs:>5} {said:>5} {lost:>5}")
     total = [sum(r[i] for r in tally.rows.values()) for i in range(3)]
-    print(f"{'all':<36} {total[0]:>5} {total[1]:>5} {total[2]:>5}")
+    print(f"{'all':<46} {total[0]:>5} {total[1]:>5} {total[2]:>5}")
     print()
     print(f"{'job':<28} what the runs did")
     for job in sorted(tally.jobs):
