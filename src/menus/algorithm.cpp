@@ -10,10 +10,12 @@ void NEW_ALG(Program& prog) {
   CLR_SCRN(pc);
   LOCATE(pc, position(0, 0));
   dos_write_text(pc, MSG20);
+  // Left with Esc, the screen chose nothing: the record tells so.
+  prog.P.outcome = {};
   for (;;) {
     NO_CUR(pc);
     switch (dos_read_char(pc)) {
-      case 0x1B: return;
+      case 0x1B: prog.P.outcome = ended(Outcome::kAbandoned); return;
       case 'I':
       case 'i': prog.P.ALG_TYPE = 0; return;
       case 'S':

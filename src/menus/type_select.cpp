@@ -49,6 +49,8 @@ void ROM_ERR(Program& prog) {
 void GET_SIZE(Program& prog) {
   Pc& pc = prog.pc;
   draw_screen(prog);
+  // A key that is no type's chooses nothing: the record tells so.
+  prog.P.outcome = {};
   for (;;) {
     const uint8_t highlighted = char_under_bar(prog);
     LOCATE(pc, kCatalogueTop);
@@ -62,6 +64,7 @@ void GET_SIZE(Program& prog) {
     const uint8_t ch = key.ascii == kEnter ? char_under_bar(prog) : key.ascii;
     if (!is_type_digit(ch)) {
       ROM_ERR(prog);
+      prog.P.outcome = ended(Outcome::kAbandoned);
       return;
     }
     choose_type(prog, eprom_type(ch));

@@ -163,6 +163,8 @@ struct JobRecord {
   uint16_t sum16 = 0;  // 16-bit sum of its bytes
 
   Outcome outcome = Outcome::kOk;
+  // Why an operation did nothing, where the outcome alone does not say.
+  std::string reason;
   std::optional<Mismatches> mismatch;
   std::optional<ProgramFailure> failure;
   std::optional<FileFault> file;
@@ -302,6 +304,8 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::optional<uint32_t> part_;
   std::string layout_;
   std::optional<std::pair<uint32_t, std::vector<UnstableMark>>> unstable_;
+  // An operation that did nothing: the outcome and reason its record gives.
+  void tell_what_was_not_done(JobRecord& r) const;
 };
 
 }  // namespace eprom

@@ -96,6 +96,7 @@ void JobRecorder::operation_ends() {
     timing_told_ = !r.timing.empty();
   }
   r.image = operation_image_ ? operation_image_ : run_image_;
+  tell_what_was_not_done(r);
   r.layout = layout_;
   if (unstable_) add_unstable(r, unstable_->first, std::move(unstable_->second));
   unstable_.reset();
@@ -124,6 +125,20 @@ void JobRecorder::operation_ends() {
     return;
   }
   for (const Sink& sink : sinks_) sink(*last_);
+}
+
+void JobRecorder::tell_what_was_not_done(JobRecord& r) const {
+  // The type and algorithm screens say in PARMS when they were left without a choice.
+  if ((r.key == 's' || r.key == 'a') && prog_.P.outcome.outcome == Outcome::kAbandoned) {
+    r.outcome = Outcome::kAbandoned;
+    r.reason = r.key == 's' ? "no type chosen: the key was no type's" : "no algorithm chosen";
+  }
+  // A load that read no byte programs nothing: the file was empty, not the job abandoned.
+  if (r.outcome == Outcome::kAbandoned && r.image && r.image->use == ImageNote::Use::kRead &&
+      r.image->bytes == 0 && !r.pulses) {
+    r.outcome = Outcome::kFileError;
+    r.reason = "the file " + r.image->file + " is empty: nothing was loaded or programmed";
+  }
 }
 
 void JobRecorder::operation_image(ImageNote image) { operation_image_ = std::move(image); }

@@ -179,6 +179,7 @@ std::string record_json(const JobRecord& r) {
   o["crc32"] = hex_digits(r.crc32, 8);
   o["sum16"] = hex_digits(r.sum16, 4);
   o["outcome"] = outcome_name(r.outcome);
+  if (!r.reason.empty()) o["reason"] = utf8(r.reason);
   if (r.mismatch) o["mismatch"] = mismatch_json(*r.mismatch);
   if (r.failure)
     o["failure"] = {{"address", r.failure->address},

@@ -369,4 +369,39 @@ TEST(RecordJson, StringsParseBackAsTheyWere) {
 }
 
 }  // namespace
+// The menu's operations that did nothing are not logged as done: a key that is no type's, an
+// algorithm screen left with Esc, a file that holds nothing to program.
+TEST(RecordFiles, AnOperationThatDidNothingIsLoggedSo) {
+  struct Case {
+    const char* keys;
+    const char* key;
+    const char* outcome;
+    const char* reason;  // empty: none
+  };
+  const Case cases[] = {
+      {"sz q", "s", "abandoned", "no type chosen: the key was no type's"},
+      {"s6q", "s", "ok", ""},
+      {"a\x1bq", "a", "abandoned", "no algorithm chosen"},
+      {"asq", "a", "ok", ""},
+      {"kempty.bin<Enter>q", "k", "file-error",
+       "the file empty.bin is empty: nothing was loaded or programmed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScratchDir dir;
+    write_file(dir.file("keys"), c.keys);
+    write_file(dir.file("empty.bin"), "");
+    const BinaryRun run = run_binary("--keys keys --log log.jsonl", dir.path());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<json> lines = log_lines(dir.file("log.jsonl"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["key"], c.key);
+    EXPECT_EQ(lines[0]["outcome"], c.outcome);
+    if (*c.reason != '\0')
+      EXPECT_EQ(lines[0]["reason"], c.reason);
+    else
+      EXPECT_FALSE(lines[0].contains("reason"));
+  }
+}
+
 }  // namespace eprom::testing

@@ -19,6 +19,7 @@ LogReport sample() {
   r.pulses[1] = 1000;
   r.pulses[3] = 10;
   r.all = {2, 1, 0, 1};
+  r.run_count = 2;
   r.cells = {{0x1000, 1, 0, 3}, {0x4000, 2, 1, 15}};
   r.stretches = {{0x1000, 0x1000, 1, 0, 3}, {0x4000, 0x4000, 2, 1, 15}, {0x5000, 0x5FFF, 1, 0, 2}};
   r.unstable = {{0x7000, 1, 0x08, {0x3C, 0x34}}};
@@ -82,6 +83,21 @@ TEST(ReportChart, CellsStandAtTheirAddressesAsHighAsTheirParts) {
   // A cell past the part's span (a record naming a larger part than the rest) stays inside.
   EXPECT_LE(g.address_bar(0xFFFF, 0xFFFF).second, g.addresses.right);
   EXPECT_EQ(g.address_bar(0xFFFF, 0xFFFF).second - g.address_bar(0xFFFF, 0xFFFF).first, 2);
+}
+
+// The heading counts the runs the report told, which a streamed report does not keep.
+TEST(ReportChart, TheHeadingCountsThePartsAndRuns) {
+  LogReport r = sample();
+  ASSERT_TRUE(r.runs.empty());
+  const Canvas c = draw_report_chart(r);
+  Canvas expected(c.width(), 80, kWhite);
+  expected.text(20, 50, "2 parts in 2 runs: 1 good, 0 refused, 1 failed; yield 50.0%",
+                Rgb{0x22, 0x22, 0x22}, 2);
+  int differing = 0;
+  for (int y = 48; y < 70; ++y)
+    for (int x = 0; x < c.width(); ++x)
+      if (!(c.at(x, y) == expected.at(x, y))) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(ReportChart, TheLettersAreTheFontsAtTheirScale) {

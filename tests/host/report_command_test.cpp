@@ -116,5 +116,28 @@ TEST(ReportCommand, AWeakStretchIsCountedWholeAndJsonGivesTheSameFigures) {
                 R"([{"first":4608,"last":4863,"parts":3,"failed":0,"most_pulses":3}])"));
 }
 
+// Two stations given copies of one serial file put the same serials on their parts: the report
+// over both logs tells each serial on two parts, on standard error and in the report, with
+// status 1, and sums each station apart.
+TEST(ReportCommand, ASerialOnTwoPartsAcrossStationsIsToldLoudly) {
+  ScratchDir dir;
+  write_file(dir.file("img.bin"), std::string(256, '\x5A'));
+  write_file(dir.file("one.txt"), "100\n");
+  write_file(dir.file("two.txt"), "100\n");
+  write_file(dir.file("enter"), "\n\n");
+  for (const char* station : {"one", "two"}) {
+    const std::string args = std::string("program -t 2764 --count 2 --serial 0x10:2:100 ") +
+                             "--serial-file " + station + ".txt --station bench-" + station +
+                             " img.bin --log " + station + ".log -q";
+    ASSERT_EQ(run_binary(args, dir.path(), "", "enter").status, 0) << args;
+  }
+  const BinaryRun run = run_binary("report one.log two.log", dir.path());
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const char* says :
+       {"eprom: report: SERIAL 100 IS ON TWO PARTS: one.log:", "  !!! SERIAL 101 IS ON TWO PARTS",
+        "  bench-one: 1 run, parts 2, good 2", "  bench-two: 1 run, parts 2, good 2"})
+    EXPECT_NE(run.out.find(says), std::string::npos) << says << "\n" << run.out;
+}
+
 }  // namespace
 }  // namespace eprom::testing
