@@ -87,7 +87,8 @@ TEST(CommandRanges, EachCommandWorksOnTheCellsItIsGiven) {
 }
 
 // --start alone places a raw piece of the part, as for program; with --length or --end it
-// names the range, and a raw image is the whole part's from address 0.
+// names the range: a raw image as long as the range holds the range, any other the part from
+// address 0.
 TEST(CommandRanges, VerifysStartPlacesAPieceOrNamesARange) {
   const std::string code = some_code(0x8000);
   const std::string card = kCard;
@@ -100,6 +101,9 @@ TEST(CommandRanges, VerifysStartPlacesAPieceOrNamesARange) {
       {"verify --start 0x2000 --length 0x20 whole.bin", 0, "verify 27256: 0x2000-0x201F"},
       {"verify --start 0x2000 --length 0x20 piece.bin", 2, "has no data in 0x2000-0x201F"},
       {"verify --start 0x20 --end 0x3F piece.bin", 1, "first 0x0020 (part"},
+      {"verify --start 0x2000 --length 0x40 piece.bin", 0, "verify 27256: 0x2000-0x203F, 64"},
+      {"verify --start 0x2000 --end 0x203F piece.bin", 0, "verify 27256: 0x2000-0x203F, 64"},
+      {"verify --start 0x2040 --length 0x40 piece.bin", 1, "64 cells differ first 0x2040"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -110,6 +114,20 @@ TEST(CommandRanges, VerifysStartPlacesAPieceOrNamesARange) {
     const BinaryRun run = run_binary(c.args + card, dir.path());
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_NE(unwrapped(run.out).find(c.says), std::string::npos) << run.out;
+  }
+}
+
+// What read writes of a range, verify with the same range checks, raw or HEX.
+TEST(CommandRanges, VerifyTakesWhatReadWroteWithTheSameRange) {
+  for (const std::string file : {"r.bin", "r.hex"}) {
+    SCOPED_TRACE(file);
+    ScratchDir dir;
+    write_file(dir.file("socket.bin"), some_code(0x8000));
+    const std::string range = " --start 0x1000 --length 16 " + file + kCard;
+    ASSERT_EQ(run_binary("read" + range, dir.path()).status, 0);
+    const BinaryRun run = run_binary("verify" + range, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("verify 27256: 0x1000-0x100F, 16 bytes"), std::string::npos) << run.out;
   }
 }
 

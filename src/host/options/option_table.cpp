@@ -26,7 +26,7 @@ constexpr std::array kOptions = {
     OptionSpec{kOptLength, "length", "N",
                "read, verify, blank, list: just N cells from --start (default 0); read writes "
                "HEX and S-records at their addresses, raw files the bytes alone; a raw image "
-               "verified then holds the part from 0",
+               "verified then holds the range if as long as it, else the part from 0",
                G::kCommand},
     OptionSpec{kOptEnd, "end", "ADDR", "as --length, the range up to ADDR, ADDR included",
                G::kCommand},

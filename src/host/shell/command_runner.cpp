@@ -108,6 +108,20 @@ const EpromType* checked_type(const JobOptions& job, const CardJob& kind) {
   return type;
 }
 
+// A raw image as long as a verify's range holds the range, as read writes it with the same
+// range; any other (as long as the part, say) holds the part from address 0.
+void place_raw_range(Image& image, PartRange range) {
+  if (image.format != ImageFormat::kRaw || range.start == 0 || !image.whole_from_zero() ||
+      image.cells() != range.count)
+    return;
+  Image placed(static_cast<uint32_t>(image.bytes.size()));
+  std::copy_n(image.bytes.begin(), range.count, placed.bytes.begin() + range.start);
+  placed.give(range.start, range.count);
+  placed.source = std::move(image.source);
+  placed.format = image.format;
+  image = std::move(placed);
+}
+
 // The image a program, verify or checksum takes, read with the user's own rights, and the
 // part's share of it where it is laid out for a board.
 std::optional<Image> read_job_image(const JobOptions& job, const CardJob& kind,
@@ -121,7 +135,7 @@ std::optional<Image> read_job_image(const JobOptions& job, const CardJob& kind,
   rules.part_name = type == nullptr ? "buffer" : type_name(*type);
   rules.offset = job.offset;
   // --start alone places a raw image; with --length or --end it names the range, and a raw
-  // image holds the part from address 0.
+  // image is placed by its length (place_raw_range).
   rules.start = range ? 0 : job.start.value_or(0);
   rules.truncate = job.truncate;
   const std::string& name = job.operands.at(0);
@@ -135,6 +149,7 @@ std::optional<Image> read_job_image(const JobOptions& job, const CardJob& kind,
     throw Refusal{e.what()};
   }
   if (std::string error; !take_part_share(image, layout, part_size, error)) throw Refusal{error};
+  if (range && layout.plain()) place_raw_range(image, *range);
   return image;
 }
 
