@@ -65,10 +65,11 @@ ImageFormat format_to_write(ImageFormat asked, const std::string& path, uint32_t
 // Whether `size` bytes from `offset` on stay within the addresses `format` can name (HEX and
 // S3 records: 32 bits; S2: 24; S1: 16). Raw files have no addresses and hold any size.
 bool fits_addresses(ImageFormat format, uint32_t offset, std::size_t size);
-// Why `size` bytes of `what` ("the 27512") cannot be written in `format` at `offset`: an
-// --offset with a raw file, or addresses the format cannot name. Empty when they can.
+// Why `size` bytes of `what` ("the 27512") cannot be written in `format` from address
+// `offset`: an --offset with a raw file, or addresses the format cannot name. Empty when they
+// can. `offset_given` is the --offset the user gave, which the message names (0: none given).
 std::string writing_problem(ImageFormat format, uint32_t offset, std::size_t size,
-                            const std::string& what);
+                            const std::string& what, uint32_t offset_given = 0);
 
 // The text of `bytes` (addresses 0 on, each plus `offset`) in `format` (raw when kByContent),
 // 16 bytes a record. Throws ImageError where writing_problem() names one (rather than wrap

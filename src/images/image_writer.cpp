@@ -39,15 +39,22 @@ bool fits_addresses(ImageFormat format, uint32_t offset, std::size_t size) {
 }
 
 std::string writing_problem(ImageFormat format, uint32_t offset, std::size_t size,
-                            const std::string& what) {
+                            const std::string& what, uint32_t offset_given) {
   if (format == ImageFormat::kRaw && offset != 0)
     return "--offset goes with HEX and S-record files; a raw image has no addresses";
   if (fits_addresses(format, offset, size)) return {};
   const uint64_t last = last_address(offset, size);
-  return "--offset " + hex_number(offset, 8) + " puts the end of " + what +
-         (last <= 0xFFFFFFFF ? " at " + hex_number(static_cast<uint32_t>(last), 4) + "," : "") +
-         " past " + hex_number(static_cast<uint32_t>(highest_address(format)), 4) +
-         ", the highest address " + format_name(format) + " can name";
+  const std::string at =
+      last <= 0xFFFFFFFF ? " at " + hex_number(static_cast<uint32_t>(last), 4) + "," : "";
+  // Only an --offset that was given is named: the addresses may be the data's own.
+  std::string text = offset_given != 0 ? "--offset " + hex_number(offset_given, 8) +
+                                             " puts the end of " + what + at
+                                       : what + " ends" + at;
+  text += " past " + hex_number(static_cast<uint32_t>(highest_address(format)), 4) +
+          ", the highest address " + format_name(format) + " can name";
+  if (format == ImageFormat::kS19 || format == ImageFormat::kS28)
+    text += " (--format srec takes records wide enough)";
+  return text;
 }
 
 std::string format_image(const std::vector<uint8_t>& bytes, ImageFormat format, uint32_t offset) {

@@ -143,6 +143,9 @@ TEST(BoardLayoutCommand, ALayoutThatCannotWorkIsRefusedBeforeTheCard) {
       {"read -t 2764 --split 2:0 out.bin", "name it with --into FILE"},
       {"read -t 2764 --split 2:0 --into b.bin out.bin", "it takes no image \"out.bin\""},
       {"read -t 2764 --split 2:0 --into b.hex --offset 0xFFFFF000", "past 0xFFFFFFFF"},
+      {"read -t 27512 --split 2:0 --into b.s19",
+       "the board's image \"b.s19\" ends at 0x1FFFF, past 0xFFFF, the highest address S-records "
+       "(S1) can name (--format srec takes records wide enough)"},
       {"read -t 2764 --into socket.bin", "is the same file as"},
       {"checksum --copies board.bin", "needs the part the copies fill: -t TYPE"},
       {"checksum -t 2764 board.bin", "\"checksum\" needs no part type"},

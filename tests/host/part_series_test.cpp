@@ -311,6 +311,40 @@ TEST(PartSeries, SerialFieldOutsideTheImagesData) {
   EXPECT_TRUE(has(run.out, "verify 2764: 0x0000-0x0101")) << run.out;
 }
 
+// With --offset the serial field is in the image's addresses, as the HEX file's data are; a
+// part's address below the offset is refused with the address to give.
+TEST(PartSeries, WithAnOffsetTheSerialFieldTakesTheImagesAddresses) {
+  const struct {
+    const char* serial;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"0xE100:2:7", 0, "serial 7 at 0xE100"},
+      {"0x100:2:7", 2,
+       "give it in the image's addresses, as the HEX or S-record file has them "
+       "(0xE100 for the part's 0x0100)"},
+      {"0xFFFF:2:7", 2,
+       "the serial field 0xFFFF-0x10000 lies outside the 2764 (0xE000-0xFFFF "
+       "with --offset 0xE000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serial);
+    ScratchDir dir;
+    write_file(dir.file("image.hex"), ":04E000000102030412\n:00000001FF\n");
+    const BinaryRun run = run_with_input(
+        std::string("program -t 2764 image.hex --offset 0xE000 --socket part.bin --serial ") +
+            c.serial,
+        dir, "");
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_TRUE(has(run.out, c.says)) << run.out;
+    if (c.status == 0) {
+      EXPECT_EQ(read_file(dir.file("part.bin")).substr(0x100, 2), std::string("\x07\x00", 2));
+    } else {
+      EXPECT_NE(access(dir.file("part.bin").c_str(), F_OK), 0) << "a refused run makes no socket";
+    }
+  }
+}
+
 // A signal that stops a series after a part drew its serial and before that part is programmed:
 // the serial is spent, and the stop message, the record and the summary say which.
 TEST(PartSeries, ASignalTellsTheSerialItSpent) {

@@ -273,7 +273,7 @@ TEST(ImageFormats, TheFormatWrittenAndWhereItCannotBe) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.offset));
     const ImageFormat written = format_to_write(c.asked, c.name, c.offset, c.size);
     EXPECT_EQ(written, c.written);
-    const std::string problem = writing_problem(written, c.offset, c.size, "the part");
+    const std::string problem = writing_problem(written, c.offset, c.size, "the part", c.offset);
     if (*c.problem == '\0')
       EXPECT_EQ(problem, "");
     else

@@ -64,8 +64,8 @@ std::string BoardImageFile::open(const JobOptions& job, const BoardLayout& layou
   }
   board_.resize(std::max<std::size_t>(board_.size(), board_capacity(layout, part_size)), 0xFF);
   format_ = format_to_write(format_, path_, offset_, static_cast<uint32_t>(board_.size()));
-  if (std::string problem =
-          writing_problem(format_, offset_, board_.size(), "the board's image " + quoted(path_));
+  if (std::string problem = writing_problem(format_, offset_, board_.size(),
+                                            "the board's image " + quoted(path_), offset_);
       !problem.empty())
     return problem;
   if (const std::string problem = output_file_problem(path_); !problem.empty())

@@ -169,7 +169,7 @@ ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, Pa
       format_to_write(job.format, job.operands.at(0), job.offset + cells.start, cells.count);
   const uint32_t offset = job.offset + (format == ImageFormat::kRaw ? 0 : cells.start);
   if (const std::string problem =
-          writing_problem(format, offset, cells.count, "the " + type_name(type));
+          writing_problem(format, offset, cells.count, "the " + type_name(type), job.offset);
       !problem.empty())
     throw Refusal{problem};
   if (const std::string problem = output.open(job.operands.at(0)); !problem.empty())
@@ -198,13 +198,23 @@ class StartGuard {
 };
 
 // The serial field must lie in the part; the serial file is read (and locked) before the
-// card is touched.
+// card is touched. With --offset the field's address is the image's, as the HEX file's are.
 void open_serials(SerialNumbers& serials, const JobOptions& job, const EpromType& type) {
-  const SerialField& field = *job.serial;
+  SerialField field = *job.serial;
+  const uint32_t offset = job.offset;
+  if (field.address < offset)
+    throw Refusal{"the serial field's address " + hex_number(field.address, 4) +
+                  " lies below --offset " + hex_number(offset, 4) +
+                  ": give it in the image's addresses, as the HEX or S-record file has them (" +
+                  hex_number(offset + field.address, 4) + " for the part's " +
+                  hex_number(field.address, 4) + ")"};
+  field.address -= offset;
   if (field.address + field.length > type.size)
-    throw Refusal{"the serial field " + hex_number(field.address, 4) + "-" +
-                  hex_number(field.address + field.length - 1, 4) + " lies outside the " +
-                  type_name(type) + " (0x0000-" + hex_number(type.size - 1, 4) + ")"};
+    throw Refusal{"the serial field " + hex_number(offset + field.address, 4) + "-" +
+                  hex_number(offset + field.address + field.length - 1, 4) + " lies outside the " +
+                  type_name(type) + " (" + hex_number(offset, 4) + "-" +
+                  hex_number(offset + type.size - 1, 4) +
+                  (offset != 0 ? " with --offset " + hex_number(offset, 4) : std::string()) + ")"};
   if (const std::string why = serials.open(field, job.serial_file); !why.empty())
     throw Refusal{why};
 }

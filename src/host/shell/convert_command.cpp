@@ -33,11 +33,13 @@ Image read_input(const JobOptions& job) {
   return read_image_file(name, rules);
 }
 
-// "fw.hex to "fw.s19": 0x0000-0x1FFF, 8192 bytes", and under it "Intel HEX to S-records (S1)".
+// "fw.hex to "fw.s19": 0x0000-0x1FFF, 8192 bytes", and under it "Intel HEX to S-records (S1)":
+// the addresses OUT holds, --offset's included (a raw OUT's are its own, from 0).
 std::string verdict(const Image& image, const ReadOutput& output, ImageFormat format,
-                    uint32_t first) {
+                    uint32_t first, uint32_t offset) {
   const uint32_t count = image.end() - first;
-  std::string text = image.source + " to " + output.shown() + ": " + range_text(first, count);
+  std::string text =
+      image.source + " to " + output.shown() + ": " + range_text(offset + first, count);
   // `first` is 0 or the image's first cell: every cell the file gave is in the range.
   const uint32_t with_data = image.cells();
   if (with_data != count) text += " (" + std::to_string(with_data) + " with data, gaps as FF)";
@@ -76,7 +78,8 @@ int run_convert(const Options& options) {
   if (!has_addresses(format) && !has_addresses(image.format) && job.offset != 0)
     return refuse("--offset goes with HEX and S-record files; a raw image has no addresses");
   const uint32_t offset = has_addresses(format) ? job.offset : 0;
-  if (const std::string problem = writing_problem(format, offset + first, count, "the image");
+  if (const std::string problem =
+          writing_problem(format, offset + first, count, "the image", offset);
       !problem.empty())
     return refuse(problem);
   const std::vector<uint8_t> bytes(image.bytes.begin() + first,
@@ -92,7 +95,7 @@ int run_convert(const Options& options) {
     return refuse("cannot write " + output.shown() + ": " + why);
   if (!job.quiet) {
     std::FILE* to_stream = output.to_standard_output() ? stderr : stdout;
-    print_verdict(to_stream, "", verdict(image, output, format, first));
+    print_verdict(to_stream, "", verdict(image, output, format, first, offset));
   }
   return kStatusGood;
 }

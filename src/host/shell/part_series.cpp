@@ -174,11 +174,14 @@ std::string end_series(Bindings& bindings, const SeriesJob& job, const SeriesSta
   return summary_text(state, next_serial);
 }
 
-// The part's serial as its verdict tells it.
-std::string serial_verdict(const PartSerial& serial, const SerialField& field, uint64_t next) {
+// The part's serial as its verdict tells it, at the address as it was given (the image's,
+// with --offset).
+std::string serial_verdict(const PartSerial& serial, const SerialField& field, uint32_t offset,
+                           uint64_t next) {
   if (serial.carried)
-    return "serial " + std::to_string(*serial.drawn) + " at " + hex_number(field.address, 4) +
-           ", " + std::to_string(field.length) + " bytes " + std::string(coding_name(field.coding));
+    return "serial " + std::to_string(*serial.drawn) + " at " +
+           hex_number(offset + field.address, 4) + ", " + std::to_string(field.length) + " bytes " +
+           std::string(coding_name(field.coding));
   if (serial.drawn)
     return "serial " + std::to_string(*serial.drawn) +
            " is spent and not on the part: no part gets it";
@@ -294,8 +297,8 @@ JobResult run_series(JobContext& ctx, Bindings& bindings, const SeriesJob& job) 
       serial.carried = serial.drawn && verdict == PartVerdict::kGood;
       if (serial.drawn && !serial.carried) state.spent.push_back(*serial.drawn);
       if (serial.given)
-        result.report.push_back(
-            serial_verdict(serial, job.serials->field(), job.serials->last_known_next()));
+        result.report.push_back(serial_verdict(serial, job.serials->field(), job.options.job.offset,
+                                               job.serials->last_known_next()));
       const std::string reason = result.errors.empty() ? std::string() : result.errors.front();
       const std::string which = "part " + std::to_string(part) + ": ";
       for (std::string& line : result.report) line.insert(0, which);
