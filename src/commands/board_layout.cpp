@@ -5,6 +5,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "platform/counted.h"
+
 namespace eprom {
 
 namespace {
@@ -71,9 +73,9 @@ bool part_image(const Image& board, const BoardLayout& layout, uint32_t part_siz
                                  ? "the image's share for --split " + std::to_string(layout.every) +
                                        ":" + std::to_string(layout.from)
                                  : std::string("the image");
-    error = what + " runs to " + std::to_string(layout.copies ? period : used) +
-            (layout.copies ? " bytes with its copy boundary" : " bytes") +
-            ", more than the part's " + std::to_string(part_size);
+    error = what + " runs to " + counted(layout.copies ? period : used, "byte") +
+            (layout.copies ? " with its copy boundary" : "") + ", more than the part's " +
+            std::to_string(part_size);
     return false;
   }
   part = Image(part_size);

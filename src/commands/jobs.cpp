@@ -15,6 +15,7 @@
 #include "device/programming.h"
 #include "files/checksum.h"
 #include "hardcopy/listing.h"
+#include "platform/counted.h"
 #include "platform/hex_text.h"
 
 namespace eprom {
@@ -388,8 +389,7 @@ JobResult program_fixture(JobContext& ctx, const Image& image) {
 }
 
 std::string needs_erasing_text(const ProgramPlan& plan) {
-  std::string text = "needs erasing: " + std::to_string(plan.needs_erasing) +
-                     (plan.needs_erasing == 1 ? " cell" : " cells") + ", first " +
+  std::string text = "needs erasing: " + counted(plan.needs_erasing, "cell") + ", first " +
                      hex_number(plan.first_to_erase, 4) +
                      "; nothing pulsed\nthe image needs a 1 where the part holds 0, which no pulse "
                      "makes";
@@ -420,7 +420,7 @@ std::string programmed_text(const Program& prog, const Image& image, const Progr
   std::string text = image_text(image) + ": ok\n" +
                      (prog.P.ALG_TYPE == kIntelligent ? "Intelligent, " : "Standard, ") +
                      std::to_string(plan.pulsed_bytes) + " pulsed in " +
-                     std::to_string(plan.runs.size()) + (plan.runs.size() == 1 ? " run" : " runs");
+                     counted(plan.runs.size(), "run");
   if (plan.held != 0) text += ", " + std::to_string(plan.held) + " held already";
   return text + ", " + duration(seconds) + "\npulse time " + card_time(pulses.counts) + "; " +
          pulse_text(pulses);

@@ -12,6 +12,7 @@
 
 #include "commands/jobs.h"
 #include "commands/repeat_reads.h"
+#include "platform/counted.h"
 
 namespace eprom {
 
@@ -278,9 +279,7 @@ std::string hex_address(uint32_t address) {
   return text;
 }
 
-std::string plural(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string plural(uint64_t n, const char* one, const char* many) { return counted(n, one, many); }
 
 }  // namespace
 

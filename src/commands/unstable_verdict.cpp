@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/counted.h"
 #include "platform/hex_text.h"
 
 namespace eprom {
@@ -9,8 +10,8 @@ namespace eprom {
 std::string unstable_verdict(const std::string& head, const std::vector<UnstableCell>& unstable,
                              uint32_t reads) {
   const std::size_t count = unstable.size();
-  std::string out = head + std::to_string(count) + (count == 1 ? " cell" : " cells") +
-                    " unstable, read differently in " + std::to_string(reads) + " reads:";
+  std::string out = head + counted(count, "cell") + " unstable, read differently in " +
+                    std::to_string(reads) + " reads:";
   const std::size_t named = std::min(count, kUnstableCellsNamed);
   for (std::size_t i = 0; i < named; ++i) out += "\n" + describe_unstable(unstable[i]);
   if (count > named)

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/counted.h"
 #include "platform/hex_text.h"
 
 namespace eprom {
@@ -34,7 +35,7 @@ std::string card_time(uint64_t counts) {
 std::string range_text(uint32_t start, uint32_t count) {
   if (count == 0) return "no bytes";
   return hex_number(start, 4) + "-" + hex_number(start + count - 1, 4) + ", " +
-         std::to_string(count) + (count == 1 ? " byte" : " bytes");
+         counted(count, "byte");
 }
 
 void add_pulses(PulseSummary& total, const PulseSummary& more) {
@@ -80,7 +81,7 @@ int address_line(std::string_view name) {
 
 std::string size_text(uint32_t bytes) {
   return bytes >= 1024 && bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KB"
-                                            : std::to_string(bytes) + " bytes";
+                                            : counted(bytes, "byte");
 }
 
 // "as a 2764 would" where a type of the socket has that size.
@@ -130,11 +131,12 @@ std::vector<std::string> diagnosis_text(const JobRecord& record) {
   std::vector<std::string> out;
   out.reserve(record.diagnoses.size());
   for (const Diagnosis& d : record.diagnoses) {
-    const std::string cells = std::to_string(d.count) + (d.count == 1 ? " cell" : " cells");
+    const std::string cells = counted(d.count, "cell");
     const std::string held = d.held_at ? " held at " + std::to_string(*d.held_at) : "";
     switch (d.kind) {
       case DiagnosisKind::kNeedsErasing:
-        out.push_back(joined({"needs erasing: ", cells, " need a bit turned from 0 to 1"}));
+        out.push_back(joined({"needs erasing: ", counted(d.count, "cell needs", "cells need"),
+                              " a bit turned from 0 to 1"}));
         break;
       case DiagnosisKind::kDataLine:
         out.push_back(
@@ -160,7 +162,7 @@ std::string mismatch_text(const PassOutcome& outcome, const char* expected_name)
            " " + hex_digits(c.buffer, 2) + ")";
   };
   const uint32_t count = outcome.mismatches;
-  std::string text = std::to_string(count) + (count == 1 ? " cell differs" : " cells differ");
+  std::string text = counted(count, "cell differs", "cells differ");
   if (count > 0) text += "\nfirst " + cell(outcome.first);
   if (count > 1) text += ", last " + cell(outcome.last);
   return text;

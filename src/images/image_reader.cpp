@@ -9,6 +9,7 @@
 
 #include "images/image_formats.h"
 #include "images/record_formats.h"
+#include "platform/counted.h"
 #include "platform/hex_text.h"
 
 namespace eprom {
@@ -93,10 +94,10 @@ void read_raw(TextReader& in, const std::string& skipped, uint64_t passed, Image
   for (std::string_view run = in.next_run(); !run.empty(); run = in.next_run())
     place(run, run.size());
   if (length > room && !rules.truncate)
-    throw ImageError(in.name() + ": " + std::to_string(length) + " bytes" +
+    throw ImageError(in.name() + ": " + counted(length, "byte") +
                      (rules.start != 0 ? " from " + hex_number(rules.start, 4) : std::string()) +
-                     " do not fit the " + rules.part_name + " (" + std::to_string(rules.capacity) +
-                     " bytes); --truncate cuts it");
+                     " do not fit the " + rules.part_name + " (" + counted(rules.capacity, "byte") +
+                     "); --truncate cuts it");
 }
 
 Image read_whole(ImageSource& source, const std::string& name, const ImageReadRules& rules) {

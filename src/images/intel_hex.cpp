@@ -2,6 +2,7 @@
 
 #include "images/hex_digits.h"
 #include "images/record_formats.h"
+#include "platform/counted.h"
 
 namespace eprom {
 
@@ -53,8 +54,8 @@ void read_intel_hex(TextReader& in, Placer& placer) {
     if (size < 5) fail("a malformed Intel HEX record");
     const std::size_t count = b[0];
     if (count + 5 != static_cast<std::size_t>(size))
-      fail("the record's length byte says " + std::to_string(count) +
-           " data bytes, the line holds " + std::to_string(size - 5));
+      fail("the record's length byte says " + counted(count, "data byte") + ", the line holds " +
+           std::to_string(size - 5));
     uint8_t sum = 0;
     for (int i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + b[i]);
     if (sum != 0) fail("checksum error");

@@ -3,6 +3,7 @@
 
 #include "images/hex_digits.h"
 #include "images/record_formats.h"
+#include "platform/counted.h"
 
 namespace eprom {
 
@@ -67,7 +68,7 @@ ImageFormat read_s_records(TextReader& in, Placer& placer) {
     const int size = decode_hex(line.substr(2), b, sizeof b);
     if (size < 3) fail("a malformed S-record");
     if (b[0] + 1 != size)
-      fail("the record's count byte says " + std::to_string(b[0]) + " bytes, the line holds " +
+      fail("the record's count byte says " + eprom::counted(b[0], "byte") + ", the line holds " +
            std::to_string(size - 1));
     uint8_t sum = 0;
     for (int i = 0; i + 1 < size; ++i) sum = static_cast<uint8_t>(sum + b[i]);

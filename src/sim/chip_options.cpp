@@ -202,6 +202,12 @@ uint8_t ChipOptions::flaky_bits_at(uint32_t address) const {
   return bits;
 }
 
+std::string_view part_type_of_size(std::size_t size) {
+  for (const PartType& p : kParts)
+    if (p.size == size) return p.name;
+  return {};
+}
+
 bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error) {
   const std::size_t comma = text.find(',');
   const std::string type = upper(text.substr(0, comma));

@@ -56,6 +56,10 @@ struct ChipOptions {
   uint8_t flaky_bits_at(uint32_t address) const;
 };
 
+// The first type of the socket whose parts hold `size` bytes ("27256" for 32768); empty for a
+// size no part has.
+std::string_view part_type_of_size(std::size_t size);
+
 // Gives false and a one-line message naming the fault.
 bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error);
 

@@ -39,6 +39,8 @@ TEST(CommandStatus, EveryOutcomeHasItsStatus) {
       {"verify good", code, "verify -t 2764 image.bin", code, 0, ": ok"},
       {"verify mismatch", code, "verify -t 2764 image.bin", one_bit_off, 1, "1 cell differs"},
       {"not blank", code, "blank -t 2764", "", 1, "not blank"},
+      {"one cell needs erasing", std::string(1, '\0') + erased(0x1FFF), "blank -t 2764", "", 1,
+       "needs erasing: 1 cell needs a bit turned from 0 to 1"},
       {"blank", erased(0x2000), "blank -t 2764", "", 0, "blank 2764: 0x0000-0x1FFF"},
       {"programmed", erased(0x2000), "program -t 2764 image.bin", code, 0, "verify 2764"},
       {"needs erasing", zeros, "program -t 2764 image.bin", code, 1, "needs erasing"},
@@ -195,6 +197,31 @@ TEST(CommandStatus, ASignalEndsTheCommandWithTheCardIdle) {
   const std::string trace = read_file(dir.file("trace"));
   EXPECT_GT(trace.size(), 0u);
   EXPECT_EQ(read_file(dir.file("socket.bin")).size(), 0x10000u) << "the socket written back";
+}
+
+// Without --socket the simulated part is gone when the command ends: a note on standard error
+// says so, once, and how to keep it; not with -q, nor where a socket file keeps the part or no
+// card is driven.
+TEST(CommandStatus, ASimulatedPartNotKeptIsToldOnce) {
+  const std::string note = "eprom: note: the simulated part is not kept; --socket FILE keeps it\n";
+  const struct {
+    const char* args;
+    bool told;
+  } cases[] = {
+      {"program -t 2764 image.bin", true}, {"blank -t 2764 --json", true},
+      {"blank -t 2764 -q", false},         {"program -t 2764 image.bin --socket part.bin", false},
+      {"checksum image.bin", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchDir dir;
+    write_file(dir.file("image.bin"), some_code(0x100));
+    const std::string command = "unset SUDO_UID SUDO_GID; cd '" + dir.path() + "' && '" +
+                                EPROM_BINARY + "' " + c.args + " >out 2>err </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(dir.file("err")), c.told ? note : "");
+    EXPECT_EQ(read_file(dir.file("out")).find("note:"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ TEST(ProgressLines, JsonLinesFollowEachStepToTheEnd) {
     EXPECT_EQ(begun, c.steps);
     EXPECT_EQ(lines.back()["state"], c.end);
     EXPECT_EQ(lines.back()["done"] == lines.back()["total"], c.all_done) << lines.back();
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i]["state"], "running");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      EXPECT_EQ(lines[i]["state"], "running");
+      EXPECT_NE(lines[i], lines[i + 1]) << "a line is not written twice";
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "device/passes.h"
 #include "device/programming.h"
@@ -116,6 +117,32 @@ TEST_F(Files, WithoutASocketFileThePartIsErasedAndNothingIsWritten) {
   EXPECT_EQ(rig.run("b "), 3);
   EXPECT_EQ(rig.prog.P.CUR_FLAG, MENU_MODE) << "blank";
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A socket file of another type's size is most likely a part of that type: the message names
+// the --chip that takes it.
+TEST_F(Files, ASocketFileOfAnotherSizeNamesTheChipItFits) {
+  const struct {
+    std::size_t size;
+    const char* ends;
+  } cases[] = {
+      {0x4000, "holds 16384 bytes, but a 2764 holds 8192 (0x2000); it fits --chip 27128"},
+      {0x8000, "holds 32768 bytes, but a 2764 holds 8192 (0x2000); it fits --chip 27256"},
+      {0x10000, "holds 65536 bytes, but a 2764 holds 8192 (0x2000); it fits --chip 27512"},
+      {1, "holds 1 byte, but a 2764 holds 8192 (0x2000)"},
+      {0x3000, "holds 12288 bytes, but a 2764 holds 8192 (0x2000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ends);
+    write(path("part.bin"), std::vector<uint8_t>(c.size, 0xFF));
+    Rig rig;
+    try {
+      make_sim_card(options("2764", path("part.bin"), std::nullopt), rig.bus, rig.clock);
+      ADD_FAILURE() << "taken";
+    } catch (const StartError& e) {
+      EXPECT_TRUE(std::string_view(e.what()).ends_with(c.ends)) << e.what();
+    }
+  }
 }
 
 TEST_F(Files, RefusesAtStartWhatItCannotUse) {

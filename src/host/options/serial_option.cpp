@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/counted.h"
+
 namespace eprom {
 
 std::optional<uint64_t> parse_unsigned(std::string_view text) {
@@ -61,8 +63,7 @@ bool parse_serial_field(std::string_view text, SerialField& field, std::string& 
     if (!known) return refuse("writes the number as le, be, bcd or ascii");
   }
   if (!serial_bytes(f, f.first))
-    return refuse("has a first number that does not fit " + std::to_string(f.length) +
-                  (f.length == 1 ? " byte" : " bytes") + " as " +
+    return refuse("has a first number that does not fit " + counted(f.length, "byte") + " as " +
                   std::string(coding_name(f.coding)));
   field = f;
   return true;

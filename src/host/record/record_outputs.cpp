@@ -14,6 +14,7 @@
 
 #include "host/ground/printable.h"
 #include "host/record/map_image.h"
+#include "platform/counted.h"
 #include "record/record_json.h"
 
 namespace eprom {
@@ -184,7 +185,7 @@ void RecordOutputs::append_line(const std::string& json) {
   // The rest is not written by a second call: another program's line could come between.
   log_error_ = n < 0 ? std::strerror(errno)
                      : "a line was written only in part (" + std::to_string(n) + " of " +
-                           std::to_string(line.size()) + " bytes)";
+                           counted(line.size(), "byte") + ")";
 }
 
 void RecordOutputs::write_map(const JobRecord& record) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/files/file_replace.h"
+#include "platform/counted.h"
 
 namespace eprom {
 
@@ -89,9 +90,7 @@ uint32_t scale_step(uint32_t most) {
       if (most <= 10 * factor * magnitude) return static_cast<uint32_t>(factor * magnitude);
 }
 
-std::string plural(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string plural(uint64_t n, const char* one, const char* many) { return counted(n, one, many); }
 
 void draw_pulses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
   const ChartBox& b = g.pulses;

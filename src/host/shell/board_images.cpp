@@ -8,6 +8,7 @@
 #include "host/files/image_files.h"
 #include "host/ground/printable.h"
 #include "images/image_formats.h"
+#include "platform/counted.h"
 
 namespace eprom {
 
@@ -91,7 +92,7 @@ std::string BoardImageFile::what_was_written() const {
   const std::string layout = layout_name(layout_);
   return path_ + ": the part's bytes in their places" +
          (layout.empty() ? std::string() : " (" + layout + ")") + ", of " +
-         std::to_string(board_.size()) + " bytes";
+         counted(board_.size(), "byte");
 }
 
 }  // namespace eprom

@@ -486,6 +486,12 @@ int run_checked_command(const Options& given, const CardJob& kind) {
                      bindings.recorder());
   }
   tell_result(job, result, verdict_stream(options, read_output), write_back_failures);
+  // Without --socket the simulated part lasts as long as the command: the next one finds an
+  // erased part, which a verify after a program would take for a failure.
+  if (drives_card && options.card == CardKind::kSim && !options.socket && !job.quiet &&
+      type->rom_size != kSizeMc68701)
+    print_verdict(stderr,
+                  "eprom: ", "note: the simulated part is not kept; --socket FILE keeps it");
   for (const std::string& line : bindings.take_late_failures()) {
     if (result.status == kStatusGood) result.status = kStatusPartFailed;
     // A printer command's end that belongs to the listing is in the listing's verdict already.

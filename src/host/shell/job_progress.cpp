@@ -43,7 +43,10 @@ void JobProgress::step(std::size_t index) {
   complete_ = false;
   within_ = 0;
   step_counts_ = 0;
-  if (view_ != nullptr && index < steps_.size()) view_->begins(report_at(now));
+  if (view_ != nullptr && index < steps_.size()) {
+    view_->begins(report_at(now));
+    last_shown_ = now;  // what begins shows is not shown again at the next wait
+  }
 }
 
 void JobProgress::finished(Outcome last) {

@@ -13,6 +13,7 @@
 #include "host/ground/start_error.h"
 #include "host/ground/stop_signals.h"
 #include "host/wiring/distinct_files.h"
+#include "platform/counted.h"
 #include "platform/hex_text.h"
 #include "record/record_json.h"
 
@@ -146,11 +147,10 @@ std::string series_line(uint32_t sequence, const SeriesState& state,
 
 std::string summary_text(const SeriesState& state, const std::optional<uint64_t>& next_serial) {
   const Totals& totals = state.totals;
-  std::string text = "series of " + state.type + ": " + std::to_string(totals.parts) +
-                     (totals.parts == 1 ? " part" : " parts") + ", " + std::to_string(totals.good) +
-                     " good, " + std::to_string(totals.refused) + " refused, " +
-                     std::to_string(totals.failed) + " failed, " + duration(totals.per_part()) +
-                     " a part";
+  std::string text = "series of " + state.type + ": " + counted(totals.parts, "part") + ", " +
+                     std::to_string(totals.good) + " good, " + std::to_string(totals.refused) +
+                     " refused, " + std::to_string(totals.failed) + " failed, " +
+                     duration(totals.per_part()) + " a part";
   if (!state.stopped_by.empty())
     text += "; stopped by " + state.stopped_by;
   else if (state.stopped && state.asked)

@@ -15,6 +15,7 @@
 #include "host/files/run_lock.h"
 #include "host/ground/printable.h"
 #include "host/ground/stop_signals.h"
+#include "platform/counted.h"
 #include "record/record_json.h"
 
 namespace eprom {
@@ -186,9 +187,8 @@ std::optional<Image> SerialNumbers::stamped(const Image& image, uint64_t number,
                                             std::string& why) const {
   const std::optional<std::vector<uint8_t>> bytes = serial_bytes(field_, number);
   if (!bytes) {
-    why = "serial " + std::to_string(number) + " does not fit " + std::to_string(field_.length) +
-          (field_.length == 1 ? " byte" : " bytes") + " as " +
-          std::string(coding_name(field_.coding));
+    why = "serial " + std::to_string(number) + " does not fit " + counted(field_.length, "byte") +
+          " as " + std::string(coding_name(field_.coding));
     return std::nullopt;
   }
   Image out = image;

@@ -1,7 +1,6 @@
 #include "host/sim_card/sim_card_binding.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +10,8 @@
 #include "host/files/image_files.h"
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
+#include "platform/counted.h"
+#include "platform/hex_text.h"
 #include "sim/sim_card.h"
 
 namespace eprom {
@@ -31,12 +32,15 @@ std::vector<uint8_t> socket_contents(SocketFile& socket, const std::string& path
   if (!refused.empty()) throw StartError(refused);
   const std::vector<uint8_t>& data = socket.contents();
   if (data.size() != chip.size) {
-    char sizes[128];
     const std::size_t held = std::min(data.size(), kLongestImage);
-    std::snprintf(sizes, sizeof sizes, "holds %s%zu byte%s, but a %s holds %u (0x%X)",
-                  data.size() > kLongestImage ? "more than " : "", held, held == 1 ? "" : "s",
-                  chip.name.c_str(), chip.size, chip.size);
-    throw StartError("the socket file " + quoted(path) + " " + sizes);
+    std::string text = "the socket file " + quoted(path) + " holds " +
+                       (data.size() > kLongestImage ? "more than " : "") + counted(held, "byte") +
+                       ", but a " + chip.name + " holds " + std::to_string(chip.size) + " (" +
+                       hex_number(chip.size, 4) + ")";
+    // The file may well be a part of another type, kept from a run that named it.
+    if (const std::string_view fits = part_type_of_size(data.size()); !fits.empty())
+      text += "; it fits --chip " + std::string(fits);
+    throw StartError(text);
   }
   return data;
 }
