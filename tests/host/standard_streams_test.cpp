@@ -44,6 +44,7 @@ TEST(StandardStreams, AFailedWriteOnStandardOutputFailsTheRunWithAMessage) {
   } cases[] = {
       {"checksum x.bin", 2},
       {"blank -t 2764", 2},
+      {"blank -t 2764 --json", 2},
       {"--help", 2},
       {"program -t 2764 --socket zeros.bin x.bin", 1},  // needs erasing: that status stands
   };
@@ -52,7 +53,8 @@ TEST(StandardStreams, AFailedWriteOnStandardOutputFailsTheRunWithAMessage) {
   for (const auto& c : cases) {
     const BinaryRun run = run_binary(std::string(c.args) + to_full, dir.path());
     EXPECT_EQ(run.status, c.status) << c.args << ": " << run.out;
-    EXPECT_NE(run.out.find("eprom: write error on standard output"), std::string::npos)
+    EXPECT_NE(run.out.find("eprom: write error on standard output: No space left on device"),
+              std::string::npos)
         << c.args << ": " << run.out;
   }
   const BinaryRun quiet = run_binary(std::string("blank -t 2764 -q") + to_full, dir.path());

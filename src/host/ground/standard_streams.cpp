@@ -26,10 +26,27 @@ bool guard_standard_descriptors() {
   return true;
 }
 
+namespace {
+
+// Why a write to standard output failed at a flush before the last: standard output is one a
+// process, and so is this.
+int earlier_output_error = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+}  // namespace
+
+void standard_output_failed() {
+  if (earlier_output_error == 0) earlier_output_error = errno;
+}
+
+void flush_standard_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0) standard_output_failed();
+}
+
 int finish_standard_output(int status) {
   errno = 0;
   bool failed = std::fflush(stdout) != 0;
-  int error = errno;
+  int error = errno != 0 ? errno : earlier_output_error;
   failed = failed || std::ferror(stdout) != 0;
   if (std::fclose(stdout) != 0 && !failed) {
     failed = true;

@@ -7,6 +7,7 @@
 #include "common/exit_status.h"
 #include "host/ground/printable.h"
 #include "host/ground/run_frame.h"
+#include "host/ground/standard_streams.h"
 #include "host/launch/command_table.h"
 #include "host/launch/launcher.h"
 #include "host/options/command_help.h"
@@ -27,11 +28,11 @@ int run(int argc, char** argv) {
     const std::string page = options.help_io   ? io_text(command_table())
                              : options.command ? command_help(*options.command)
                                                : usage_text(command_table());
-    std::fputs(page.c_str(), stdout);
+    if (std::fputs(page.c_str(), stdout) == EOF) standard_output_failed();
     return kStatusGood;
   }
   if (options.version) {
-    std::fputs(version_text().c_str(), stdout);
+    if (std::fputs(version_text().c_str(), stdout) == EOF) standard_output_failed();
     return kStatusGood;
   }
   return options.command != nullptr ? options.command->run(options) : run_program(options);

@@ -16,6 +16,7 @@
 #include "common/part_numbers.h"
 #include "host/files/image_files.h"
 #include "host/ground/printable.h"
+#include "host/ground/standard_streams.h"
 #include "host/ground/stop_signals.h"
 #include "host/ground/stream_names.h"
 #include "host/shell/board_images.h"
@@ -340,22 +341,31 @@ std::FILE* verdict_stream(const Options& options, const ReadOutput& output) {
   return stdout;
 }
 
+// A line of the records; a write that fails on standard output keeps its reason.
+void put_line(std::FILE* to, const std::string& line) {
+  if (std::fprintf(to, "%s\n", line.c_str()) < 0 && to == stdout) standard_output_failed();
+}
+
 void tell_result(const JobOptions& job, const JobResult& result, std::FILE* to,
                  const std::vector<std::string>& write_back_failures = {}) {
   if (job.json && !result.json.empty()) {
-    for (const std::string& line : result.json) std::fprintf(to, "%s\n", line.c_str());
+    for (const std::string& line : result.json) put_line(to, line);
   } else if (job.json) {
-    for (const JobRecord& r : result.records) std::fprintf(to, "%s\n", record_json(r).c_str());
+    for (const JobRecord& r : result.records) put_line(to, record_json(r));
   }
   // The records say what the card did; a reader of the JSON lines must also learn that the
   // part's new contents were lost with the socket file.
   if (job.json) {
     for (const std::string& failure : write_back_failures)
-      std::fprintf(to, "%s\n", write_back_failure_json(failure).c_str());
+      put_line(to, write_back_failure_json(failure));
   } else if (!job.quiet) {
     for (const std::string& verdict : result.report) print_verdict(to, "", verdict);
   }
-  std::fflush(to);  // the verdicts before what failed, where both go to one place
+  // The verdicts before what failed, where both go to one place.
+  if (to == stdout)
+    flush_standard_output();
+  else
+    std::fflush(to);
   for (const std::string& verdict : result.errors) print_verdict(stderr, "eprom: ", verdict);
 }
 

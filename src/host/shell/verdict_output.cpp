@@ -4,6 +4,7 @@
 
 #include "commands/verdict.h"
 #include "host/ground/printable.h"
+#include "host/ground/standard_streams.h"
 
 namespace eprom {
 
@@ -14,7 +15,10 @@ void print_verdict(std::FILE* out, std::string_view prefix, std::string_view ver
     const std::string line = printable(verdict.substr(0, end));
     for (const std::string& piece :
          fit_line(line, kVerdictWidth - lead.size(), kVerdictWidth - kVerdictIndent.size())) {
-      std::fprintf(out, "%.*s%s\n", static_cast<int>(lead.size()), lead.data(), piece.c_str());
+      if (std::fprintf(out, "%.*s%s\n", static_cast<int>(lead.size()), lead.data(), piece.c_str()) <
+              0 &&
+          out == stdout)
+        standard_output_failed();
       lead = kVerdictIndent;
     }
     if (end == std::string_view::npos) break;
