@@ -15,6 +15,7 @@
 #include "host/options/option_table.h"
 #include "host/options/options.h"
 #include "host/record/map_image.h"
+#include "host/wiring/distinct_files.h"
 
 namespace eprom {
 namespace {
@@ -167,6 +168,40 @@ TEST(HelpIo, NamesOnlyOptionsTheCommandTakes) {
     if (where.rfind("--", 0) == 0) {
       EXPECT_TRUE(takes(command, where)) << line;
     }
+  }
+}
+
+// The check of the run's files (distinct_files.h) finds every file the table declares, by the
+// name it was given, for the use declared.
+TEST(HelpIo, EveryFileTheTableDeclaresIsChecked) {
+  for (const std::string& line : lines_of(io_text(command_table()))) {
+    std::istringstream fields(line);
+    std::string command, where, use, kind;
+    std::getline(fields, command, '\t');
+    std::getline(fields, where, '\t');
+    std::getline(fields, use, '\t');
+    std::getline(fields, kind, '\t');
+    if (kind == "map-folder") continue;  // a directory, checked against the files on its own
+    std::vector<std::string> args;
+    if (command != kMenuName) args.push_back(command);
+    if (where.rfind("--", 0) == 0) {
+      args.insert(args.end(), {where, "named.file"});
+    } else {
+      args.insert(args.end(), {"named.file", "named.file"});  // operand 1, 2 or all
+    }
+    if (where == "--screen") args.insert(args.end(), {"--keys", "keys"});
+    if (where == "--serial-file") args.insert(args.end(), {"--serial", "0:2:1"});
+    args.emplace_back("--help");
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options(args, command_table(), o, error)) << line << ": " << error;
+    const std::vector<RunFile> files = run_files(o);
+    const bool found = std::any_of(files.begin(), files.end(), [&](const RunFile& f) {
+      return f.name == "named.file" && (f.use == FileUse::kIn    ? "in"
+                                        : f.use == FileUse::kOut ? "out"
+                                                                 : "inout") == use;
+    });
+    EXPECT_TRUE(found) << line;
   }
 }
 

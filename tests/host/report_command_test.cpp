@@ -69,7 +69,7 @@ TEST(ReportCommand, ALogThatCannotBeReadOrAChartOverALogIsRefusedBeforeAnyReport
                 "eprom: report: cannot read the log \"missing.log\": No such file or directory"},
            Case{"report .", "eprom: report: cannot read the log \".\": a directory"},
            Case{"report run.log --chart run.log",
-                "eprom: report: the chart \"run.log\" is the log \"run.log\""},
+                "eprom: the chart \"run.log\" is the same file as the job log \"run.log\""},
        }) {
     const BinaryRun run = run_binary(k.args, dir.path());
     EXPECT_EQ(run.status, 2) << k.args;

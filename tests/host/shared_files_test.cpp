@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,6 +80,66 @@ TEST(SharedFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheCard) {
     EXPECT_EQ(read_file(dir.file("keys")), "s1b q");
     EXPECT_FALSE(std::filesystem::exists(dir.file("new.txt"))) << "no output was opened";
     EXPECT_FALSE(std::filesystem::exists(dir.file("trace.txt")));
+  }
+}
+
+// Names that stand for a descriptor are the file behind it; a file that is read back or
+// replaced cannot be a stream; every command's files are checked, convert's and report's too.
+TEST(SharedFiles, StreamsAndEveryCommandsFilesAreCheckedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* args;
+    const char* input;  // standard input, in the scratch folder
+    const char* says;
+  };
+  const Case cases[] = {
+      {"report - --chart r.log", "r.log",
+       "the chart \"r.log\" is the same file as the job log \"-\" (standard input)"},
+      {"report /dev/stdin --chart r.log", "r.log",
+       "the chart \"r.log\" is the same file as the job log \"/dev/stdin\" (standard input)"},
+      // Standard output is the test's pipe: a read of it would never end.
+      {"read -t 2764 --split 2:1 --socket s.bin --into /dev/stdout", "/dev/null",
+       "the board's image \"/dev/stdout\" is standard output; it is read back and replaced in "
+       "place: name a regular file"},
+      {"read -t 2764 --split 2:1 --socket s.bin --into -", "/dev/null",
+       "the board's image \"-\" is standard output"},
+      {"read -t 2764 --socket s.bin --into fifo", "/dev/null",
+       "the board's image \"fifo\" is a pipe"},
+      {"program -t 2764 --socket fifo img.bin", "/dev/null", "the socket file \"fifo\" is a pipe"},
+      {"program -t 2764 --socket s.bin --serial 0:2:1 --serial-file /dev/fd/0 img.bin", "keys",
+       "the serial file \"/dev/fd/0\" is standard input"},
+      {"program -t 2764 --socket img.bin img.bin --serial 0x1FF0:4:7", "/dev/null",
+       "the image \"img.bin\" is the same file as the socket file \"img.bin\""},
+      {"program -t 2764 --socket s.bin hard.bin", "/dev/null",
+       "the image \"hard.bin\" is the same file as the socket file \"s.bin\""},
+      {"read -t 2764 --socket s.bin - --log /dev/stdout", "/dev/null",
+       "the image \"-\" (standard output) is the same file as the log file \"/dev/stdout\" "
+       "(standard output)"},
+      {"convert code.hex code.hex", "/dev/null",
+       "OUT \"code.hex\" is the same file as the image \"code.hex\""},
+      {"convert - code.hex", "code.hex",
+       "OUT \"code.hex\" is the same file as the image \"-\" (standard input)"},
+      {"convert missing.bin ''", "/dev/null", "OUT has an empty name"},
+      {"report '' r.log", "/dev/null", "the job log has an empty name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchDir dir;
+    write_file(dir.file("s.bin"), old_part());
+    write_file(dir.file("img.bin"), old_part());
+    write_file(dir.file("keys"), "s1b q");
+    write_file(dir.file("r.log"), "{}\n");
+    write_file(dir.file("code.hex"), ":00000001FF\n");
+    ASSERT_EQ(link(dir.file("s.bin").c_str(), dir.file("hard.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const BinaryRun run = run_binary(c.args, dir.path(), "timeout 10 ", c.input);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out.rfind(std::string("eprom: ") + c.says, 0), 0U) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line: " << run.out;
+    EXPECT_EQ(read_file(dir.file("s.bin")), old_part()) << "the part is untouched";
+    EXPECT_EQ(read_file(dir.file("img.bin")), old_part());
+    EXPECT_EQ(read_file(dir.file("r.log")), "{}\n");
+    EXPECT_EQ(read_file(dir.file("code.hex")), ":00000001FF\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-"))) << "a file named \"-\"";
   }
 }
 

@@ -172,7 +172,7 @@ constexpr OptionUse kConvertOptions[] = {
 };
 constexpr FileSpec kConvertFiles[] = {
     kImageIn,
-    {{{}, 2}, FileUse::kOut, FileKind::kImage},
+    {{{}, 2}, FileUse::kOut, FileKind::kImage, false, "OUT"},
 };
 
 // report
@@ -182,7 +182,7 @@ constexpr OptionUse kReportOptions[] = {
     {kOptJson, "the same as JSON Lines: one object a run, one of all"},
 };
 constexpr FileSpec kReportFiles[] = {
-    {{{}, 0}, FileUse::kIn, FileKind::kLog},
+    {{{}, 0}, FileUse::kIn, FileKind::kLog, false, "the job log"},
     {{kOptChart}, FileUse::kOut, FileKind::kChart},
 };
 
@@ -261,6 +261,7 @@ constexpr std::array kCommands = {
         .operand_names = "an image file",
         .type = TypeUse::kNeeded,
         .drives_card = true,
+        .changes_part = true,
         .run_options = true,
         .options = kProgramOptions,
         .files = kProgramFiles,

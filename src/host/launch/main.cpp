@@ -12,6 +12,7 @@
 #include "host/launch/launcher.h"
 #include "host/options/command_help.h"
 #include "host/options/options.h"
+#include "host/wiring/distinct_files.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int run(int argc, char** argv) {
     if (std::fputs(version_text().c_str(), stdout) == EOF) standard_output_failed();
     return kStatusGood;
   }
+  // Every file the run names is checked before anything is opened or the card is touched.
+  refuse_shared_files(options);
   return options.command != nullptr ? options.command->run(options) : run_program(options);
 }
 

@@ -90,6 +90,8 @@ struct FileSpec {
   FileKind kind;
   // The file is read back or replaced in place: it cannot be a pipe or a terminal.
   bool seekable = false;
+  // What messages call it, where its kind's name would not tell it from another ("OUT").
+  std::string_view role = {};
 };
 
 // An option as a command takes it; `help` empty takes the option's own.
@@ -114,7 +116,8 @@ struct CommandSpec {
   int max_operands = 0;
   std::string_view operand_names = {};
   TypeUse type = TypeUse::kNone;
-  bool drives_card = false;  // the card is touched
+  bool drives_card = false;   // the card is touched
+  bool changes_part = false;  // the part is programmed: the socket file is written back
   // Takes the options of a run: the card's, the record's and the progress (help lists the
   // card's for a command that drives the card).
   bool run_options = false;

@@ -188,9 +188,14 @@ constexpr FileSpec kRecordFiles[] = {
     {{kOptMap}, FileUse::kOut, FileKind::kMapFolder},
     {{kOptTrace}, FileUse::kOut, FileKind::kTrace},
 };
-// The socket file is read at start and written back at every idle of the card.
+// The socket file is read at start and written back at every idle of the card where the part
+// has changed: by a command that programs it; the others only read it.
 constexpr FileSpec kCardFiles[] = {
     {{kOptSocket}, FileUse::kInOut, FileKind::kSocket, true},
+    {{kOptFixture}, FileUse::kOut, FileKind::kFixture},
+};
+constexpr FileSpec kReadOnlyCardFiles[] = {
+    {{kOptSocket}, FileUse::kIn, FileKind::kSocket, true},
     {{kOptFixture}, FileUse::kOut, FileKind::kFixture},
 };
 constexpr OptionUse kMenuOptions[] = {
@@ -233,17 +238,17 @@ std::optional<OptionId> option_named(std::string_view name) {
 
 std::span<const OptionUse> record_options() { return kRecordOptions; }
 std::span<const OptionUse> card_options() { return kCardOptions; }
-std::span<const FileSpec> record_option_files() { return kRecordFiles; }
-std::span<const FileSpec> card_option_files() { return kCardFiles; }
 std::span<const OptionUse> menu_options() { return kMenuOptions; }
-std::span<const FileSpec> menu_files() { return kMenuFiles; }
 
 std::vector<FileSpec> files_of_command(const CommandSpec* command) {
   if (command == nullptr) return {std::begin(kMenuFiles), std::end(kMenuFiles)};
   std::vector<FileSpec> files(command->files.begin(), command->files.end());
   if (command->run_options)
     files.insert(files.end(), std::begin(kRecordFiles), std::end(kRecordFiles));
-  if (command->drives_card) files.insert(files.end(), std::begin(kCardFiles), std::end(kCardFiles));
+  if (command->drives_card && command->changes_part)
+    files.insert(files.end(), std::begin(kCardFiles), std::end(kCardFiles));
+  else if (command->drives_card)
+    files.insert(files.end(), std::begin(kReadOnlyCardFiles), std::end(kReadOnlyCardFiles));
   return files;
 }
 

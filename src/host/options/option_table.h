@@ -37,12 +37,8 @@ std::optional<OptionId> option_named(std::string_view name);
 // progress; and the card's, for a command that drives the card.
 std::span<const OptionUse> record_options();
 std::span<const OptionUse> card_options();
-// The files those options name.
-std::span<const FileSpec> record_option_files();
-std::span<const FileSpec> card_option_files();
-// The menu's options and files.
+// The menu's options.
 std::span<const OptionUse> menu_options();
-std::span<const FileSpec> menu_files();
 
 // Every file a command names, its own and those of the run's options it takes; the menu's for
 // none.

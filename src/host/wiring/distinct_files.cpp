@@ -1,10 +1,15 @@
 #include "host/wiring/distinct_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,17 +17,71 @@
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
 #include "host/ground/stream_names.h"
+#include "host/options/option_table.h"
 #include "host/printer/printer_choice.h"
 
 namespace eprom {
 
 namespace {
 
-struct RunFile {
-  std::string role;  // "the log file", ...
-  std::string path;
-  bool output;
-};
+std::string role_of(const FileSpec& spec) {
+  if (!spec.role.empty()) return std::string(spec.role);
+  switch (spec.kind) {
+    case FileKind::kImage: return "the image";
+    case FileKind::kSocket: return "the socket file";
+    case FileKind::kBoardImage: return "the board's image";
+    case FileKind::kLog: return "the log file";
+    case FileKind::kMapFolder: return "the map directory";
+    case FileKind::kTrace: return "the trace file";
+    case FileKind::kScreen: return "the screen file";
+    case FileKind::kChart: return "the chart";
+    case FileKind::kPrinterFile: return "the printer file";
+    case FileKind::kFixture: return "the fixture file";
+    case FileKind::kSerialFile: return "the serial file";
+    case FileKind::kKeys: return "the key script";
+    case FileKind::kDat: return "the DAT file";
+  }
+  return "the file";
+}
+
+// The names an option of the table gives, if it was given.
+std::vector<std::string> option_values(const Options& o, OptionId id) {
+  std::optional<std::string> value;
+  switch (id) {
+    case kOptLog: value = o.log; break;
+    case kOptMap: value = o.map; break;
+    case kOptTrace: value = o.trace; break;
+    case kOptKeys: value = o.keys; break;
+    case kOptScreen: value = o.screen; break;
+    case kOptInto: value = o.job.into; break;
+    case kOptSerialFile: value = o.job.serial_file; break;
+    case kOptChart: value = o.job.chart; break;
+    // The simulated card's files; a real card has neither.
+    case kOptSocket:
+      if (o.card == CardKind::kSim) value = o.socket;
+      break;
+    case kOptFixture:
+      if (o.card == CardKind::kSim) value = o.fixture;
+      break;
+    // The printer's output is a file unless it goes to a command.
+    case kOptPrinter:
+      if (!printer_target(o).command) value = o.printer.value_or(kDefaultPrinterFile);
+      break;
+    default: throw std::logic_error("an option names a file the check does not know");
+  }
+  if (!value) return {};
+  return {*value};
+}
+
+std::vector<std::string> operand_values(const JobOptions& job, int operand) {
+  if (operand == 0) return job.operands;
+  if (static_cast<std::size_t>(operand) > job.operands.size()) return {};
+  return {job.operands[static_cast<std::size_t>(operand) - 1]};
+}
+
+StreamUse stream_use(FileUse use) {
+  return use == FileUse::kIn ? StreamUse::kRead : StreamUse::kWrite;
+}
 
 // A name that leads nowhere yet stands for the path it will be made at.
 std::string future_path(const std::string& path) {
@@ -32,73 +91,85 @@ std::string future_path(const std::string& path) {
   return ec ? path : canonical.lexically_normal().string();
 }
 
-// What a name is, for telling two names apart: a regular file by its device and inode, a name
-// not made yet by its path. Devices, FIFOs and the like give nothing: writing /dev/null twice
-// is harmless, and the binding that opens one refuses what it cannot take.
+// What a name is, for telling two names apart: a regular file, a FIFO or a pipe by its device
+// and inode, a name not made yet by its path. Devices give nothing: writing /dev/null or a
+// terminal twice is harmless, and the binding that opens one refuses what it cannot take.
 struct Identity {
-  bool regular = false;
+  bool known = false;
   dev_t device = 0;
   ino_t inode = 0;
   std::string future;  // for a missing name
-  bool comparable() const { return regular || !future.empty(); }
+  bool comparable() const { return known || !future.empty(); }
   bool operator==(const Identity& other) const {
-    if (regular != other.regular) return false;
-    return regular ? device == other.device && inode == other.inode : future == other.future;
+    if (known != other.known) return false;
+    return known ? device == other.device && inode == other.inode : future == other.future;
   }
 };
 
-Identity identity_of(const std::string& path) {
+bool compared(const struct stat& st) {
+  return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+Identity identity_of(const RunFile& f) {
   Identity id;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISREG(st.st_mode)) {
-      id.regular = true;
+  // "-" and /dev/fd/N are the descriptor the program was started with, whatever a shell
+  // redirect put there.
+  if (const auto fd = named_descriptor(f.name, stream_use(f.use))) {
+    if (::fstat(*fd, &st) == 0 && compared(st)) {
+      id.known = true;
+      id.device = st.st_dev;
+      id.inode = st.st_ino;
+    }
+    return id;
+  }
+  if (::stat(f.name.c_str(), &st) == 0) {
+    if (compared(st)) {
+      id.known = true;
       id.device = st.st_dev;
       id.inode = st.st_ino;
     }
   } else if (errno == ENOENT) {
-    id.future = future_path(path);
+    id.future = future_path(f.name);
   }
   return id;
 }
 
-std::vector<RunFile> files_of(const Options& options) {
-  std::vector<RunFile> files;
-  // "-" and /dev/stdout stand for the file a shell redirect put there, if it is one.
-  const auto add = [&files](const std::optional<std::string>& path, const char* role, bool output) {
-    if (path)
-      files.push_back(
-          {role, stream_path(*path, output ? StreamUse::kWrite : StreamUse::kRead), output});
-  };
-  if (options.card == CardKind::kSim) {
-    add(options.socket, "the socket file", false);  // written back, but as what it was read as
-    add(options.fixture, "the fixture file", true);
-  } else if (options.card == CardKind::kDevPort) {
-    add(options.devport_path, "the port file", true);
+std::string descriptor_shown(int fd) {
+  switch (fd) {
+    case STDIN_FILENO: return "standard input";
+    case STDOUT_FILENO: return "standard output";
+    case STDERR_FILENO: return "standard error";
+    default: return "descriptor " + std::to_string(fd);
   }
-  if (options.keys && *options.keys != "-") add(options.keys, "the key script", false);
-  add(options.screen, "the screen file", true);
-  add(options.trace, "the trace file", true);
-  add(options.log, "the log file", true);
-  add(options.job.serial_file, "the serial file", true);
-  // Each draw from the serial file is noted in its history beside it (see serial_numbers.h).
-  if (options.job.serial_file)
-    add(*options.job.serial_file + ".history", "the serial file's history", true);
-  const JobOptions& job = options.job;
-  const bool lists = job.command.empty() || job.command == "list";
-  const PrinterTarget printer = printer_target(options);
-  if (lists && !printer.command)
-    add(options.printer.value_or(kDefaultPrinterFile), "the printer file", true);
-  if (!job.command.empty() && job.command != "blank" && job.command != "list" &&
-      !job.operands.empty())
-    add(job.operands.front(), "the image", job.command == "read");
-  add(job.into, "the board's image", true);
-  return files;
 }
 
-// One of the pictures --map writes: NNN-PASS.png in the map directory.
+// "r.log", or "-" (standard input).
+std::string shown(const RunFile& f) {
+  if (const auto fd = named_descriptor(f.name, stream_use(f.use)))
+    return quoted(f.name) + " (" + descriptor_shown(*fd) + ")";
+  return quoted(f.name);
+}
+
+// A file read back or replaced in place must be one: a pipe cannot be read again, a terminal
+// cannot be replaced, and a file renamed over standard output's name leaves the descriptor on
+// the old one.
+void refuse_unseekable(const RunFile& f) {
+  if (!f.seekable) return;
+  const std::string why = " is read back and replaced in place: name a regular file";
+  if (const auto fd = named_descriptor(f.name, stream_use(f.use)))
+    throw StartError(f.role + " " + quoted(f.name) + " is " + descriptor_shown(*fd) + "; it" + why);
+  struct stat st {};
+  if (::stat(f.name.c_str(), &st) != 0) return;  // made at its first write
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    throw StartError(f.role + " " + quoted(f.name) + " is a pipe; it" + why);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    throw StartError(f.role + " " + quoted(f.name) + " is a device; it" + why);
+}
+
+// One of the pictures --map writes: RUN-NNN-PASS.png (or NNN-PASS.png) in the map directory.
 bool is_map_picture(const std::string& path, const std::string& map_dir) {
-  static const std::regex kPicture("[0-9]+-[a-z-]+\\.png");
+  static const std::regex kPicture("([0-9]{8}T[0-9]{6}Z-[0-9]+-[0-9a-f]+-)?[0-9]+-[a-z-]+\\.png");
   const std::filesystem::path p = future_path(path);
   return p.parent_path() == std::filesystem::path(future_path(map_dir)) &&
          std::regex_match(p.filename().string(), kPicture);
@@ -106,27 +177,74 @@ bool is_map_picture(const std::string& path, const std::string& map_dir) {
 
 }  // namespace
 
+// The order files are checked in, so that a message names the later of two: the card's
+// files, the front end's, the record's, then the job's own.
+int rank(const FileSpec& spec) {
+  switch (spec.kind) {
+    case FileKind::kSocket: return 0;
+    case FileKind::kFixture: return 1;
+    case FileKind::kKeys: return 2;
+    case FileKind::kScreen: return 3;
+    case FileKind::kTrace: return 4;
+    case FileKind::kLog: return spec.place.option != 0 ? 5 : 8;
+    case FileKind::kSerialFile: return 6;
+    case FileKind::kPrinterFile: return 7;
+    case FileKind::kImage:
+    case FileKind::kDat: return 8;
+    case FileKind::kBoardImage: return 9;
+    case FileKind::kChart:
+    case FileKind::kMapFolder: return 10;
+  }
+  return 10;
+}
+
+std::vector<RunFile> run_files(const Options& options) {
+  std::vector<FileSpec> specs = files_of_command(options.command);
+  std::stable_sort(specs.begin(), specs.end(),
+                   [](const FileSpec& a, const FileSpec& b) { return rank(a) < rank(b); });
+  std::vector<RunFile> files;
+  // The real card through a port file: written, and no file of the run's.
+  if (options.card == CardKind::kDevPort &&
+      (options.command == nullptr || options.command->drives_card))
+    files.push_back({"the port file", options.devport_path, FileUse::kInOut, false});
+  for (const FileSpec& spec : specs) {
+    if (spec.kind == FileKind::kMapFolder) continue;  // a directory: checked on its own
+    const std::vector<std::string> names = spec.place.option != 0
+                                               ? option_values(options, spec.place.option)
+                                               : operand_values(options.job, spec.place.operand);
+    for (const std::string& name : names) {
+      files.push_back({role_of(spec), name, spec.use, spec.seekable});
+      // Each draw from the serial file is noted in its history beside it (serial_numbers.h).
+      if (spec.kind == FileKind::kSerialFile)
+        files.push_back({"the serial file's history", name + ".history", FileUse::kOut, false});
+    }
+  }
+  return files;
+}
+
 void refuse_shared_files(const Options& options) {
-  const std::vector<RunFile> files = files_of(options);
+  const std::vector<RunFile> files = run_files(options);
   for (const RunFile& f : files)
-    if (f.path.empty()) throw StartError(f.role + " has an empty name");
+    if (f.name.empty()) throw StartError(f.role + " has an empty name");
   if (options.map && options.map->empty()) throw StartError("the map directory has an empty name");
+  for (const RunFile& f : files) refuse_unseekable(f);
 
   std::vector<Identity> ids;
   ids.reserve(files.size());
-  for (const RunFile& f : files) ids.push_back(identity_of(f.path));
+  for (const RunFile& f : files) ids.push_back(identity_of(f));
   for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string path = stream_path(files[i].name, stream_use(files[i].use));
     // The directory is made at start: a file of that name would not be written after the job.
-    if (options.map && future_path(files[i].path) == future_path(*options.map))
-      throw StartError(files[i].role + " " + quoted(files[i].path) + " is the map directory");
-    if (options.map && is_map_picture(files[i].path, *options.map))
-      throw StartError(files[i].role + " " + quoted(files[i].path) +
+    if (options.map && future_path(path) == future_path(*options.map))
+      throw StartError(files[i].role + " " + quoted(files[i].name) + " is the map directory");
+    if (options.map && is_map_picture(path, *options.map))
+      throw StartError(files[i].role + " " + quoted(files[i].name) +
                        " is a picture the map directory " + quoted(*options.map) + " is to get");
     for (std::size_t j = 0; j < i; ++j) {
-      if (!(files[i].output || files[j].output)) continue;
+      if (files[i].use == FileUse::kIn && files[j].use == FileUse::kIn) continue;
       if (ids[i].comparable() && ids[i] == ids[j])
-        throw StartError(files[i].role + " " + quoted(files[i].path) + " is the same file as " +
-                         files[j].role + " " + quoted(files[j].path));
+        throw StartError(files[i].role + " " + shown(files[i]) + " is the same file as " +
+                         files[j].role + " " + shown(files[j]));
     }
   }
 }

@@ -1,17 +1,35 @@
 #pragma once
-// The files a run reads and writes must be different files: an image written over the socket
-// file, or a log appended to it, would wreck the part the run works on. Checked at start,
-// before the card is driven and before any output is opened (a trace or screen file is
-// truncated as it opens).
+// The files a run reads and writes, as the table of commands declares them, are checked in
+// this one place at start, before the card is driven and before any output is opened (a trace
+// or screen file is truncated as it opens):
+// - no name is empty;
+// - one file, one use: an output (the image a read writes, OUT, the log, trace, screen,
+//   printer, chart, fixture and serial files, the map directory's pictures, the socket file of
+//   a command that programs the part) is not the same file as an input or another output: the
+//   same device and inode, or for a name not made yet the same path. "-", /dev/stdin,
+//   /dev/stdout and /dev/fd/N stand for the descriptor they name, and a pipe there is one file
+//   too;
+// - a file that is read back or replaced in place (the socket file, --into's board image, the
+//   serial file) is a file: not standard input or output, a pipe or a terminal.
+
+#include <string>
+#include <vector>
 
 #include "host/options/options.h"
 
 namespace eprom {
 
-// Throws StartError naming both when an output (the image a read writes, the log, trace, screen
-// and printer files, the map directory's pictures, the fixture and socket files) is the same
-// file as an input or another output: the same device and inode, or for a name not made yet
-// the same path. An empty file name is refused too.
+struct RunFile {
+  std::string role;  // "the log file", ...
+  std::string name;  // as given
+  FileUse use;
+  bool seekable;  // read back or replaced in place
+};
+
+// The files the run names, in the order the table declares them.
+std::vector<RunFile> run_files(const Options& options);
+
+// Throws StartError naming the file (and the other one) for the first rule a name breaks.
 void refuse_shared_files(const Options& options);
 
 }  // namespace eprom
