@@ -51,7 +51,7 @@ constexpr OptionUse kReadRefuses[] = {
 constexpr FileSpec kReadFiles[] = {
     {{{}, 1}, FileUse::kOut, FileKind::kImage},
     {{kOptInto}, FileUse::kInOut, FileKind::kBoardImage, true},
-    {{kOptDat}, FileUse::kIn, FileKind::kDat, true},
+    {{kOptDat}, FileUse::kIn, FileKind::kDat},
 };
 
 std::string read_rules(const Options& o) {
@@ -198,7 +198,7 @@ constexpr OptionUse kIdentifyOptions[] = {
 };
 constexpr FileSpec kIdentifyFiles[] = {
     {{{}, 0}, FileUse::kIn, FileKind::kImage},
-    {{kOptDat}, FileUse::kIn, FileKind::kDat, true},
+    {{kOptDat}, FileUse::kIn, FileKind::kDat},
 };
 
 std::string identify_rules(const Options& o) {

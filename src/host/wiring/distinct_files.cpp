@@ -56,6 +56,7 @@ std::vector<std::string> option_values(const Options& o, OptionId id) {
     case kOptInto: value = o.job.into; break;
     case kOptSerialFile: value = o.job.serial_file; break;
     case kOptChart: value = o.job.chart; break;
+    case kOptDat: return o.job.dats.value_or(std::vector<std::string>{});
     // The simulated card's files; a real card has neither.
     case kOptSocket:
       if (o.card == CardKind::kSim) value = o.socket;
