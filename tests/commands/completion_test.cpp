@@ -27,8 +27,7 @@ std::string complete(const std::string& typed, bool with_package = true) {
             "prev=${COMP_WORDS[COMP_CWORD-1]}; words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; "
             "split=false; }\n_filedir() { COMPREPLY=(FILES); }\ncompopt() { :; }\n"
           : "";
-  const std::string script = "cd '" + dir.path() + "'\n" + helpers +
-                             "source '" EPROM_SOURCE_DIR
+  const std::string script = "cd '" + dir.path() + "'\n" + helpers + "source '" + EPROM_SOURCE_DIR +
                              "/completion/eprom.bash'\n"
                              "COMP_WORDS=(" +
                              typed +
