@@ -12,6 +12,11 @@ $(error ARCH is i386 or not given (the host's))
 endif
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The tests wait on processes and terminals much of their time: twice as many as processors
+# (up to 16).
+TEST_JOBS ?= $(shell n=$$((2 * $(JOBS))); echo $$((n > 16 ? 16 : n)))
+# CMake's build type of a new $(BUILD) (Release, Debug, RelWithDebInfo).
+TYPE  ?= RelWithDebInfo
 
 .PHONY: all build program run test bench check deps deb clean i386
 
@@ -23,7 +28,7 @@ deps:
 # Warnings are errors here and in CI (a plain cmake build has them as warnings only). The
 # build is configured again when this file changes.
 $(BUILD)/CMakeCache.txt: Makefile | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPROM_WERROR=ON $(CMAKE_ARCH) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) -DEPROM_WERROR=ON $(CMAKE_ARCH) >/dev/null
 
 # Everything: the program, its tests and benchmarks.
 build: deps $(BUILD)/CMakeCache.txt
@@ -37,7 +42,7 @@ run: program
 	$(BUILD)/eprom $(ARGS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 check: build
 	scripts/check-style.sh $(BUILD)

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (with ASan and UBSan) and runs them from their
-# committed seed corpora and regression cases, each for a bounded time.
+# committed seed corpora and regression cases, each for a bounded time or number of inputs.
 #
-#   scripts/fuzz.sh [-t SECONDS] [-j WORKERS] [--merge] [--no-sanitizers] [TARGET[=SECONDS]]...
+#   scripts/fuzz.sh [-t SECONDS] [-j WORKERS] [--cap SECONDS] [--merge] [--no-sanitizers]
+#                   [TARGET[=SECONDS|=RUNSruns]]...
 #
 # TARGET is a folder of fuzz/ (program, options, key_script, chip, printer, socket, dos_names,
 # ...) or "all" (the default); SECONDS is per target (default 60), WORKERS the processes that
-# fuzz each target side by side (default 1). --merge adds the inputs that found new coverage
-# to fuzz/TARGET/corpus, to be committed. --no-sanitizers builds without ASan and UBSan, to
-# measure the targets' own speed; it finds only crashes and failed checks.
+# fuzz each target side by side (default 1). RUNSruns (options=200000runs) runs that many
+# inputs among the workers, however long they take, up to --cap SECONDS (default 900): the
+# same search on a slow machine as on a fast one. --merge adds the inputs that found new
+# coverage to fuzz/TARGET/corpus, to be committed. --no-sanitizers builds without ASan and
+# UBSan, to measure the targets' own speed; it finds only crashes and failed checks.
 #
 # A crash, a sanitizer report, a leak, a time-out or running out of memory fails the run; the
 # input that did it is copied to fuzz/TARGET/regressions/, which the test suite replays, so
@@ -18,6 +21,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=60
+cap=900
 workers=1
 merge=false
 sanitize=ON
@@ -25,10 +29,11 @@ targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -t | --seconds) seconds=$2; shift 2 ;;
+    --cap) cap=$2; shift 2 ;;
     -j | --jobs) workers=$2; shift 2 ;;
     --merge) merge=true; shift ;;
     --no-sanitizers) sanitize=OFF; shift ;;
-    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -78,6 +83,11 @@ for t in "${expanded[@]}"; do
   name=${t%%=*}
   time=$seconds
   [ "$t" != "$name" ] && time=${t#*=}
+  wanted=0
+  if [[ $time == *runs ]]; then
+    wanted=${time%runs}
+    time=$cap
+  fi
   out=$root/fuzz-out/$name
   [ "$sanitize" = OFF ] && out=$root/fuzz-out/plain-$name
   rm -rf "$out" && mkdir -p "$out/corpus"
@@ -86,6 +96,9 @@ for t in "${expanded[@]}"; do
   flags=(-max_total_time="$time" -max_len="$(max_len "$name")" -timeout=30 -rss_limit_mb=2048
          -artifact_prefix="$out/" -print_final_stats=1)
   [ -f "fuzz/$name/$name.dict" ] && flags+=(-dict="$root/fuzz/$name/$name.dict")
+  # Each worker runs its share of the inputs.
+  [ "$wanted" -gt 0 ] && flags+=(-runs=$(((wanted + workers - 1) / workers)))
+  began=$SECONDS
   # The targets work in a scratch directory of their own; every path they are given is absolute.
   (
     cd "$out"
@@ -113,9 +126,13 @@ for t in "${expanded[@]}"; do
     cp "$artifact" "fuzz/$name/regressions/"
     faults+=("fuzz/$name/regressions/$(basename "$artifact")")
   done
+  took=$((SECONDS - began))
   printf 'fuzz %s: %s s, %s worker(s), %s runs (%s a second a worker), cov %s ft %s\n' "$name" \
-    "$time" "$workers" "$runs" "$((runs / (time > 0 ? time : 1) / workers))" "${coverage% *}" \
+    "$took" "$workers" "$runs" "$((runs / (took > 0 ? took : 1) / workers))" "${coverage% *}" \
     "${coverage#* }"
+  if [ "$wanted" -gt 0 ] && [ "$runs" -lt "$wanted" ]; then
+    echo "fuzz $name: $runs of the $wanted runs asked for within the cap of $cap s" >&2
+  fi
   if [ ${#faults[@]} -gt 0 ]; then
     grep -h -B2 -A25 -E '^==[0-9]+==ERROR|fuzz property failed|no key wait' "$log" | head -n 60 >&2 || true
     echo "fuzz $name: FAULT; the input is kept as a regression case: ${faults[*]}" >&2
