@@ -34,7 +34,7 @@ std::vector<std::string> split(const std::string& s, char by) {
 // cmake/layers.txt: what each folder may include, itself left out.
 Uses enforced() {
   Uses uses;
-  std::istringstream in(read_file(EPROM_SOURCE_DIR "/cmake/layers.txt"));
+  std::istringstream in(read_file(std::string(EPROM_SOURCE_DIR) + "/cmake/layers.txt"));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     const std::size_t colon = line.find(':');
@@ -55,7 +55,7 @@ struct Row {
 // The rows of README's two tables, in their order: "| `menus/` | device, files | ..." and
 // "| `shell/` | wiring, files | commands, common | ..." ("—": none).
 std::vector<Row> documented() {
-  const std::string readme = read_file(EPROM_SOURCE_DIR "/README.md");
+  const std::string readme = read_file(std::string(EPROM_SOURCE_DIR) + "/README.md");
   const std::size_t section = readme.find("## How the code is laid out");
   std::istringstream in(readme.substr(section, readme.find("\n## ", section + 1) - section));
   std::vector<Row> rows;
