@@ -11,3 +11,8 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 # What the package says it is built for; cpack asks dpkg otherwise, which names the host.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+# The libraries are the i386 ones, also where a find module asks pkg-config first (expat);
+# the host's 64-bit folders are not searched at all, so that a missing i386 package is told
+# when the build is configured rather than when it links.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu)
