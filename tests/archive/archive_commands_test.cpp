@@ -10,6 +10,7 @@
 
 #include "archive/archive_fixtures.h"
 #include "host/binary.h"
+#include "images/records.h"
 
 namespace eprom::testing {
 namespace {
@@ -51,6 +52,11 @@ class ArchiveCommands : public ::testing::Test {
     whole.insert(whole.end(), high_.begin(), high_.end());
     write_file(dir_.file("set.xml"),
                xml_dat({{"invaders", "invaders.h", rom_}, {"board", "board.u1", whole}}));
+    // 16 bytes at 0x40000: more than the room a file of its size is first read in.
+    write_file(dir_.file("high.hex"),
+               intel_record(0x04, 0, {0x00, 0x04}) +
+                   intel_record(0x00, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) +
+                   intel_end());
     write_file(dir_.file("bad.dat"), "game (\n name g\n rom ( name a size 12k crc 0 )\n)\n");
   }
   BinaryRun run(const std::string& args) { return run_binary(args, dir_.path()); }
@@ -75,6 +81,7 @@ TEST_F(ArchiveCommands, IdentifyTellsEachImageAndItsStatus) {
       {"identify low.bin high.bin --dat set.xml", 0,
        "low.bin: partly: the lower half of \"board.u1\" of \"board\" (set.xml:7),"},
       {"identify other.bin --dat set.xml", 1, "other.bin: no ROM of the catalogues (8192 bytes,"},
+      {"identify high.hex --dat set.xml", 1, "high.hex: no ROM of the catalogues (262160 bytes,"},
       {"identify rom.bin other.bin --dat set.xml", 1, "rom.bin: exactly"},
       {"identify -q other.bin --dat set.xml", 1, ""},
       {"identify rom.bin --dat bad.dat", 2, "eprom: bad.dat:3: size \"12k\" is not a number\n"},

@@ -32,6 +32,18 @@ int run_identify(const Options& options) {
     tell_error("identify looks the images up in catalogues: give one with --dat FILE");
     return kStatusBadInput;
   }
+  // The images first: their reading takes room for the largest image, which is given back
+  // before the catalogues' indexes take theirs.
+  std::vector<ImageToIdentify> images;
+  for (const std::string& name : job.operands) {
+    ImageToIdentify image;
+    image.name = archive_file_shown(name);
+    if (const std::string problem = read_archive_image(name, job, image.bytes); !problem.empty()) {
+      tell_error(problem);
+      return kStatusBadInput;
+    }
+    images.push_back(std::move(image));
+  }
   const std::vector<std::string>& names = *job.dats;
   std::vector<DatIndex> dats(names.size());
   try {
@@ -43,16 +55,6 @@ int run_identify(const Options& options) {
   } catch (const DatError& e) {
     tell_error(e.what());
     return kStatusBadInput;
-  }
-  std::vector<ImageToIdentify> images;
-  for (const std::string& name : job.operands) {
-    ImageToIdentify image;
-    image.name = archive_file_shown(name);
-    if (const std::string problem = read_archive_image(name, job, image.bytes); !problem.empty()) {
-      tell_error(problem);
-      return kStatusBadInput;
-    }
-    images.push_back(std::move(image));
   }
   std::vector<ImageIdentity> found;
   try {
