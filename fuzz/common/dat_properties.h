@@ -78,6 +78,17 @@ inline std::string read_in_pieces(std::string_view text, const std::vector<std::
   return "";
 }
 
+// Both read, or both failed at the same place; expat's own words for what it found wrong may
+// depend on where a piece ended ("invalid token" whole, "junk after document element" in
+// pieces, for text after the last element).
+inline bool same_failure(const std::string& whole, const std::string& pieces) {
+  if (whole == pieces) return true;
+  constexpr std::string_view kXml = ": not well-formed XML: ";
+  const std::size_t at = whole.find(kXml);
+  return at != std::string::npos && pieces.find(kXml) == at &&
+         whole.compare(0, at, pieces, 0, at) == 0;
+}
+
 // `format`: the form the target is for; a text of the other is passed over (the other
 // target takes it).
 inline void check_catalogue_reader(DatFormat format, const uint8_t* data, std::size_t size) {
@@ -97,10 +108,10 @@ inline void check_catalogue_reader(DatFormat format, const uint8_t* data, std::s
   }
   SeenRoms pieces;
   const std::string pieces_error = read_in_pieces(text, cuts, pieces, read_as);
-  if (whole_error != pieces_error)
+  if (!same_failure(whole_error, pieces_error))
     fail("read in pieces, a catalogue fails otherwise", pieces_error);
-  if (whole.seen != pieces.seen) fail("read in pieces, a catalogue gives other ROMs");
   if (!whole_error.empty()) return;
+  if (whole.seen != pieces.seen) fail("read in pieces, a catalogue gives other ROMs");
 
   DatIndex index;
   index.read_text(text, "fuzz.dat");

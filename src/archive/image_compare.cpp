@@ -42,10 +42,18 @@ bool inverted(Bytes a, Bytes b) {
   return true;
 }
 
+// The first cell where the images differ (they do), for a swap to explain before the rest are
+// looked at: most swaps fail there, so that a large image is not walked once for each.
+std::size_t first_difference(Bytes a, Bytes b) {
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
 std::vector<std::array<int, 2>> data_swaps(Bytes a, Bytes b) {
   std::vector<std::array<int, 2>> found;
+  const std::size_t first = first_difference(a, b);
   for (int i = 0; i < 8; ++i) {
     for (int j = i + 1; j < 8; ++j) {
+      if (with_bits_swapped(a[first], i, j) != b[first]) continue;
       uint64_t moved = 0;
       bool holds = true;
       for (std::size_t k = 0; k < a.size() && holds; ++k) {
@@ -63,8 +71,10 @@ std::vector<std::array<int, 2>> address_swaps(Bytes a, Bytes b) {
   std::vector<std::array<int, 2>> found;
   if (!std::has_single_bit(a.size())) return found;
   const int lines = std::countr_zero(a.size());
+  const std::size_t first = first_difference(a, b);
   for (int i = 0; i < lines; ++i) {
     for (int j = i + 1; j < lines; ++j) {
+      if (a[address_swapped(first, i, j)] != b[first]) continue;
       uint64_t moved = 0;
       bool holds = true;
       for (std::size_t k = 0; k < a.size() && holds; ++k) {
