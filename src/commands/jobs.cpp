@@ -481,6 +481,22 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
   PulseSummary pulses;
   double seconds = 0;
   std::size_t step = 1;
+  // One map for all the runs, with the cells left alone as the part held them already.
+  std::vector<std::pair<uint32_t, uint32_t>> held;
+  for (uint32_t a = 0, run = 0; a < end; ++a) {
+    while (run < plan.runs.size() && plan.runs[run].start + plan.runs[run].length <= a) ++run;
+    const bool pulsed = run < plan.runs.size() && plan.runs[run].start <= a;
+    if (!image.present[a] || pulsed) continue;
+    if (!held.empty() && held.back().second + 1 == a)
+      held.back().second = a;
+    else
+      held.emplace_back(a, a);
+  }
+  struct OneMap {
+    StepRecorder& records;
+    ~OneMap() { records.end_one_map(); }
+  } one_map{ctx.records};
+  ctx.records.begin_one_map(held);
   for (const ProgramRun& run : plan.runs) {
     // The menu's k of a file that holds the run, with its start address typed.
     std::copy_n(image.bytes.begin() + run.start, run.length, prog.BUFFER.begin());
@@ -499,6 +515,7 @@ JobResult job_program(JobContext& ctx, const EpromType& type, const Image& image
     if (report_fault(result, head, outcome, record)) return result;
   }
   result.report.push_back(head + programmed_text(prog, image, plan, pulses, seconds));
+  ctx.records.end_one_map();
 
   if (choices.verify) {
     std::vector<uint8_t> expected = part;

@@ -23,6 +23,11 @@ class StepRecorder : public OperationObserver {
   // Before ends(): the step is the last of `reads` reads, whose comparison found `cells`
   // unstable (none: every read alike).
   virtual void note_unstable(uint32_t /*reads*/, const std::vector<UnstableMark>& /*cells*/) {}
+  // The steps from here to end_one_map() are the passes of one programming (its runs of
+  // pulses): one map shows them all, the cells from each `held` range's first to its last as
+  // left alone because the part held their byte already.
+  virtual void begin_one_map(const std::vector<std::pair<uint32_t, uint32_t>>& /*held*/) {}
+  virtual void end_one_map() {}
 };
 
 // A step of a command as a progress display shows it: the bytes from `first` on that it covers,

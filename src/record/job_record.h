@@ -266,6 +266,11 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   // The comparison of `reads` reads, the last of which is the operation under way: its record
   // names the cells (all of them, in address order) and its map marks them.
   void note_unstable(uint32_t reads, std::vector<UnstableMark> cells);
+  // The programming passes from here to end_one_map() give one map, in the record of the last
+  // of them (the others' records go out without one), with `held`'s ranges of cells (first,
+  // last) shown as held already where no pass reached them. end_one_map() twice is once.
+  void begin_one_map(const std::vector<std::pair<uint32_t, uint32_t>>& held);
+  void end_one_map();
 
   void add_sink(Sink sink);
   // The last finished record; none before the first operation has ended.
@@ -304,6 +309,12 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::optional<uint32_t> part_;
   std::string layout_;
   std::optional<std::pair<uint32_t, std::vector<UnstableMark>>> unstable_;
+  // Gives a finished record to the sinks, or holds it (hold()).
+  void deliver(const JobRecord& record);
+  bool one_map_ = false;
+  std::vector<std::pair<uint32_t, uint32_t>> one_map_held_;
+  std::vector<CellState> one_map_cells_;
+  std::optional<JobRecord> one_map_last_;  // the last programming pass's record, held back
   // An operation that did nothing: the outcome and reason its record gives.
   void tell_what_was_not_done(JobRecord& r) const;
 };

@@ -28,6 +28,7 @@ JobRecorder::JobRecorder(const Program& prog, Setup setup)
     : prog_(prog), setup_(std::move(setup)), decoder_(std::make_shared<RecordDecoder>()) {}
 
 JobRecorder::~JobRecorder() {
+  end_one_map();
   release(std::nullopt);
   if (bus_ != nullptr) bus_->remove_read_hook(decoder_.get());
   if (clock_ != nullptr) clock_->remove_watcher(*decoder_);
@@ -101,9 +102,44 @@ void JobRecorder::operation_ends() {
   if (unstable_) add_unstable(r, unstable_->first, std::move(unstable_->second));
   unstable_.reset();
   last_ = std::move(r);
+  if (one_map_ && last_->pass == "programming") {
+    // Its cells join the map; the pass before goes out without one.
+    if (one_map_cells_.empty()) one_map_cells_.assign(last_->cells.size(), CellState::kUntouched);
+    for (std::size_t a = 0; a < last_->cells.size() && a < one_map_cells_.size(); ++a)
+      if (last_->cells[a] != CellState::kUntouched) one_map_cells_[a] = last_->cells[a];
+    if (one_map_last_) deliver(*one_map_last_);
+    one_map_last_ = *last_;
+    one_map_last_->cells.clear();
+    return;
+  }
+  deliver(*last_);
+}
+
+void JobRecorder::begin_one_map(const std::vector<std::pair<uint32_t, uint32_t>>& held) {
+  end_one_map();
+  one_map_ = true;
+  one_map_held_ = held;
+}
+
+void JobRecorder::end_one_map() {
+  if (!one_map_) return;
+  one_map_ = false;
+  if (one_map_last_) {
+    for (const auto& [first, last] : one_map_held_)
+      for (std::size_t a = first; a <= last && a < one_map_cells_.size(); ++a)
+        if (one_map_cells_[a] == CellState::kUntouched) one_map_cells_[a] = CellState::kHeld;
+    one_map_last_->cells = std::move(one_map_cells_);
+    deliver(*one_map_last_);
+  }
+  one_map_last_.reset();
+  one_map_cells_.clear();
+  one_map_held_.clear();
+}
+
+void JobRecorder::deliver(const JobRecord& record) {
   if (holding_) {
     HeldRecord& held = held_.emplace_back();
-    held.record = *last_;
+    held.record = record;
     const auto take_runs = [&](bool contents) {
       held.cell_runs.clear();
       for (CellState cell : held.record.cells) {
@@ -124,7 +160,7 @@ void JobRecorder::operation_ends() {
     std::vector<CellState>().swap(held.record.cells);
     return;
   }
-  for (const Sink& sink : sinks_) sink(*last_);
+  for (const Sink& sink : sinks_) sink(record);
 }
 
 void JobRecorder::tell_what_was_not_done(JobRecord& r) const {

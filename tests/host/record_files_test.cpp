@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -402,6 +404,50 @@ TEST(RecordFiles, AnOperationThatDidNothingIsLoggedSo) {
     else
       EXPECT_FALSE(lines[0].contains("reason"));
   }
+}
+
+// A program of a sparse image pulses it in runs, one pass each, and gives one map of them all,
+// the cells it left alone because the part held them already drawn as such.
+TEST(RecordFiles, AProgramInRunsGivesOneMapWithTheHeldCells) {
+  ScratchDir dir;
+  // The part holds 0x5A at 0x000-0x0FF already; the image asks for it there, at 0x400-0x4FF
+  // and at 0x1000-0x10FF.
+  std::string part(0x2000, '\xFF');
+  std::fill_n(part.begin(), 0x100, '\x5A');
+  write_file(dir.file("part.bin"), part);
+  std::string hex;
+  for (const uint32_t first : {0x000u, 0x400u, 0x1000u})
+    for (uint32_t a = first; a < first + 0x100; a += 0x10) {
+      char line[64];
+      uint32_t sum = 0x10 + (a >> 8) + (a & 0xFF) + 0x10 * 0x5A;
+      std::snprintf(line, sizeof line, ":10%04X00", a);
+      hex += line;
+      for (int i = 0; i < 16; ++i) hex += "5A";
+      std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+      hex += line;
+    }
+  hex += ":00000001FF\n";
+  write_file(dir.file("img.hex"), hex);
+  const BinaryRun run = run_binary(
+      "program -t 2764 --socket part.bin img.hex --map maps --log log.jsonl -q", dir.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  int programming_maps = 0;
+  std::string map;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("maps")))
+    if (entry.path().string().find("-programming.png") != std::string::npos) {
+      ++programming_maps;
+      map = entry.path().string();
+    }
+  EXPECT_EQ(programming_maps, 1) << "one map for the two runs of pulses";
+  int passes = 0;
+  for (const json& line : log_lines(dir.file("log.jsonl")))
+    if (line["pass"] == "programming") ++passes;
+  EXPECT_EQ(passes, 2) << "each run keeps its line in the log";
+  const Picture p = read_png(map);
+  EXPECT_EQ(cell_of_2764(p, 0x080), cell_colour(CellState::kHeld));
+  EXPECT_EQ(cell_of_2764(p, 0x480), cell_colour(static_cast<CellState>(1)));
+  EXPECT_EQ(cell_of_2764(p, 0x1080), cell_colour(static_cast<CellState>(1)));
+  EXPECT_EQ(cell_of_2764(p, 0x0800), cell_colour(CellState::kUntouched)) << "no data there";
 }
 
 }  // namespace eprom::testing

@@ -17,6 +17,10 @@ class RecordSteps final : public StepRecorder {
   void operation_ends() override { bindings_.operation_ends(); }
   JobRecord last_record() override;
   void note_unstable(uint32_t reads, const std::vector<UnstableMark>& cells) override;
+  void begin_one_map(const std::vector<std::pair<uint32_t, uint32_t>>& held) override {
+    bindings_.recorder().begin_one_map(held);
+  }
+  void end_one_map() override { bindings_.recorder().end_one_map(); }
 
  private:
   Bindings& bindings_;
