@@ -5,6 +5,7 @@
 
 #include "archive/image_compare.h"
 #include "commands/verdict.h"
+#include "platform/counted.h"
 #include "platform/hex_text.h"
 
 namespace eprom {
@@ -36,7 +37,7 @@ std::string cell_text(const CellDifference& d, const std::string& name_a,
 }
 
 std::string count_text(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+  return counted(n, one, many);
 }
 
 void tell_difference_lines(const Comparison& c, const std::string& name_a,
