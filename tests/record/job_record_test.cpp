@@ -175,7 +175,10 @@ void check_line_and_map(const JobRecord& r) {
   }
   std::size_t wrong = 0;
   for (std::size_t cell = 0; cell < r.cells.size(); ++cell) {
-    const auto [x, y] = middle(cell);
+    // Named, not bound: a lambda may not capture a structured binding in clang 14.
+    const auto point = middle(cell);
+    const auto x = point.first;
+    const auto y = point.second;
     const bool under_mark = std::any_of(marks.begin(), marks.end(), [&](const auto& mark) {
       return std::abs(mark.first - x) <= 11 && std::abs(mark.second - y) <= 11;
     });
