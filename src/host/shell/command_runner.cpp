@@ -381,93 +381,142 @@ std::unique_ptr<ProgressView> progress_view(const JobOptions& job) {
   return std::make_unique<ProgressBar>(stderr);
 }
 
-int run_checked_command(const Options& given, const CardJob& kind) {
+bool drives_card(const Options& options) {
+  return options.command != nullptr && options.command->drives_card;
+}
+
+// What the check found before the card is touched: the part and the board's layout, the range,
+// the image read, and the outputs, serials and catalogues opened.
+struct CheckedJob {
+  const EpromType* type = nullptr;
+  BoardLayout layout;
+  std::optional<PartRange> range;
+  std::optional<Image> image;
+  PartRange read_cells{0, 0};
+  ImageFormat written_format = ImageFormat::kRaw;
+  ReadOutput read_output;
+  BoardImageFile board;
+  SerialNumbers serials;
+  ReadCatalogues catalogues;
+};
+
+// Check, from the command line alone: the part's type and the board's layout; gives the
+// options the card is bound with.
+Options checked_options(const Options& given, const CardJob& kind, CheckedJob& checked) {
   const JobOptions& job = given.job;
-  const EpromType* type = checked_type(job, kind);
+  checked.type = checked_type(job, kind);
   Options options = given;
-  const bool drives_card = given.command != nullptr && given.command->drives_card;
   // Without --chip the simulated socket holds a part of the type the command names.
-  if (drives_card && !options.chip_given && type->rom_size != kSizeMc68701)
-    options.chip = type_name(*type);
-  const BoardLayout layout = checked_layout(job);
+  if (drives_card(given) && !options.chip_given && checked.type->rom_size != kSizeMc68701)
+    options.chip = type_name(*checked.type);
+  checked.layout = checked_layout(job);
   // A series' first part is in the socket as it starts; the others are asked for.
   if (job.series() && options.socket) options.socket = part_socket_name(*given.socket, 1);
-  // The card first, and with it root goes; nothing reaches its ports until the job runs, so
-  // what is refused below is refused before the card is touched.
-  Bindings bindings(options, drives_card ? CardUse::kDriven : CardUse::kUnused);
-  StartGuard start(bindings);
-  bindings.card().defer_sync();
-  bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
-  const std::optional<PartRange> range = checked_range(job, kind, type);
-  if (range && (job.reads > 1 || job.into))
-    throw Refusal{"--reads and --into take the whole part: no --length or --end"};
-  const std::optional<Image> image = read_job_image(job, kind, type, range, layout);
-  if (image && range) refuse_empty_range(*image, *range);
-  const PartRange read_cells = range.value_or(PartRange{0, type != nullptr ? type->size : 0});
-  ReadOutput read_output;
-  const ImageFormat written_format = kind.writes_image
-                                         ? checked_read_output(job, *type, read_cells, read_output)
-                                         : ImageFormat::kRaw;
-  BoardImageFile board;
-  if (kind.writes_image && job.into)
-    if (const std::string problem = board.open(job, layout, type->size); !problem.empty())
-      throw Refusal{problem};
-  SerialNumbers serials;
-  if (job.serial) open_serials(serials, job, *type);
-  ReadCatalogues catalogues;
-  if (kind.writes_image && job.dats)
-    if (const std::string problem = catalogues.open(*job.dats); !problem.empty())
-      throw Refusal{problem};
-  bindings.open_outputs();
-  start.passed();
+  return options;
+}
 
-  OperatorKeyboard answers;
-  KeyWaitKeyboard keyboard(answers, bindings.printer(), bindings.clock());
-  SilentBell bell;
+// Check, with the user's own rights once the card is bound: the range, the image, what the job
+// writes, the serials and the catalogues.
+void check_files(const JobOptions& job, const CardJob& kind, CheckedJob& c) {
+  c.range = checked_range(job, kind, c.type);
+  if (c.range && (job.reads > 1 || job.into))
+    throw Refusal{"--reads and --into take the whole part: no --length or --end"};
+  c.image = read_job_image(job, kind, c.type, c.range, c.layout);
+  if (c.image && c.range) refuse_empty_range(*c.image, *c.range);
+  c.read_cells = c.range.value_or(PartRange{0, c.type != nullptr ? c.type->size : 0});
+  if (kind.writes_image)
+    c.written_format = checked_read_output(job, *c.type, c.read_cells, c.read_output);
+  if (kind.writes_image && job.into)
+    if (const std::string problem = c.board.open(job, c.layout, c.type->size); !problem.empty())
+      throw Refusal{problem};
+  if (job.serial) open_serials(c.serials, job, *c.type);
+  if (kind.writes_image && job.dats)
+    if (const std::string problem = c.catalogues.open(*job.dats); !problem.empty())
+      throw Refusal{problem};
+}
+
+bool takes_fixture(const CheckedJob& c) {
+  return c.type != nullptr && c.type->rom_size == kSizeMc68701;
+}
+
+// The program on its PC, the card's speaker on the silent bell and the record started as the
+// job's image and layout say.
+std::unique_ptr<Program> recorded_program(Pc& pc, Bell& bell, Bindings& bindings,
+                                          const JobOptions& job, const CardJob& kind,
+                                          const CheckedJob& c) {
   bindings.sound_speaker_on(bell);
-  Pc pc(keyboard, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(), bell);
-  // The fixture's instructions are read off the screen; no other command's screen is looked at.
-  pc.screen_seen = type != nullptr && type->rom_size == kSizeMc68701;
   auto prog = std::make_unique<Program>(pc);
   bindings.start_record(*prog);
-  if (image) bindings.recorder().run_image(read_image_note(*image, job.operands.at(0)));
+  if (c.image) bindings.recorder().run_image(read_image_note(*c.image, job.operands.at(0)));
   if (kind.writes_image) bindings.recorder().hold();
-  bindings.recorder().set_layout(layout_name(layout));
-  RecordSteps steps(bindings);
-  const std::unique_ptr<ProgressView> view = progress_view(job);
-  JobProgress progress(*prog, view.get());
-  bindings.clock().add_observer([&progress](uint32_t counts) { progress.wait(counts); });
-  FixturePrompts fixture(pc.video);
-  if (type != nullptr && type->rom_size == kSizeMc68701)
-    answers.set_operator([&fixture] { return fixture(); });
+  bindings.recorder().set_layout(layout_name(c.layout));
+  return prog;
+}
 
-  JobContext ctx{*prog, steps, &progress};
-  JobResult result;
+// Bind: the PC the job runs on, as the menu's, with the operator's answers, the record's steps
+// and the progress.
+class JobBench {
+ public:
+  JobBench(Bindings& bindings, const JobOptions& job, const CardJob& kind, const CheckedJob& c)
+      : keyboard_(answers_, bindings.printer(), bindings.clock()),
+        pc_(keyboard_, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(),
+            bell_),
+        prog_(recorded_program(pc_, bell_, bindings, job, kind, c)),
+        steps_(bindings),
+        view_(progress_view(job)),
+        progress_(*prog_, view_.get()),
+        fixture_(pc_.video) {
+    // The fixture's instructions are read off the screen; no other command's screen is
+    // looked at.
+    pc_.screen_seen = takes_fixture(c);
+    bindings.clock().add_observer([this](uint32_t counts) { progress_.wait(counts); });
+    if (takes_fixture(c)) answers_.set_operator([this] { return fixture_(); });
+  }
+  JobBench(const JobBench&) = delete;
+  JobBench& operator=(const JobBench&) = delete;
+
+  JobContext context() { return {*prog_, steps_, &progress_}; }
+  JobProgress& progress() { return progress_; }
+
+ private:
+  OperatorKeyboard answers_;
+  KeyWaitKeyboard keyboard_;
+  SilentBell bell_;
+  Pc pc_;
+  std::unique_ptr<Program> prog_;
+  RecordSteps steps_;
+  std::unique_ptr<ProgressView> view_;
+  JobProgress progress_;
+  FixturePrompts fixture_;
+};
+
+// Run: the job, or the series of parts; a signal is told with how far the job got.
+JobResult run_checked_job(JobBench& bench, Bindings& bindings, const Options& options,
+                          const Options& given, const CardJob& kind, CheckedJob& c) {
+  const JobOptions& job = given.job;
+  JobContext ctx = bench.context();
   std::vector<std::string> stop_notes;  // what a series stopped by a signal spent
   try {
-    if (job.series() || job.serial) {
-      Options with_pattern = options;  // the socket of each part from the name as given
-      with_pattern.socket = given.socket;
-      SeriesJob series{with_pattern,
-                       *type,
-                       *image,
-                       program_choices(job),
-                       [&job](const JobResult& part) { tell_result(job, part, stdout); },
-                       [&bindings](const std::string& line) {
-                         const std::string named =
-                             with_invocation(line, bindings.recorder().invocation());
-                         std::printf("%s\n", named.c_str());
-                       }};
-      series.serials = job.serial ? &serials : nullptr;
-      series.stop_notes = &stop_notes;
-      result = run_series(ctx, bindings, series);
-    } else {
-      result = kind.run(ctx, job, type, image, range);
-    }
+    if (!job.series() && !job.serial) return kind.run(ctx, job, c.type, c.image, c.range);
+    Options with_pattern = options;  // the socket of each part from the name as given
+    with_pattern.socket = given.socket;
+    SeriesJob series{with_pattern,
+                     *c.type,
+                     *c.image,
+                     program_choices(job),
+                     [&job](const JobResult& part) { tell_result(job, part, stdout); },
+                     [&bindings](const std::string& line) {
+                       const std::string named =
+                           with_invocation(line, bindings.recorder().invocation());
+                       std::printf("%s\n", named.c_str());
+                     }};
+    series.serials = job.serial ? &c.serials : nullptr;
+    series.stop_notes = &stop_notes;
+    return run_series(ctx, bindings, series);
   } catch (const Interrupted& i) {
-    // The card bindings put the card idle as the exception leaves this function.
-    progress.stopped();
-    const std::string how_far = progress.how_far();
+    // The card bindings put the card idle as the exception leaves the command.
+    bench.progress().stopped();
+    const std::string how_far = bench.progress().how_far();
     print_verdict(stderr, "eprom: ",
                   job.command + " broken off by signal " + std::to_string(i.signal) + " (" +
                       strsignal(i.signal) + ")" + (how_far.empty() ? "" : " " + how_far) +
@@ -475,6 +524,13 @@ int run_checked_command(const Options& given, const CardJob& kind) {
     for (const std::string& note : stop_notes) print_verdict(stderr, "eprom: ", note);
     throw;
   }
+}
+
+// Report: the socket written back, what the job read written out, the verdicts, and what
+// failed late; gives the exit status.
+int report_job(Bindings& bindings, const Options& options, const CardJob& kind, CheckedJob& c,
+               JobResult& result) {
+  const JobOptions& job = options.job;
   bindings.printer().key_wait();  // the listing is one finished job
   // The socket file is written at every idle of the card: one that failed is lost work.
   bindings.card().sync_now();
@@ -485,21 +541,21 @@ int run_checked_command(const Options& given, const CardJob& kind) {
                          write_back_failures.end());
     if (result.status == kStatusGood) result.status = kStatusNotDone;
   }
-  if (!catalogues.empty() && result.status != kStatusNotDone && !result.part.empty())
-    look_up_part(catalogues, result, bindings.recorder());
+  if (!c.catalogues.empty() && result.status != kStatusNotDone && !result.part.empty())
+    look_up_part(c.catalogues, result, bindings.recorder());
   if (kind.writes_image && job.into) {
     // A repeat read with unstable cells writes the vote (status 1) or nothing.
-    if (result.status != kStatusNotDone && !result.part.empty()) write_into_board(board, result);
+    if (result.status != kStatusNotDone && !result.part.empty()) write_into_board(c.board, result);
     bindings.recorder().release(std::nullopt);
   } else if (kind.writes_image) {
-    write_and_record(job, written_format, read_cells.start, read_output, result,
+    write_and_record(job, c.written_format, c.read_cells.start, c.read_output, result,
                      bindings.recorder());
   }
-  tell_result(job, result, verdict_stream(options, read_output), write_back_failures);
+  tell_result(job, result, verdict_stream(options, c.read_output), write_back_failures);
   // Without --socket the simulated part lasts as long as the command: the next one finds an
   // erased part, which a verify after a program would take for a failure.
-  if (drives_card && options.card == CardKind::kSim && !options.socket && !job.quiet &&
-      type->rom_size != kSizeMc68701)
+  if (drives_card(options) && options.card == CardKind::kSim && !options.socket && !job.quiet &&
+      !takes_fixture(c))
     print_verdict(stderr,
                   "eprom: ", "note: the simulated part is not kept; --socket FILE keeps it");
   for (const std::string& line : bindings.take_late_failures()) {
@@ -516,6 +572,24 @@ int run_checked_command(const Options& given, const CardJob& kind) {
     if (result.status == kStatusGood) result.status = kStatusNotDone;
   }
   return result.status;  // standard output is flushed, and checked, as the program ends
+}
+
+// Check, bind, run, report.
+int run_checked_command(const Options& given, const CardJob& kind) {
+  CheckedJob checked;
+  const Options options = checked_options(given, kind, checked);
+  // The card first, and with it root goes; nothing reaches its ports until the job runs, so
+  // what is refused below is refused before the card is touched.
+  Bindings bindings(options, drives_card(given) ? CardUse::kDriven : CardUse::kUnused);
+  StartGuard start(bindings);
+  bindings.card().defer_sync();
+  bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
+  check_files(given.job, kind, checked);
+  bindings.open_outputs();
+  start.passed();
+  JobBench bench(bindings, given.job, kind, checked);
+  JobResult result = run_checked_job(bench, bindings, options, given, kind, checked);
+  return report_job(bindings, options, kind, checked, result);
 }
 
 int run_card_job(const Options& options, const CardJob& kind) {
