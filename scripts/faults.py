@@ -40,6 +40,7 @@ import concurrent.futures
 import ctypes
 import json
 import os
+import pty
 import random
 import re
 import shutil
@@ -182,6 +183,7 @@ class Base:
     operands: list
     stdin: bytes = b""
     files: dict = field(default_factory=dict)  # name -> contents beyond the common ones
+    tty: bool = False  # standard input a terminal, which STDIN is typed at
 
 
 MENU_SAVE_KEYS = b"s1m jout.bin<Enter>"
@@ -211,6 +213,11 @@ def special_lines(data):
             ["program", "-t", "2764", "--socket", "s%d.bin", "--count", "2",
              "--serial", "0x3F0:4:500", "--serial-file", "serial.txt"], ["image.bin"],
             stdin=b"\n", files={"s1.bin": ERASED, "s2.bin": ERASED}), "serial.txt"),
+        # The transfer waits for Enter at its three instructions, from a terminal.
+        ("program", "--fixture"): (Base(["program", "-t", "MC68701", "--fixture", "fixture.bin"],
+                                        ["fixture-image.bin"], stdin=b"\r\r\r",
+                                        files={"fixture-image.bin": data.image * 2}, tty=True),
+                                   "fixture.bin"),
         ("menu", "--fixture"): (Base(["--keys", "fixture.keys", "--fixture", "fixture.bin",
                                       "--screen", "screen.txt"], []), "fixture.bin"),
         ("menu", "--printer"): (Base(["--socket", "part.bin", "--keys", "print.keys",
@@ -230,8 +237,6 @@ UNWRITTEN = {
     ("verify", "--fixture"): "only an MC68701 transfer fills the fixture",
     ("blank", "--fixture"): "only an MC68701 transfer fills the fixture",
     ("list", "--fixture"): "only an MC68701 transfer fills the fixture",
-    ("program", "--fixture"): "the MC68701 transfer waits for Enter at a terminal; the menu's "
-                              "fixture job fills it",
     ("checksum", "--map"): "a checksum reads no part, so makes no picture",
     ("menu", "--socket"): "the menu's job here reads the part and saves it to disk; program's "
                           "jobs write the socket",
@@ -264,6 +269,7 @@ class Job:
     mode: str
     files: dict             # name -> contents before the run (None: missing)
     stdin: bytes = b""
+    tty: bool = False       # standard input a terminal
     variant: str = ""       # "", "hard-link" or "ro-folder"
     depth: str = "full"     # full or light: how many calls are sampled
     unwritten: str = ""     # why the reference run leaves the output as it was
@@ -326,7 +332,7 @@ def make_jobs(lines, data, quick):
         if line.kind == "map-folder":
             files[output] = "folder"
         job = Job(name=f"{line.command} {line.where}", argv=options + operands, output=output,
-                  kind=line.kind, mode=MODES[line.kind], files=files, stdin=b.stdin,
+                  kind=line.kind, mode=MODES[line.kind], files=files, stdin=b.stdin, tty=b.tty,
                   menu=line.command == "menu",
                   unwritten=UNWRITTEN.get(key, ""))
         if "%d" in " ".join(options):
@@ -471,14 +477,21 @@ def run(eprom, job, folder, strace=None, limit=None, timeout=60):
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     start = time.monotonic()
-    p = subprocess.Popen(argv, cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, preexec_fn=prepare)
+    terminal = pty.openpty() if job.tty else None
+    p = subprocess.Popen(argv, cwd=folder, stdin=terminal[1] if terminal else subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, preexec_fn=prepare)
     try:
-        output, _ = p.communicate(job.stdin, timeout=timeout)
+        if terminal:
+            os.close(terminal[1])
+            os.write(terminal[0], job.stdin)
+        output, _ = p.communicate(None if terminal else job.stdin, timeout=timeout)
     except subprocess.TimeoutExpired:
         p.kill()
         p.wait()
         raise Failure(f"{job.name}: a run took more than {timeout} s: {' '.join(argv)}")
+    finally:
+        if terminal:
+            os.close(terminal[0])
     seconds = time.monotonic() - start
     text = output.decode("utf-8", "replace")
     status = p.returncode if p.returncode >= 0 else 128 - p.returncode
@@ -623,7 +636,9 @@ def one_state(job, name, now):
 
 def told(job, r):
     text = r.out + r.messages
-    if r.status != 0 and re.search(r"^eprom: |error while loading shared libraries", text, re.M):
+    # A message starts a line, or follows a prompt that the operator's Enter would have ended.
+    if r.status != 0 and re.search(r"(^|\] )eprom: |error while loading shared libraries", text,
+                                   re.M):
         return True
     if job.menu and r.status == 3:
         return bool(re.search(r"error|not on line|cannot|could not", r.screen, re.I))
@@ -858,7 +873,17 @@ def signal_cases(kinds, data, rng, runs):
                                              "socket.bin", "--log", "log.jsonl", "image.bin"],
               output="socket.bin", kind="socket", mode="whole", files=dict(files))
     job.files["log.jsonl"] = old_contents("log", data)
-    return [job], [("signals", job, i) for i in range(runs)]
+    # A series with a serial file: a serial drawn for a part the stop kept from it is told.
+    series = Job(name="program series stopped",
+                 argv=["program", "-t", "2764", "--realtime", "--socket", "s%d.bin", "--count", "2",
+                       "--serial", "0x3F0:4:500", "--serial-file", "serial.txt", "--log",
+                       "log.jsonl", "image.bin"],
+                 output="serial.txt", kind="serial-file", mode="whole", files=dict(files),
+                 stdin=b"\n", series=["s1.bin", "s2.bin"], serial=True)
+    series.files.update({"s1.bin": ERASED, "s2.bin": ERASED, "serial.txt": b"700\n",
+                         "log.jsonl": old_contents("log", data)})
+    return [job, series], [("signals", j, i) for j in (job, series)
+                           for i in range(runs if j is job else runs // 2)]
 
 
 def spawn_signalled(eprom, job, folder, plan, rng):
@@ -868,8 +893,10 @@ def spawn_signalled(eprom, job, folder, plan, rng):
         return run(eprom, job, folder, strace=what)
     out_path = folder + ".out"
     with open(out_path, "wb") as out:
-        p = subprocess.Popen([eprom, *job.argv], cwd=folder, stdin=subprocess.DEVNULL,
+        p = subprocess.Popen([eprom, *job.argv], cwd=folder, stdin=subprocess.PIPE,
                              stdout=out, stderr=out, start_new_session=True)
+        p.stdin.write(job.stdin)
+        p.stdin.close()
         for delay, sig in what:
             time.sleep(delay)
             try:
@@ -926,6 +953,14 @@ def judge_stopped(job, r, now, data, first_signal):
         return "finished before the signal"
     if not re.search(r"^eprom: .*signal", r.out, re.M) or r.status < 128:
         return f"SILENT LOSS (status {r.status}, no word of the stop): {r.out.strip()[:200]}"
+    if job.serial:
+        for name in job.series:
+            if len(now.get(name, b"")) != PART:
+                return f"DAMAGED socket file {name}"
+        log, before = now.get("log.jsonl", b""), job.before.get("log.jsonl", b"")
+        if not log.startswith(before) or not log.endswith(b"\n"):
+            return "DAMAGED log: its old lines changed, or its last line cut short"
+        return judge_serial(job, r, now, "told, the serials drawn accounted for")
     if len(socket) != PART or any(b not in (0xFF, data.image[a] if a < len(data.image) else 0xFF)
                                   for a, b in enumerate(socket)):
         return "DAMAGED socket: bytes neither erased nor the image's"
@@ -1029,6 +1064,10 @@ def rewritten_after(job, r):
         line for _, line in r.injected), re.M))
     for line in r.trace[first + 1:]:
         m = re.match(r'^\d+ +(rename|renameat2?|linkat)\(.*"([^"]*)"(, \w+)?\) = 0', line)
+        if m and os.path.basename(m.group(2)) in names:
+            return True
+        # Written again in place, under its name.
+        m = re.match(r"^\d+ +(pwrite64|write)\(\d+<([^>]*)>.* = \d+$", line)
         if m and os.path.basename(m.group(2)) in names:
             return True
         # A write retried on the same file, which then went through.
