@@ -449,6 +449,25 @@ class Run:
 
 
 TRACE_LINE = re.compile(r"^(\d+) +(\w+)\((.*)$")
+RESUMED = re.compile(r"^(\d+) +<\.\.\. \w+ resumed>(.*)$")
+
+
+def joined(trace):
+    """The trace with each call whole: strace splits one that another thread's call interrupts
+    into its start ("<unfinished ...>") and its end ("<... write resumed>")."""
+    started, lines = {}, []
+    for line in trace:
+        if line.endswith(" <unfinished ...>"):
+            tid = line.split(" ", 1)[0]
+            started[tid] = len(lines)
+            lines.append(line[: -len(" <unfinished ...>")])
+            continue
+        m = RESUMED.match(line)
+        if m and m.group(1) in started:
+            lines[started.pop(m.group(1))] += m.group(2)
+            continue
+        lines.append(line)
+    return lines
 
 
 def run(eprom, job, folder, strace=None, limit=None, timeout=60):
@@ -498,7 +517,7 @@ def run(eprom, job, folder, strace=None, limit=None, timeout=60):
     r = Run(status=status, out=text, seconds=seconds)
     if strace is not None:
         with open(trace_file, encoding="utf-8", errors="replace") as f:
-            trace = f.read().splitlines()
+            trace = joined(f.read().splitlines())
         os.unlink(trace_file)
         if strace and not trace:
             raise Failure(f"{job.name}: strace left no trace: {text.strip()}")
