@@ -181,19 +181,30 @@ struct CellCounts {
   std::array<std::vector<uint32_t>, kCellStates> first;
   uint32_t hard = 0;  // cells of kMarkedPulses pulses or more
   std::vector<uint32_t> first_hard;
+  std::vector<uint32_t> marked;  // the addresses of the cells marked, in address order
 };
 
+// The states a map marks: failed, differing and unstable cells, and cells of many pulses.
+constexpr std::array<bool, 256> kMarkedState = [] {
+  std::array<bool, 256> t{};
+  for (uint32_t n = kMarkedPulses; n <= 15; ++n) t[n] = true;
+  for (const CellState s : {CellState::kFailed, CellState::kMismatch, CellState::kUnstable})
+    t[static_cast<std::size_t>(s)] = true;
+  return t;
+}();
+
+// One look at each cell: a map is drawn for every pass, and most cells are of one state.
 CellCounts count_cells(const std::vector<CellState>& cells) {
   CellCounts c;
-  for (uint32_t a = 0; a < cells.size(); ++a) {
-    const auto i = static_cast<std::size_t>(cells[a]);
+  const auto* states = reinterpret_cast<const uint8_t*>(cells.data());
+  const auto n = static_cast<uint32_t>(cells.size());
+  for (uint32_t a = 0; a < n; ++a) {
+    const uint8_t i = states[a];
     if (i >= kCellStates) continue;
-    ++c.count[i];
-    if (c.first[i].size() < CellCounts::kFirst) c.first[i].push_back(a);
-    if (i >= kMarkedPulses && i <= 15) {
-      ++c.hard;
-      if (c.first_hard.size() < CellCounts::kFirst) c.first_hard.push_back(a);
-    }
+    if (++c.count[i] <= CellCounts::kFirst) c.first[i].push_back(a);
+    if (!kMarkedState[i]) continue;
+    c.marked.push_back(a);
+    if (i >= kMarkedPulses && i <= 15 && ++c.hard <= CellCounts::kFirst) c.first_hard.push_back(a);
   }
   return c;
 }
@@ -279,24 +290,22 @@ void draw_mark(MapPicture& p, const MapLayout& m, int64_t x, int64_t y, int64_t 
 // that one alone shows at the picture's own size: a 27512's cell is two pixels by one.
 void draw_marks(MapPicture& p, const MapLayout& m, const std::vector<CellState>& cells,
                 const CellCounts& counts) {
-  const auto centre = [&](uint32_t a, int64_t& x, int64_t& y) {
-    x = m.left + int64_t{a % kMapRowCells} * m.cell_width + m.cell_width / 2;
-    y = m.top + int64_t{a / kMapRowCells} * m.cell_height + m.cell_height / 2;
+  const auto draw = [&](uint32_t a, int64_t size, CellState state) {
+    const int64_t x = m.left + int64_t{a % kMapRowCells} * m.cell_width + m.cell_width / 2;
+    const int64_t y = m.top + int64_t{a / kMapRowCells} * m.cell_height + m.cell_height / 2;
+    draw_mark(p, m, x, y, size, static_cast<uint8_t>(state));
   };
-  int64_t x = 0, y = 0;
+  const auto is_hard = [](CellState state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n >= kMarkedPulses && n <= 15;
+  };
+  // The cells of many pulses first, then the unstable, the differing and the failed over them.
   if (counts.hard <= kMostHardMarks)
-    for (uint32_t a = 0; a < cells.size(); ++a) {
-      const auto n = static_cast<uint32_t>(cells[a]);
-      if (n < kMarkedPulses || n > 15) continue;
-      centre(a, x, y);
-      draw_mark(p, m, x, y, kHardMark, static_cast<uint8_t>(n));
-    }
+    for (const uint32_t a : counts.marked)
+      if (is_hard(cells[a])) draw(a, kHardMark, cells[a]);
   for (const CellState kind : {CellState::kUnstable, CellState::kMismatch, CellState::kFailed})
-    for (uint32_t a = 0; a < cells.size(); ++a)
-      if (cells[a] == kind) {
-        centre(a, x, y);
-        draw_mark(p, m, x, y, kMarkSize, static_cast<uint8_t>(kind));
-      }
+    for (const uint32_t a : counts.marked)
+      if (cells[a] == kind) draw(a, kMarkSize, kind);
 }
 
 // Draws the legend from `top` down when `p` is given; gives its bottom either way.
