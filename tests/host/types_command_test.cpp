@@ -70,5 +70,23 @@ TEST(TypesCommand, APatternNarrowsTheListInAnyCase) {
   }
 }
 
+TEST(TypesCommand, AMistypedTypeIsToldWithTheNearestNameAndWhereTheNamesAre) {
+  const struct {
+    const char* type;
+    const char* says;
+  } cases[] = {
+      {"27265", "unknown type \"27265\" (did you mean 27256?)"},
+      {"hn27c265", "unknown type \"hn27c265\" (did you mean HN27C256?)"},
+      {"2864", "unknown type \"2864\" (did you mean 2764?)"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const BinaryRun run = run_binary(std::string("blank -t ") + c.type, dir.path());
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(eprom types lists them)"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace eprom::testing

@@ -84,7 +84,8 @@ const EpromType* checked_type(const JobOptions& job, const CardJob& kind) {
     const std::string near = nearest_part_name(*job.type);
     throw Refusal{"unknown type " + quoted(*job.type) +
                   (near.empty() ? "" : " (did you mean " + near + "?)") +
-                  "; the types: " + type_list() + ", or a part number of the type screen's lists"};
+                  "; the types: " + type_list() +
+                  ", or a part number of the type screen's lists (eprom types lists them)"};
   }
   if (type->rom_size == kSizeMc68701 && !kind.takes_mc68701)
     throw Refusal{"the MC68701 is not read through the socket: only \"program\" takes it"};
