@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/ports/io_port_access.h"
-#include "host/ports/privileges.h"
+#include "host/ground/privileges.h"
 
 namespace eprom::testing {
 

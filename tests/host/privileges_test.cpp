@@ -1,4 +1,4 @@
-#include "host/ports/privileges.h"
+#include "host/ground/privileges.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "host/ground/card_binding.h"
 #include "host/options/options.h"
 #include "host/ports/io_port_access.h"
-#include "host/ports/privileges.h"
+#include "host/ground/privileges.h"
 
 namespace eprom {
 

@@ -16,7 +16,7 @@
 #include "host/files/unique_fd.h"
 #include "host/ground/printable.h"
 #include "host/ground/stop_signals.h"
-#include "host/ports/privileges.h"
+#include "host/ground/privileges.h"
 #include "host/report/report_chart.h"
 
 namespace eprom {

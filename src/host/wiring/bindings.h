@@ -28,7 +28,7 @@
 #include "host/ground/end_report.h"
 #include "host/ground/file_ptr.h"
 #include "host/options/options.h"
-#include "host/ports/privileges.h"
+#include "host/ground/privileges.h"
 #include "host/printer/printer_targets.h"
 #include "host/record/record_outputs.h"
 #include "host/record/recording_bindings.h"

@@ -4,7 +4,7 @@
 
 #include "host/ground/card_binding.h"
 #include "host/options/options.h"
-#include "host/ports/privileges.h"
+#include "host/ground/privileges.h"
 #include "platform/clock.h"
 #include "platform/port_bus.h"
 
