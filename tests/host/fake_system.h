@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ports/io_port_access.h"
 #include "host/ground/privileges.h"
+#include "host/ports/io_port_access.h"
 
 namespace eprom::testing {
 

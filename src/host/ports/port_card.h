@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/ground/card_binding.h"
+#include "host/ground/privileges.h"
 #include "host/options/options.h"
 #include "host/ports/io_port_access.h"
-#include "host/ground/privileges.h"
 
 namespace eprom {
 

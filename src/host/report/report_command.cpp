@@ -15,8 +15,8 @@
 #include "common/exit_status.h"
 #include "host/files/unique_fd.h"
 #include "host/ground/printable.h"
-#include "host/ground/stop_signals.h"
 #include "host/ground/privileges.h"
+#include "host/ground/stop_signals.h"
 #include "host/report/report_chart.h"
 
 namespace eprom {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "host/ground/card_binding.h"
-#include "host/options/options.h"
 #include "host/ground/privileges.h"
+#include "host/options/options.h"
 #include "platform/clock.h"
 #include "platform/port_bus.h"
 
