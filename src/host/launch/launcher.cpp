@@ -11,19 +11,16 @@
 #include "host/ground/file_ptr.h"
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
-#include "host/ground/stop_signals.h"
 #include "host/script/screen_dump.h"
 #include "host/script/script_keyboard.h"
-#include "host/terminal/key_wait_keyboard.h"
 #include "host/terminal/terminal.h"
 #include "host/wiring/bindings.h"
+#include "host/wiring/session.h"
 #include "menus/main_menu.h"
 
 namespace eprom {
 
 namespace {
-
-constexpr uint32_t kSettleWaitCounts = 0x10;
 
 std::string read_script(const std::string& path) {
   // Read by hand rather than through a stream, which takes a directory for an empty script;
@@ -51,48 +48,26 @@ int write_screen(FilePtr file, const std::string& path, const VideoMemory& video
   return status == kStatusGood || status == kStatusScriptUsedUp ? kStatusNotDone : status;
 }
 
-// Without a terminal a stop signal is seen at every key of the script (and at every counted
-// wait, through the clock).
-class StopCheckedKeyboard final : public Keyboard {
- public:
-  explicit StopCheckedKeyboard(Keyboard& inner) : inner_(inner) {}
-  KeyPress read_key() override {
-    StopSignals::check();
-    return inner_.read_key();
-  }
-
- private:
-  Keyboard& inner_;
-};
-
-// Runs the program on the PC; with --log or --map its operations are recorded.
-int run_main(const Options& options, Bindings& bindings, Pc& pc) {
-  auto prog = std::make_unique<Program>(pc);
-  if (options.log || options.map) {
-    bindings.start_record(*prog);
-    prog->operations = &bindings;
-  }
-  return MAIN(*prog);
+// Runs the program on the session's PC; with --log or --map its operations are recorded.
+int run_main(const Options& options, Session& session) {
+  if (options.log || options.map) session.start_record(/*operations_told=*/true);
+  return MAIN(session.program());
 }
 
 // The menu on a key script: no terminal; a used-up script ends it with status 3.
 int run_on_script(const Options& options, Bindings& bindings, FilePtr screen_file) {
-  bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
   std::vector<KeyPress> keys;
   std::string error;
   if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
   ScriptKeyboard script(std::move(keys));
-  StopCheckedKeyboard checked(script);
-  KeyWaitKeyboard keyboard(checked, bindings.printer(), bindings.clock());
-  SilentBell bell;
-  bindings.sound_speaker_on(bell);
-  Pc pc(keyboard, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(), bell);
+  Session session(bindings, script, Session::Keys::kScript);
   int status = kStatusScriptUsedUp;
   try {
-    status = run_main(options, bindings, pc);
+    status = run_main(options, session);
   } catch (const ScriptExhausted&) {
   }
-  if (screen_file) status = write_screen(std::move(screen_file), *options.screen, pc.video, status);
+  if (screen_file)
+    status = write_screen(std::move(screen_file), *options.screen, session.pc().video, status);
   return status;
 }
 
@@ -100,16 +75,8 @@ int run_on_terminal(const Options& options, Bindings& bindings) {
   std::string why;
   if (!Terminal::available(why)) throw StartError(why);
   Terminal terminal;
-  bindings.sound_speaker_on(terminal);
-  // The screen is brought up to date only at the short settling waits, which every pass has
-  // for every byte: a refresh inside a program pulse would make that pulse longer.
-  bindings.clock().add_observer([&terminal](uint32_t counts) {
-    if (counts <= kSettleWaitCounts) terminal.busy();
-  });
-  KeyWaitKeyboard keyboard(terminal, bindings.printer(), bindings.clock());
-  Pc pc(keyboard, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(), terminal);
-  terminal.show(pc.video);
-  return run_main(options, bindings, pc);
+  Session session(bindings, terminal);
+  return run_main(options, session);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@
 #include "host/shell/serial_numbers.h"
 #include "host/shell/verdict_output.h"
 #include "host/shell/write_back_verdict.h"
-#include "host/terminal/key_wait_keyboard.h"
 #include "host/wiring/bindings.h"
+#include "host/wiring/session.h"
 #include "images/image_formats.h"
 #include "platform/hex_text.h"
 #include "record/record_json.h"
@@ -440,18 +440,14 @@ bool takes_fixture(const CheckedJob& c) {
   return c.type != nullptr && c.type->rom_size == kSizeMc68701;
 }
 
-// The program on its PC, the card's speaker on the silent bell and the record started as the
-// job's image and layout say.
-std::unique_ptr<Program> recorded_program(Pc& pc, Bell& bell, Bindings& bindings,
-                                          const JobOptions& job, const CardJob& kind,
-                                          const CheckedJob& c) {
-  bindings.sound_speaker_on(bell);
-  auto prog = std::make_unique<Program>(pc);
-  bindings.start_record(*prog);
+// The session's program, with the record started as the job's image and layout say.
+Program& recorded_program(Session& session, Bindings& bindings, const JobOptions& job,
+                          const CardJob& kind, const CheckedJob& c) {
+  session.start_record(/*operations_told=*/false);
   if (c.image) bindings.recorder().run_image(read_image_note(*c.image, job.operands.at(0)));
   if (kind.writes_image) bindings.recorder().hold();
   bindings.recorder().set_layout(layout_name(c.layout));
-  return prog;
+  return session.program();
 }
 
 // Bind: the PC the job runs on, as the menu's, with the operator's answers, the record's steps
@@ -459,32 +455,28 @@ std::unique_ptr<Program> recorded_program(Pc& pc, Bell& bell, Bindings& bindings
 class JobBench {
  public:
   JobBench(Bindings& bindings, const JobOptions& job, const CardJob& kind, const CheckedJob& c)
-      : keyboard_(answers_, bindings.printer(), bindings.clock()),
-        pc_(keyboard_, bindings.bus(), bindings.clock(), bindings.printer(), bindings.files(),
-            bell_),
-        prog_(recorded_program(pc_, bell_, bindings, job, kind, c)),
+      : session_(bindings, answers_, Session::Keys::kCommand),
+        prog_(recorded_program(session_, bindings, job, kind, c)),
         steps_(bindings),
         view_(progress_view(job)),
-        progress_(*prog_, view_.get()),
-        fixture_(pc_.video) {
+        progress_(prog_, view_.get()),
+        fixture_(session_.pc().video) {
     // The fixture's instructions are read off the screen; no other command's screen is
     // looked at.
-    pc_.screen_seen = takes_fixture(c);
-    bindings.clock().add_observer([this](uint32_t counts) { progress_.wait(counts); });
+    session_.pc().screen_seen = takes_fixture(c);
+    session_.add_wait_observer([this](uint32_t counts) { progress_.wait(counts); });
     if (takes_fixture(c)) answers_.set_operator([this] { return fixture_(); });
   }
   JobBench(const JobBench&) = delete;
   JobBench& operator=(const JobBench&) = delete;
 
-  JobContext context() { return {*prog_, steps_, &progress_}; }
+  JobContext context() { return {prog_, steps_, &progress_}; }
   JobProgress& progress() { return progress_; }
 
  private:
   OperatorKeyboard answers_;
-  KeyWaitKeyboard keyboard_;
-  SilentBell bell_;
-  Pc pc_;
-  std::unique_ptr<Program> prog_;
+  Session session_;
+  Program& prog_;
   RecordSteps steps_;
   std::unique_ptr<ProgressView> view_;
   JobProgress progress_;
@@ -584,7 +576,6 @@ int run_checked_command(const Options& given, const CardJob& kind) {
   Bindings bindings(options, drives_card(given) ? CardUse::kDriven : CardUse::kUnused);
   StartGuard start(bindings);
   bindings.card().defer_sync();
-  bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
   check_files(given.job, kind, checked);
   bindings.open_outputs();
   start.passed();

@@ -72,8 +72,7 @@ void Bindings::open_outputs() {
   if (options_.trace) {
     trace_ = std::make_unique<TraceWriter>(open_for_writing(*options_.trace, "trace").release(),
                                            *options_.trace);
-    bus_.set_observer(trace_.get());
-    clock_.add_observer([w = trace_.get()](uint32_t counts) { w->wait(counts); });
+    bus_.set_observer(trace_.get());  // its waits are the session's to add (host/wiring/session.h)
   }
 }
 

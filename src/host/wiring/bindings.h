@@ -66,6 +66,9 @@ class Bindings final : public OperationObserver {
   // The printer and the files as the PC has them (after open_outputs()).
   Printer& printer() { return *printer_; }
   DosFiles& files() { return *files_; }
+  // The --trace file (after open_outputs()), or none; it hears the bus from then on, and the
+  // clock's waits where the session adds it among the clock's observers.
+  TraceWriter* trace() { return trace_.get(); }
   // On the simulated card the speaker's tone becomes a ring of `bell`; a real card's binding
   // has the PC's own speaker ports.
   void sound_speaker_on(Bell& bell);
