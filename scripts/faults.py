@@ -220,6 +220,9 @@ def special_lines(data):
                                    "fixture.bin"),
         ("menu", "--fixture"): (Base(["--keys", "fixture.keys", "--fixture", "fixture.bin",
                                       "--screen", "screen.txt"], []), "fixture.bin"),
+        # The buffer (zero at the start) programmed into the part.
+        ("menu", "--socket"): (Base(["--socket", "socket.bin", "--keys", "program.keys",
+                                     "--screen", "screen.txt"], []), "socket.bin"),
         ("menu", "--printer"): (Base(["--socket", "part.bin", "--keys", "print.keys",
                                       "--printer", "paper.txt", "--screen", "screen.txt"], []),
                                 "paper.txt"),
@@ -238,8 +241,6 @@ UNWRITTEN = {
     ("blank", "--fixture"): "only an MC68701 transfer fills the fixture",
     ("list", "--fixture"): "only an MC68701 transfer fills the fixture",
     ("checksum", "--map"): "a checksum reads no part, so makes no picture",
-    ("menu", "--socket"): "the menu's job here reads the part and saves it to disk; program's "
-                          "jobs write the socket",
 }
 
 
@@ -254,6 +255,7 @@ def common_files(data):
         "save.keys": MENU_SAVE_KEYS,
         "fixture.keys": b"s8p   ",
         "print.keys": b"s1h<Enter>",
+        "program.keys": b"s1p<Enter> ",
         "out.bin": data.old,
         "out.hex": data.old,
         "screen.txt": b"an older screen\n",
@@ -708,7 +710,7 @@ def check_next(eprom, job, folder, outcome):
     """The next run, with nothing failing, does the job and leaves what a clean run leaves."""
     for name in {*job.series, "socket.bin"}:
         # New blank parts in the sockets, as the operator puts them in for the next run.
-        if name in job.before and job.argv[0] == "program":
+        if name in job.before and (job.argv[0] == "program" or job.menu):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(job.before[name])
     r = run(eprom, job, folder)
