@@ -26,10 +26,9 @@ inline ChipOptions part_27512() {
 
 // The keys of a script that the benchmark itself wrote; a typing mistake there stops it.
 inline std::vector<KeyPress> script_keys(std::string_view script) {
-  std::vector<KeyPress> parsed;
-  std::string error;
-  if (!parse_key_script(script, parsed, error)) std::abort();
-  return parsed;
+  Result<std::vector<KeyPress>> parsed = parse_key_script(script);
+  if (!parsed) std::abort();
+  return std::move(parsed).value();
 }
 
 // The exact length of a wait of `counts` counts: counts x 50 ms / 0x5100.

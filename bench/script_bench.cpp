@@ -14,10 +14,9 @@ void BM_OneLineOfNamedKeys(benchmark::State& state) {
   std::string script;
   for (int64_t i = 0; i < state.range(0); ++i) script += "<Down>";
   for (auto _ : state) {
-    std::vector<KeyPress> keys;
-    std::string error;
-    benchmark::DoNotOptimize(parse_key_script(script, keys, error));
-    benchmark::DoNotOptimize(keys.data());
+    Result<std::vector<KeyPress>> keys = parse_key_script(script);
+    benchmark::DoNotOptimize(keys.ok());
+    benchmark::DoNotOptimize(keys.value().data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

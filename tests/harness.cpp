@@ -32,10 +32,9 @@ Rig::Rig() {
 }
 
 void Rig::keys(std::string_view script) {
-  std::vector<KeyPress> parsed;
-  std::string error;
-  ASSERT_TRUE(parse_key_script(script, parsed, error)) << error;
-  keyboard.append(parsed);
+  const Result<std::vector<KeyPress>> parsed = parse_key_script(script);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  keyboard.append(parsed.value());
 }
 
 int Rig::run_main() {

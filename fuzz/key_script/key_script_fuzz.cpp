@@ -61,12 +61,13 @@ std::optional<std::string> script_for(const KeyPress& key) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
   const std::string text(in.rest());
-  std::vector<KeyPress> keys;
-  std::string error;
-  if (!parse_key_script(text, keys, error)) {
-    if (!fuzz::one_line(error)) fuzz::fail("a bad script's message is not one line", error);
+  Result<std::vector<KeyPress>> parsed = parse_key_script(text);
+  if (!parsed) {
+    if (!fuzz::one_line(parsed.error()))
+      fuzz::fail("a bad script's message is not one line", parsed.error());
     return 0;
   }
+  const std::vector<KeyPress> keys = std::move(parsed).value();
   if (keys.size() > text.size()) fuzz::fail("more keys than characters");
 
   std::string written;
@@ -75,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!part) fuzz::fail("a parsed key that no script can type");
     written += *part;
   }
-  std::vector<KeyPress> again;
-  if (!parse_key_script(written, again, error))
-    fuzz::fail("a written-out script does not parse", error);
+  Result<std::vector<KeyPress>> reparsed = parse_key_script(written);
+  if (!reparsed) fuzz::fail("a written-out script does not parse", reparsed.error());
+  std::vector<KeyPress> again = std::move(reparsed).value();
   if (again != keys) fuzz::fail("a written-out script gives other keys", written);
 
   ScriptKeyboard keyboard(std::move(again));

@@ -18,10 +18,9 @@ namespace eprom::testing {
 namespace {
 
 std::vector<KeyPress> parse(std::string_view text) {
-  std::vector<KeyPress> keys;
-  std::string error;
-  EXPECT_TRUE(parse_key_script(text, keys, error)) << error;
-  return keys;
+  const Result<std::vector<KeyPress>> keys = parse_key_script(text);
+  EXPECT_TRUE(keys.ok()) << keys.error();
+  return keys.value_or({});
 }
 
 TEST(KeyScript, GivesTheBiosCodesOfEachKey) {
@@ -59,14 +58,11 @@ TEST(KeyScript, SkipsNewlinesOfEitherKind) { EXPECT_EQ(parse("a\nb\r\nc"), parse
 TEST(KeyScript, RefusesUnknownNamesNamingThem) {
   for (const char* bad : {"<Foo>", "<F11>", "<F01>", "<F1x>", "<enter>", "<Up", "<>", "<Alt-,>",
                           "<Alt->", "<Alt-QQ>", "<Alt-F11>", "<Alt-Up>"}) {
-    std::vector<KeyPress> keys;
-    std::string error;
-    EXPECT_FALSE(parse_key_script(bad, keys, error)) << bad;
-    EXPECT_FALSE(error.empty()) << bad;
+    const auto keys = parse_key_script(bad);
+    EXPECT_FALSE(keys.ok()) << bad;
+    EXPECT_FALSE(keys.error().empty()) << bad;
   }
-  std::vector<KeyPress> keys;
-  std::string error;
-  parse_key_script("ab<Foo>", keys, error);
+  const std::string error = parse_key_script("ab<Foo>").error();
   EXPECT_NE(error.find("<Foo>"), std::string::npos) << error;
 }
 
@@ -80,9 +76,9 @@ TEST(KeyScript, ShowsABadNameWithItsControlBytesEscapedAndItsLine) {
         Case{"<\x07\x9B\\>", "line 1: unknown key name <\\x07\\x9B\\x5C>"},
         Case{"x\n\ny<Down\n>", "line 3: \"<\" without a closing \">\""},
         Case{"<" + std::string(100, 'a') + ">", "<" + std::string(40, 'a') + "...>"}}) {
-    std::vector<KeyPress> keys;
-    std::string error;
-    EXPECT_FALSE(parse_key_script(c.script, keys, error));
+    const auto keys = parse_key_script(c.script);
+    EXPECT_FALSE(keys.ok());
+    const std::string& error = keys.error();
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_TRUE(std::none_of(error.begin(), error.end(), [](char ch) {
       return static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E;

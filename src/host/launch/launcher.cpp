@@ -56,10 +56,9 @@ int run_main(const Options& options, Session& session) {
 
 // The menu on a key script: no terminal; a used-up script ends it with status 3.
 int run_on_script(const Options& options, Bindings& bindings, FilePtr screen_file) {
-  std::vector<KeyPress> keys;
-  std::string error;
-  if (!parse_key_script(read_script(*options.keys), keys, error)) throw StartError(error);
-  ScriptKeyboard script(std::move(keys));
+  Result<std::vector<KeyPress>> keys = parse_key_script(read_script(*options.keys));
+  if (!keys) throw StartError(keys.error());
+  ScriptKeyboard script(std::move(keys).value());
   Session session(bindings, script, Session::Keys::kScript);
   int status = kStatusScriptUsedUp;
   try {

@@ -36,7 +36,8 @@ std::string line_of(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool parse_key_script(std::string_view text, std::vector<KeyPress>& keys, std::string& error) {
+Result<std::vector<KeyPress>> parse_key_script(std::string_view text) {
+  std::vector<KeyPress> keys;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n') continue;
@@ -46,15 +47,14 @@ bool parse_key_script(std::string_view text, std::vector<KeyPress>& keys, std::s
       std::size_t close = i + 1;
       while (close < text.size() && text[close] != '>' && text[close] != '\n') ++close;
       if (close == text.size() || text[close] != '>') {
-        error = "key script, " + line_of(text, i) +
-                ": \"<\" without a closing \">\" (write <lt> for the \"<\" key)";
-        return false;
+        return Failure{"key script, " + line_of(text, i) +
+                       ": \"<\" without a closing \">\" (write <lt> for the \"<\" key)"};
       }
       const std::string_view name = text.substr(i + 1, close - i - 1);
       const auto key = named_key(name);
       if (!key) {
-        error = "key script, " + line_of(text, i) + ": unknown key name <" + shown(name) + ">";
-        return false;
+        return Failure{"key script, " + line_of(text, i) + ": unknown key name <" + shown(name) +
+                       ">"};
       }
       keys.push_back(*key);
       i = close;
@@ -62,7 +62,7 @@ bool parse_key_script(std::string_view text, std::vector<KeyPress>& keys, std::s
     }
     keys.push_back(key_for_char(static_cast<uint8_t>(c)));
   }
-  return true;
+  return keys;
 }
 
 KeyPress ScriptKeyboard::read_key() {

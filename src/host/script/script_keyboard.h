@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/result.h"
 
 namespace eprom {
 
@@ -14,8 +15,9 @@ namespace eprom {
 struct ScriptExhausted {};
 
 // Parses the key-script notation: every character but a newline is the key that types it,
-// <Name> is a named key. Gives false and a message naming the fault for an unknown name.
-bool parse_key_script(std::string_view text, std::vector<KeyPress>& keys, std::string& error);
+// <Name> is a named key. Fails with a message naming the line and the fault for an unknown
+// name or an unclosed "<".
+Result<std::vector<KeyPress>> parse_key_script(std::string_view text);
 
 class ScriptKeyboard final : public Keyboard {
  public:
