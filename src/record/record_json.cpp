@@ -7,6 +7,7 @@
 
 #include "platform/hex_text.h"
 #include "platform/utc_time.h"
+#include "record/record_lines.h"
 
 namespace eprom {
 
@@ -134,13 +135,19 @@ std::string dumped(const Json& j) { return j.dump(-1, ' ', /*ensure_ascii=*/true
 
 }  // namespace
 
-std::string with_invocation(const std::string& object_line, const Invocation& by) {
-  if (object_line.size() < 2 || object_line.front() != '{') return object_line;
+std::string record_line(const RecordJson& line) { return dumped(line); }
+
+std::string record_line(const RecordJson& line, const Invocation& by) {
   Json o = Json::object();
   add_invocation(o, by);
-  std::string members = dumped(o);  // {"run":...}
-  members.pop_back();
-  return members + (object_line[1] == '}' ? "" : ",") + object_line.substr(1);
+  for (const auto& [key, value] : line.items()) o[key] = value;
+  return dumped(o);
+}
+
+std::string with_invocation(const std::string& object_line, const Invocation& by) {
+  const Json line = Json::parse(object_line, nullptr, /*allow_exceptions=*/false);
+  if (!line.is_object()) return object_line;
+  return record_line(line, by);
 }
 
 std::string_view image_use_name(ImageNote::Use use) {
@@ -152,7 +159,7 @@ std::string_view image_use_name(ImageNote::Use use) {
   return "read";
 }
 
-std::string json_string(std::string_view text) { return dumped(Json(utf8(text))); }
+std::string utf8_text(std::string_view text) { return utf8(text); }
 
 std::string iso8601_utc(std::chrono::system_clock::time_point when) {
   const UtcTime t = utc_time(when);

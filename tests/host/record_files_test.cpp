@@ -21,6 +21,7 @@
 #include "host/record/record_outputs.h"
 #include "host/record_readers.h"
 #include "record/record_json.h"
+#include "record/record_lines.h"
 
 namespace eprom::testing {
 namespace {
@@ -362,11 +363,14 @@ TEST(RecordJson, StringsParseBackAsTheyWere) {
            Case{"overlong \xc0\xaf", "overlong \xc3\x80\xc2\xaf"},
            Case{"surrogate \xed\xa0\x80", "surrogate \xc3\xad\xc2\xa0\xc2\x80"},
        }) {
-    const std::string encoded = json_string(c.text);
+    const std::string encoded = record_line(RecordJson{{"text", utf8_text(c.text)}});
     SCOPED_TRACE(encoded);
     EXPECT_EQ(encoded.find('\n'), std::string::npos);
+    EXPECT_TRUE(std::all_of(encoded.begin(), encoded.end(),
+                            [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+        << "one line of printable ASCII";
     const json parsed = json::parse(encoded);
-    EXPECT_EQ(parsed.get<std::string>(), c.parsed);
+    EXPECT_EQ(parsed["text"].get<std::string>(), c.parsed);
   }
 }
 

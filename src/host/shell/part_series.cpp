@@ -16,6 +16,7 @@
 #include "platform/counted.h"
 #include "platform/hex_text.h"
 #include "record/record_json.h"
+#include "record/record_lines.h"
 
 namespace eprom {
 
@@ -93,21 +94,20 @@ std::string part_line(uint32_t sequence, uint32_t part, const std::string& type,
                       PartVerdict verdict, const PartSerial& serial, const JobResult& result,
                       const std::string& reason, std::chrono::system_clock::time_point started,
                       std::chrono::system_clock::time_point ended, double seconds) {
-  std::string line = "{\"sequence\":" + std::to_string(sequence) +
-                     ",\"part\":" + std::to_string(part) +
-                     ",\"operation\":\"part\",\"type\":" + json_string(type) +
-                     ",\"started\":" + json_string(iso8601_utc(started)) +
-                     ",\"ended\":" + json_string(iso8601_utc(ended)) +
-                     ",\"outcome\":" + json_string(verdict_name(verdict)) +
-                     ",\"seconds\":" + std::to_string(seconds);
-  if (serial.given)
-    line += ",\"serial\":" + (serial.drawn ? std::to_string(*serial.drawn) : "null") +
-            ",\"serial_outcome\":" + json_string(serial.outcome());
-  if (!reason.empty()) line += ",\"reason\":" + json_string(reason);
-  line += ",\"diagnoses\":[";
-  if (result.needs_erasing != 0)
-    line += "{\"kind\":\"needs-erasing\",\"count\":" + std::to_string(result.needs_erasing) + "}";
-  return line + "]}";
+  PartLine line;
+  line.sequence = sequence;
+  line.part = part;
+  line.type = type;
+  line.started = iso8601_utc(started);
+  line.ended = iso8601_utc(ended);
+  line.outcome = verdict_name(verdict);
+  line.seconds = seconds;
+  line.serial_given = serial.given;
+  line.serial = serial.drawn;
+  line.serial_outcome = serial.outcome();
+  line.reason = reason;
+  line.needs_erasing = result.needs_erasing;
+  return record_line(line);
 }
 
 // What the series has done so far, for its line in the record and its summary.
@@ -130,19 +130,20 @@ std::string series_line(uint32_t sequence, const SeriesState& state,
                         const std::optional<uint64_t>& next_serial) {
   const Totals& totals = state.totals;
   const bool all_good = totals.good == totals.parts && !state.stopped;
-  std::string line = "{\"sequence\":" + std::to_string(sequence) +
-                     ",\"operation\":\"series\",\"type\":" + json_string(state.type) +
-                     ",\"outcome\":" + json_string(all_good ? "good" : "failed") +
-                     ",\"parts\":" + std::to_string(totals.parts) +
-                     ",\"good\":" + std::to_string(totals.good) +
-                     ",\"refused\":" + std::to_string(totals.refused) +
-                     ",\"failed\":" + std::to_string(totals.failed) +
-                     ",\"seconds_per_part\":" + std::to_string(totals.per_part());
-  if (state.asked) line += ",\"asked\":" + std::to_string(*state.asked);
-  if (next_serial)
-    line += ",\"next_serial\":" + std::to_string(*next_serial) + ",\"spent_serials\":[" +
-            number_list(state.spent, ",") + "]";
-  return line + ",\"stopped\":" + (state.stopped ? "true" : "false") + "}";
+  SeriesLine line;
+  line.sequence = sequence;
+  line.type = state.type;
+  line.outcome = all_good ? "good" : "failed";
+  line.parts = totals.parts;
+  line.good = totals.good;
+  line.refused = totals.refused;
+  line.failed = totals.failed;
+  line.seconds_per_part = totals.per_part();
+  line.asked = state.asked;
+  line.next_serial = next_serial;
+  if (next_serial) line.spent_serials = state.spent;
+  line.stopped = state.stopped;
+  return record_line(line);
 }
 
 std::string summary_text(const SeriesState& state, const std::optional<uint64_t>& next_serial) {

@@ -17,6 +17,7 @@
 #include "host/ground/stop_signals.h"
 #include "platform/counted.h"
 #include "record/record_json.h"
+#include "record/record_lines.h"
 
 namespace eprom {
 
@@ -213,9 +214,9 @@ std::string SerialNumbers::note_draw(uint64_t number, uint32_t part) const {
   const UniqueFd fd = open_history(path, why);
   if (!fd) return why;
   std::string line =
-      "{\"serial\":" + std::to_string(number) + ",\"station\":" + json_string(drawer_.station) +
-      ",\"run\":" + json_string(drawer_.run) + ",\"part\":" + std::to_string(part) +
-      ",\"drawn\":" + json_string(iso8601_utc(std::chrono::system_clock::now())) + "}\n";
+      record_line(SerialDrawLine{number, drawer_.station, drawer_.run, part,
+                                 iso8601_utc(std::chrono::system_clock::now())}) +
+      "\n";
   if (!ends_a_line(fd.get())) line.insert(0, "\n");
   int e = write_all(fd.get(), line);
   if (e == 0 && fsync(fd.get()) != 0 && errno != EINVAL) e = errno;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "record/record_json.h"
+#include "record/record_lines.h"
 
 namespace eprom {
 
@@ -21,8 +22,7 @@ void mark_not_saved(std::vector<std::string>& report) {
 }
 
 std::string write_back_failure_json(const std::string& message) {
-  return "{\"operation\":\"write-back\",\"outcome\":\"failed\",\"reason\":" + json_string(message) +
-         "}";
+  return record_line(WriteBackLine{message});
 }
 
 }  // namespace eprom
