@@ -18,6 +18,7 @@
 #include "common/fuzz_input.h"
 #include "record/job_record.h"
 #include "record/record_json.h"
+#include "record/record_lines.h"
 
 namespace {
 
@@ -194,6 +195,77 @@ void same_time(const json& j, std::chrono::system_clock::time_point when, const 
     fuzz::fail("a time did not read back", text);
 }
 
+// A line of one of the series' kinds reads back to what was written (texts as expected_text
+// gives them), and what is read back is written as the same line again.
+template <typename Line>
+Line read_back(const Line& written, const char* what) {
+  const std::string line = record_line(written);
+  if (line.find('\n') != std::string::npos) fuzz::fail("a line is more than one line", what);
+  const json j = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) fuzz::fail("a line is not JSON", line);
+  Line back;
+  try {
+    back = j.get<Line>();
+  } catch (const RecordLineError& e) {
+    fuzz::fail("a line the program wrote does not read back", e.what());
+  }
+  if (record_line(back) != line) fuzz::fail("a line read back is written otherwise", line);
+  return back;
+}
+
+void check_series_lines(Reader& r) {
+  PartLine part;
+  part.sequence = r.in().u32();
+  part.part = r.in().u32();
+  part.type = r.text();
+  part.started = iso8601_utc(r.when());
+  part.ended = iso8601_utc(r.when());
+  part.outcome = std::vector<std::string>{"good", "refused", "failed"}[r.in().below(3)];
+  part.seconds = r.real();
+  part.serial_given = r.flag();
+  if (part.serial_given && r.flag()) part.serial = r.u64();
+  if (part.serial_given) part.serial_outcome = r.text();
+  part.reason = r.text();
+  part.needs_erasing = r.in().u32();
+  const PartLine p = read_back(part, "part");
+  if (p.sequence != part.sequence || p.part != part.part || p.serial != part.serial ||
+      p.serial_given != part.serial_given || p.needs_erasing != part.needs_erasing ||
+      p.outcome != part.outcome || p.started != part.started)
+    fuzz::fail("a part's line did not read back");
+  if (p.type != expected_text(part.type) || p.reason != expected_text(part.reason) ||
+      p.serial_outcome != expected_text(part.serial_outcome))
+    fuzz::fail("a part's text did not read back");
+  if (std::isfinite(part.seconds) ? std::fabs(p.seconds - part.seconds) > 1e-6 * (1 + std::fabs(part.seconds))
+                                  : p.seconds != 0)
+    fuzz::fail("a part's seconds did not read back");
+
+  SeriesLine series;
+  series.sequence = r.in().u32();
+  series.type = r.text();
+  series.outcome = r.flag() ? "good" : "failed";
+  series.parts = r.in().u32();
+  series.good = r.in().u32();
+  series.refused = r.in().u32();
+  series.failed = r.in().u32();
+  series.seconds_per_part = r.real();
+  if (r.flag()) series.asked = r.in().u32();
+  if (r.flag()) {
+    series.next_serial = r.u64();
+    for (std::size_t n = r.in().below(6); n > 0; --n) series.spent_serials.push_back(r.u64());
+  }
+  series.stopped = r.flag();
+  const SeriesLine s = read_back(series, "series");
+  if (s.sequence != series.sequence || s.parts != series.parts || s.good != series.good ||
+      s.refused != series.refused || s.failed != series.failed || s.asked != series.asked ||
+      s.next_serial != series.next_serial || s.spent_serials != series.spent_serials ||
+      s.stopped != series.stopped || s.type != expected_text(series.type))
+    fuzz::fail("a series' line did not read back");
+
+  const WriteBackLine lost{r.text()};
+  if (read_back(lost, "write-back").reason != expected_text(lost.reason))
+    fuzz::fail("a write-back line did not read back");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -282,5 +354,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (j.contains("pass") != !r.pass.empty()) fuzz::fail("pass came or went");
   if (!r.pass.empty()) same_text(j.at("pass"), r.pass, "pass");
+  check_series_lines(reader);
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "commands/jobs.h"
 #include "commands/repeat_reads.h"
+#include "record/record_lines.h"
 #include "platform/counted.h"
 
 namespace eprom {
@@ -185,17 +186,18 @@ Record read_record(const Json& line) {
     }
   if (const Json* unstable = member(line, "unstable")) read_unstable(*unstable, r);
   if (const Json* v = member(line, "station")) r.station = text_at(*v, "station");
-  if (const Json* v = member(line, "serial"); v != nullptr && !v->is_null())
-    r.serial = whole(*v, "serial", std::numeric_limits<uint64_t>::max());
-  if (const Json* v = member(line, "serial_outcome"))
-    r.serial_outcome = text_at(*v, "serial_outcome");
-  if (const Json* v = member(line, "spent_serials"))
-    for (const Json& serial : array_at(*v, "spent_serials"))
-      r.spent.push_back(whole(serial, "spent_serials", std::numeric_limits<uint64_t>::max()));
-  if (operation_name == "part") {
-    if (r.outcome != "good" && r.outcome != "refused" && r.outcome != "failed")
-      throw Malformed{"a part's \"outcome\" is not good, refused or failed"};
-    r.verdict = r.outcome;
+  // The series' own lines, read as the series writes them.
+  try {
+    if (operation_name == "part") {
+      const PartLine part = line.get<PartLine>();
+      r.verdict = part.outcome;
+      r.serial = part.serial;
+      r.serial_outcome = part.serial_outcome;
+    } else if (operation_name == "series") {
+      r.spent = line.get<SeriesLine>().spent_serials;
+    }
+  } catch (const RecordLineError& e) {
+    throw Malformed{e.what()};
   }
   return r;
 }

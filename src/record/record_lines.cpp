@@ -13,7 +13,9 @@ using Json = nlohmann::json;
 
 // To the microsecond, as the lines have always given seconds.
 double microseconds(double seconds) {
-  return std::isfinite(seconds) ? std::round(seconds * 1e6) / 1e6 : 0;
+  if (!std::isfinite(seconds)) return 0;
+  const double scaled = seconds * 1e6;
+  return std::isfinite(scaled) ? std::round(scaled) / 1e6 : seconds;
 }
 
 const Json* member(const Json& j, const char* name) {
@@ -89,13 +91,13 @@ void to_json(RecordJson& j, const PartLine& line) {
   j["part"] = line.part;
   j["operation"] = "part";
   j["type"] = utf8_text(line.type);
-  j["started"] = line.started;
-  j["ended"] = line.ended;
-  j["outcome"] = line.outcome;
+  j["started"] = utf8_text(line.started);
+  j["ended"] = utf8_text(line.ended);
+  j["outcome"] = utf8_text(line.outcome);
   j["seconds"] = microseconds(line.seconds);
   if (line.serial_given) {
     j["serial"] = line.serial ? RecordJson(*line.serial) : RecordJson(nullptr);
-    j["serial_outcome"] = line.serial_outcome;
+    j["serial_outcome"] = utf8_text(line.serial_outcome);
   }
   if (!line.reason.empty()) j["reason"] = utf8_text(line.reason);
   RecordJson diagnoses = RecordJson::array();
@@ -135,7 +137,7 @@ void to_json(RecordJson& j, const SeriesLine& line) {
   j["sequence"] = line.sequence;
   j["operation"] = "series";
   j["type"] = utf8_text(line.type);
-  j["outcome"] = line.outcome;
+  j["outcome"] = utf8_text(line.outcome);
   j["parts"] = line.parts;
   j["good"] = line.good;
   j["refused"] = line.refused;
@@ -180,7 +182,7 @@ void to_json(RecordJson& j, const SerialDrawLine& line) {
        {"station", utf8_text(line.station)},
        {"run", utf8_text(line.run)},
        {"part", line.part},
-       {"drawn", line.drawn}};
+       {"drawn", utf8_text(line.drawn)}};
 }
 
 void from_json(const Json& j, SerialDrawLine& line) {
