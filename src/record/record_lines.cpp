@@ -12,6 +12,12 @@ namespace {
 using Json = nlohmann::json;
 
 // To the microsecond, as the lines have always given seconds.
+// To `places` decimals, as a person reads them.
+double rounded(double value, int places) {
+  const double scale = std::pow(10.0, places);
+  return std::isfinite(value * scale) ? std::round(value * scale) / scale : 0;
+}
+
 double microseconds(double seconds) {
   if (!std::isfinite(seconds)) return 0;
   const double scaled = seconds * 1e6;
@@ -192,6 +198,31 @@ void from_json(const Json& j, SerialDrawLine& line) {
   line.run = text_at(j, "run");
   line.part = count_at<uint32_t>(j, "part");
   line.drawn = text_at(j, "drawn");
+}
+
+void to_json(RecordJson& j, const ProgressLine& line) {
+  j = RecordJson::object();
+  j["step"] = utf8_text(line.step);
+  j["address"] = line.address;
+  j["done"] = line.done;
+  j["total"] = line.total;
+  j["share"] = rounded(line.share, 3);
+  j["seconds_left"] =
+      line.seconds_left ? RecordJson(rounded(*line.seconds_left, 1)) : RecordJson(nullptr);
+  j["state"] = utf8_text(line.state);
+}
+
+void from_json(const Json& j, ProgressLine& line) {
+  if (!j.is_object()) throw RecordLineError("not a progress line (not a JSON object)");
+  line = ProgressLine{};
+  line.step = text_at(j, "step");
+  line.address = count_at<uint32_t>(j, "address");
+  line.done = count_at<uint32_t>(j, "done");
+  line.total = count_at<uint32_t>(j, "total");
+  line.share = seconds_at(j, "share");
+  if (const Json* left = member(j, "seconds_left"); left != nullptr && !left->is_null())
+    line.seconds_left = seconds_at(j, "seconds_left");
+  line.state = text_at(j, "state");
 }
 
 }  // namespace eprom

@@ -8,6 +8,7 @@
 //   series:     the series' own line as it ends
 //   write-back: a socket file the card could not write back (the part's new contents lost)
 //   serial draw: a line of a serial file's history, one a serial drawn
+//   progress:   --progress=json, a command's progress as it runs (on its own stream)
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -70,6 +71,15 @@ struct SerialDrawLine {
   bool operator==(const SerialDrawLine&) const = default;
 };
 
+struct ProgressLine {
+  std::string step;  // "programming"
+  uint32_t address = 0, done = 0, total = 0;
+  double share = 0;                    // to 3 places
+  std::optional<double> seconds_left;  // to 1 place; none (null) while not yet known
+  std::string state;                   // "running", "finished", "stopped"
+  bool operator==(const ProgressLine&) const = default;
+};
+
 // Written in the order the members are set, as readers of the log expect them.
 using RecordJson = nlohmann::ordered_json;
 
@@ -77,10 +87,12 @@ void to_json(RecordJson& j, const PartLine& line);
 void to_json(RecordJson& j, const SeriesLine& line);
 void to_json(RecordJson& j, const WriteBackLine& line);
 void to_json(RecordJson& j, const SerialDrawLine& line);
+void to_json(RecordJson& j, const ProgressLine& line);
 void from_json(const nlohmann::json& j, PartLine& line);
 void from_json(const nlohmann::json& j, SeriesLine& line);
 void from_json(const nlohmann::json& j, WriteBackLine& line);
 void from_json(const nlohmann::json& j, SerialDrawLine& line);
+void from_json(const nlohmann::json& j, ProgressLine& line);
 
 // The line as the log holds it: one line of ASCII, without its end.
 std::string record_line(const RecordJson& line);

@@ -81,6 +81,11 @@ TEST(RecordLines, EachKindReadsBackAsWritten) {
   const SerialDrawLine drawn{18446744073709551614ull, "bench-2", "r-77", 4,
                              "2026-12-22T18:40:00.000Z"};
   EXPECT_EQ(read_back<SerialDrawLine>(record_line(drawn)), drawn);
+  for (const ProgressLine& p : {ProgressLine{"programming", 4660, 36864, 73728, 0.42, 31.5, "running"},
+                                ProgressLine{"read", 0, 0, 8192, 0, std::nullopt, "stopped"}}) {
+    SCOPED_TRACE(record_line(p));
+    EXPECT_EQ(read_back<ProgressLine>(record_line(p)), p);
+  }
 }
 
 // Readers of the log (and scripts that grep it) find the keys in this order.
