@@ -235,8 +235,9 @@ void check_series_lines(Reader& r) {
   if (p.type != expected_text(part.type) || p.reason != expected_text(part.reason) ||
       p.serial_outcome != expected_text(part.serial_outcome))
     fuzz::fail("a part's text did not read back");
-  if (std::isfinite(part.seconds) ? std::fabs(p.seconds - part.seconds) > 1e-6 * (1 + std::fabs(part.seconds))
-                                  : p.seconds != 0)
+  if (std::isfinite(part.seconds)
+          ? std::fabs(p.seconds - part.seconds) > 1e-6 * (1 + std::fabs(part.seconds))
+          : p.seconds != 0)
     fuzz::fail("a part's seconds did not read back");
 
   SeriesLine series;

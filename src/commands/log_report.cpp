@@ -12,8 +12,8 @@
 
 #include "commands/jobs.h"
 #include "commands/repeat_reads.h"
-#include "record/record_lines.h"
 #include "platform/counted.h"
+#include "record/record_lines.h"
 
 namespace eprom {
 

@@ -366,9 +366,9 @@ TEST(RecordJson, StringsParseBackAsTheyWere) {
     const std::string encoded = record_line(RecordJson{{"text", utf8_text(c.text)}});
     SCOPED_TRACE(encoded);
     EXPECT_EQ(encoded.find('\n'), std::string::npos);
-    EXPECT_TRUE(std::all_of(encoded.begin(), encoded.end(),
-                            [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
-        << "one line of printable ASCII";
+    EXPECT_TRUE(std::all_of(encoded.begin(), encoded.end(), [](char ch) {
+      return ch >= 0x20 && ch < 0x7F;
+    })) << "one line of printable ASCII";
     const json parsed = json::parse(encoded);
     EXPECT_EQ(parsed["text"].get<std::string>(), c.parsed);
   }

@@ -22,9 +22,9 @@ TEST(Result, CarriesTheValueOrTheReason) {
     int value;
     std::string error;
   };
-  for (const Case& c : {Case{"42", true, 42, ""}, Case{"0", true, 0, ""},
-                        Case{"4x", false, 0, "not a number: \"4x\""},
-                        Case{"", false, 0, "not a number: \"\""}}) {
+  for (const Case& c :
+       {Case{"42", true, 42, ""}, Case{"0", true, 0, ""},
+        Case{"4x", false, 0, "not a number: \"4x\""}, Case{"", false, 0, "not a number: \"\""}}) {
     SCOPED_TRACE(c.text);
     const Result<int> r = parsed(c.text);
     EXPECT_EQ(r.ok(), c.ok);

@@ -81,8 +81,9 @@ TEST(RecordLines, EachKindReadsBackAsWritten) {
   const SerialDrawLine drawn{18446744073709551614ull, "bench-2", "r-77", 4,
                              "2026-12-22T18:40:00.000Z"};
   EXPECT_EQ(read_back<SerialDrawLine>(record_line(drawn)), drawn);
-  for (const ProgressLine& p : {ProgressLine{"programming", 4660, 36864, 73728, 0.42, 31.5, "running"},
-                                ProgressLine{"read", 0, 0, 8192, 0, std::nullopt, "stopped"}}) {
+  for (const ProgressLine& p :
+       {ProgressLine{"programming", 4660, 36864, 73728, 0.42, 31.5, "running"},
+        ProgressLine{"read", 0, 0, 8192, 0, std::nullopt, "stopped"}}) {
     SCOPED_TRACE(record_line(p));
     EXPECT_EQ(read_back<ProgressLine>(record_line(p)), p);
   }
@@ -104,8 +105,9 @@ TEST(RecordLines, KeysStandInTheirOrderWhoAskedFirst) {
                                             "sequence", "part", "operation", "type", "started",
                                             "ended", "outcome", "seconds", "serial",
                                             "serial_outcome", "reason", "diagnoses"}));
-  EXPECT_NE(record_line(stopped_series()).find("\"next_serial\":1004,\"spent_serials\":[1001,1003]"),
-            std::string::npos);
+  EXPECT_NE(
+      record_line(stopped_series()).find("\"next_serial\":1004,\"spent_serials\":[1001,1003]"),
+      std::string::npos);
   PartLine spent = good_part();
   spent.serial = std::nullopt;
   spent.serial_outcome = "none";
@@ -129,9 +131,9 @@ TEST(RecordLines, OlderLinesStillRead) {
   EXPECT_EQ(part.serial_outcome, "");
   EXPECT_EQ(part.reason, "part 2: gave up at 0x0200");
 
-  const PartLine refused = read_back<PartLine>(
-      R"({"sequence":9,"part":1,"operation":"part","outcome":"refused",)"
-      R"("diagnoses":[{"kind":"needs-erasing","count":12}]})");
+  const PartLine refused =
+      read_back<PartLine>(R"({"sequence":9,"part":1,"operation":"part","outcome":"refused",)"
+                          R"("diagnoses":[{"kind":"needs-erasing","count":12}]})");
   EXPECT_EQ(refused.needs_erasing, 12u);
   EXPECT_FALSE(refused.serial_given);
 
@@ -172,9 +174,9 @@ TEST(RecordLines, AWrongMemberIsNamed) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW((void)read_back<SeriesLine>(
-                   R"({"sequence":1,"operation":"series","spent_serials":[1,"2"]})"),
-               RecordLineError);
+  EXPECT_THROW(
+      (void)read_back<SeriesLine>(R"({"sequence":1,"operation":"series","spent_serials":[1,"2"]})"),
+      RecordLineError);
   EXPECT_THROW((void)read_back<SeriesLine>(R"({"sequence":1,"operation":"series","stopped":1})"),
                RecordLineError);
 }

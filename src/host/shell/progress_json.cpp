@@ -5,7 +5,7 @@
 namespace eprom {
 
 void ProgressJson::write(const ProgressReport& report, const char* state) {
-  const ProgressLine line{report.what, report.address, report.done, report.total,
+  const ProgressLine line{report.what,  report.address,      report.done, report.total,
                           report.share, report.seconds_left, state};
   std::fprintf(out_, "%s\n", record_line(line).c_str());
   std::fflush(out_);

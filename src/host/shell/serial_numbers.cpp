@@ -213,10 +213,9 @@ std::string SerialNumbers::note_draw(uint64_t number, uint32_t part) const {
   std::string why;
   const UniqueFd fd = open_history(path, why);
   if (!fd) return why;
-  std::string line =
-      record_line(SerialDrawLine{number, drawer_.station, drawer_.run, part,
-                                 iso8601_utc(std::chrono::system_clock::now())}) +
-      "\n";
+  std::string line = record_line(SerialDrawLine{number, drawer_.station, drawer_.run, part,
+                                                iso8601_utc(std::chrono::system_clock::now())}) +
+                     "\n";
   if (!ends_a_line(fd.get())) line.insert(0, "\n");
   int e = write_all(fd.get(), line);
   if (e == 0 && fsync(fd.get()) != 0 && errno != EINVAL) e = errno;
