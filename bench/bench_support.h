@@ -18,10 +18,9 @@
 namespace eprom::bench {
 
 inline ChipOptions part_27512() {
-  ChipOptions chip;
-  std::string error;
-  if (!parse_chip_options("27512", chip, error)) std::abort();
-  return chip;
+  Result<ChipOptions> chip = parse_chip_options("27512");
+  if (!chip) std::abort();
+  return std::move(chip).value();
 }
 
 // The keys of a script that the benchmark itself wrote; a typing mistake there stops it.

@@ -66,10 +66,9 @@ struct CountingPc {
     });
   }
   static ChipOptions part() {
-    ChipOptions chip;
-    std::string error;
-    if (!parse_chip_options("27256", chip, error)) std::abort();
-    return chip;
+    Result<ChipOptions> chip = parse_chip_options("27256");
+    if (!chip) std::abort();
+    return std::move(chip).value();
   }
   VirtualClock time;
   ObservedClock clock{time};

@@ -16,10 +16,9 @@
 namespace eprom::testing {
 
 inline ChipOptions chip(std::string_view text) {
-  ChipOptions chip;
-  std::string error;
-  EXPECT_TRUE(parse_chip_options(text, chip, error)) << error;
-  return chip;
+  const Result<ChipOptions> chip = parse_chip_options(text);
+  EXPECT_TRUE(chip.ok()) << chip.error();
+  return chip.value_or({});
 }
 
 // The program's type digit and the matching ROM_SIZE and BUFSIZE, as type selection sets them.

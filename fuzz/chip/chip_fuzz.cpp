@@ -87,21 +87,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint32_t counts = in.u32() & 0xFFFFF;
   const std::string text(in.rest());
 
-  ChipOptions chip;
-  std::string error;
-  if (!parse_chip_options(text, chip, error)) {
-    if (!fuzz::one_line(error)) fuzz::fail("a bad part's message is not one line", error);
+  Result<ChipOptions> parsed = parse_chip_options(text);
+  if (!parsed) {
+    if (!fuzz::one_line(parsed.error()))
+      fuzz::fail("a bad part's message is not one line", parsed.error());
     return 0;
   }
+  const ChipOptions chip = std::move(parsed).value();
   check_part(chip);
 
   // The type is taken in either case.
   std::string lower = text;
   for (std::size_t i = 0; i < lower.size() && lower[i] != ','; ++i)
     lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
-  ChipOptions again;
-  if (!parse_chip_options(lower, again, error))
-    fuzz::fail("the type in lower case is refused", error);
+  const Result<ChipOptions> lowered = parse_chip_options(lower);
+  if (!lowered) fuzz::fail("the type in lower case is refused", lowered.error());
+  const ChipOptions& again = lowered.value();
   if (again.name != chip.name || again.rules.size() != chip.rules.size())
     fuzz::fail("the type in lower case gives another part");
 

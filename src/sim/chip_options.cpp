@@ -59,43 +59,37 @@ std::optional<uint32_t> parse_number(std::string_view s) {
   return static_cast<uint32_t>(value);
 }
 
-bool parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellRule& rule,
-                 std::string& error) {
+Result<void> parse_range(std::string_view s, const ChipOptions& chip, ChipOptions::CellRule& rule) {
   const std::size_t dash = s.find('-');
   const auto first = parse_number(s.substr(0, dash));
   const auto last = dash == std::string_view::npos ? first : parse_number(s.substr(dash + 1));
   if (!first || !last) {
-    error = "--chip: \"" + std::string(s) + "\" is not an address or ADDR-ADDR";
-    return false;
+    return Failure{"--chip: \"" + std::string(s) + "\" is not an address or ADDR-ADDR"};
   }
   if (*first > *last) {
-    error = "--chip: " + std::string(s) +
-            " is reversed (write the lower address first: " + hex_number(*last, 4) + "-" +
-            hex_number(*first, 4) + ")";
-    return false;
+    return Failure{"--chip: " + std::string(s) + " is reversed (write the lower address first: " +
+                   hex_number(*last, 4) + "-" + hex_number(*first, 4) + ")"};
   }
   if (*last >= chip.size) {
-    error = "--chip: " + std::string(s) + " is outside the " + chip.name + " (0x0000-" +
-            hex_number(chip.size - 1, 4) + ")";
-    return false;
+    return Failure{"--chip: " + std::string(s) + " is outside the " + chip.name + " (0x0000-" +
+                   hex_number(chip.size - 1, 4) + ")"};
   }
   rule.first = *first;
   rule.last = *last;
-  return true;
+  return {};
 }
 
-bool parse_counts(std::string_view s, uint32_t& counts, std::string& error) {
+Result<void> parse_counts(std::string_view s, uint32_t& counts) {
   const auto value = parse_number(s);
   if (!value || *value == 0) {
-    error = "--chip: \"" + std::string(s) + "\" is not a pulse time of 1 count or more";
-    return false;
+    return Failure{"--chip: \"" + std::string(s) + "\" is not a pulse time of 1 count or more"};
   }
   counts = *value;
-  return true;
+  return {};
 }
 
 // D0-D7 or A0 up to the part's highest address line, then ":0" or ":1".
-bool parse_stuck(std::string_view s, ChipOptions& chip, std::string& error) {
+Result<void> parse_stuck(std::string_view s, ChipOptions& chip) {
   const std::size_t colon = s.find(':');
   const std::string_view line = s.substr(0, colon);
   const std::string_view level = colon == std::string_view::npos ? "" : s.substr(colon + 1);
@@ -108,9 +102,8 @@ bool parse_stuck(std::string_view s, ChipOptions& chip, std::string& error) {
   const int number = digits_only ? std::stoi(std::string(line.substr(1))) : -1;
   const int lines = kind == 'D' ? 8 : kind == 'A' ? address_lines : 0;
   if (number < 0 || number >= lines || (level != "0" && level != "1")) {
-    error = "--chip: stuck takes D0-D7 or A0-A" + std::to_string(address_lines - 1) + " of the " +
-            chip.name + ", a colon and 0 or 1, not \"" + std::string(s) + "\"";
-    return false;
+    return Failure{"--chip: stuck takes D0-D7 or A0-A" + std::to_string(address_lines - 1) +
+                   " of the " + chip.name + ", a colon and 0 or 1, not \"" + std::string(s) + "\""};
   }
   const bool high = level == "1";
   if (kind == 'D') {
@@ -122,68 +115,65 @@ bool parse_stuck(std::string_view s, ChipOptions& chip, std::string& error) {
     chip.address_low = high ? chip.address_low & ~bit : chip.address_low | bit;
     chip.address_high = high ? chip.address_high | bit : chip.address_high & ~bit;
   }
-  return true;
+  return {};
 }
 
 // ADDR[-ADDR], then ":BITS", a mask of 1 to 0xFF; all eight bits without it.
-bool parse_flaky(std::string_view s, ChipOptions& chip, std::string& error) {
+Result<void> parse_flaky(std::string_view s, ChipOptions& chip) {
   const std::size_t colon = s.find(':');
   ChipOptions::CellRule range;
-  if (!parse_range(s.substr(0, colon), chip, range, error)) return false;
+  if (Result<void> r = parse_range(s.substr(0, colon), chip, range); !r) return r;
   ChipOptions::FlakyRule rule{range.first, range.last, 0xFF};
   if (colon != std::string_view::npos) {
     const auto bits = parse_number(s.substr(colon + 1));
     if (!bits || *bits == 0 || *bits > 0xFF) {
-      error = "--chip: flaky takes ADDR[-ADDR][:BITS], BITS a mask from 0x01 to 0xFF, not \"" +
-              std::string(s) + "\"";
-      return false;
+      return Failure{
+          "--chip: flaky takes ADDR[-ADDR][:BITS], BITS a mask from 0x01 to 0xFF, not \"" +
+          std::string(s) + "\""};
     }
     rule.bits = static_cast<uint8_t>(*bits);
   }
   chip.flaky.push_back(rule);
-  return true;
+  return {};
 }
 
-bool parse_setting(std::string_view item, ChipOptions& chip, std::string& error) {
+Result<void> parse_setting(std::string_view item, ChipOptions& chip) {
   const std::size_t eq = item.find('=');
   const std::string_view key = item.substr(0, eq);
   const std::string_view value = eq == std::string_view::npos ? "" : item.substr(eq + 1);
-  if (key == "pulse" && !value.empty()) return parse_counts(value, chip.pulse_needed, error);
+  if (key == "pulse" && !value.empty()) return parse_counts(value, chip.pulse_needed);
   if (key == "dead" && !value.empty()) {
     ChipOptions::CellRule rule;
-    if (!parse_range(value, chip, rule, error)) return false;
+    if (Result<void> r = parse_range(value, chip, rule); !r) return r;
     chip.rules.push_back(rule);
-    return true;
+    return {};
   }
   if (key == "slow" && !value.empty()) {
     const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
-      error = "--chip: slow takes ADDR[-ADDR]:COUNTS, not \"" + std::string(value) + "\"";
-      return false;
+      return Failure{"--chip: slow takes ADDR[-ADDR]:COUNTS, not \"" + std::string(value) + "\""};
     }
     ChipOptions::CellRule rule;
     uint32_t counts = 0;
-    if (!parse_range(value.substr(0, colon), chip, rule, error)) return false;
-    if (!parse_counts(value.substr(colon + 1), counts, error)) return false;
+    if (Result<void> r = parse_range(value.substr(0, colon), chip, rule); !r) return r;
+    if (Result<void> r = parse_counts(value.substr(colon + 1), counts); !r) return r;
     rule.needed = counts;
     chip.rules.push_back(rule);
-    return true;
+    return {};
   }
-  if (key == "stuck" && !value.empty()) return parse_stuck(value, chip, error);
-  if (key == "flaky" && !value.empty()) return parse_flaky(value, chip, error);
+  if (key == "stuck" && !value.empty()) return parse_stuck(value, chip);
+  if (key == "flaky" && !value.empty()) return parse_flaky(value, chip);
   if (key == "seed" && !value.empty()) {
     chip.seed = parse_number(value);
     if (!chip.seed) {
-      error =
-          "--chip: seed takes a number from 0 to 4294967295, not \"" + std::string(value) + "\"";
-      return false;
+      return Failure{"--chip: seed takes a number from 0 to 4294967295, not \"" +
+                     std::string(value) + "\""};
     }
-    return true;
+    return {};
   }
-  error = "--chip: unknown setting \"" + std::string(item) +
-          "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR], stuck=LINE:LEVEL, " +
-          "flaky=ADDR[-ADDR][:BITS], seed=N)";
-  return false;
+  return Failure{"--chip: unknown setting \"" + std::string(item) +
+                 "\" (pulse=COUNTS, slow=ADDR[-ADDR]:COUNTS, dead=ADDR[-ADDR], stuck=LINE:LEVEL, " +
+                 "flaky=ADDR[-ADDR][:BITS], seed=N)"};
 }
 
 }  // namespace
@@ -208,29 +198,28 @@ std::string_view part_type_of_size(std::size_t size) {
   return {};
 }
 
-bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error) {
+Result<ChipOptions> parse_chip_options(std::string_view text) {
   const std::size_t comma = text.find(',');
   const std::string type = upper(text.substr(0, comma));
   const PartType* part = nullptr;
   for (const PartType& p : kParts)
     if (p.name == type) part = &p;
   if (part == nullptr) {
-    error = "--chip takes 2764, 2764A, 27128, 27128A, 27256, 27256A or 27512, not \"" +
-            std::string(text.substr(0, comma)) + "\"";
-    return false;
+    return Failure{"--chip takes 2764, 2764A, 27128, 27128A, 27256, 27256A or 27512, not \"" +
+                   std::string(text.substr(0, comma)) + "\""};
   }
-  chip = ChipOptions{};
+  ChipOptions chip;
   chip.name = std::string(part->name);
   chip.size = part->size;
   chip.pin27_is_a14 = part->pin27_is_a14;
   std::string_view rest = comma == std::string_view::npos ? "" : text.substr(comma + 1);
   while (comma != std::string_view::npos) {
     const std::size_t next = rest.find(',');
-    if (!parse_setting(rest.substr(0, next), chip, error)) return false;
+    if (Result<void> r = parse_setting(rest.substr(0, next), chip); !r) return Failure{r.error()};
     if (next == std::string_view::npos) break;
     rest.remove_prefix(next + 1);
   }
-  return true;
+  return chip;
 }
 
 }  // namespace eprom

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace eprom {
 
 inline constexpr uint32_t kDefaultPulseNeeded = 0x144;  // one first Intelligent pulse
@@ -60,7 +62,7 @@ struct ChipOptions {
 // size no part has.
 std::string_view part_type_of_size(std::size_t size);
 
-// Gives false and a one-line message naming the fault.
-bool parse_chip_options(std::string_view text, ChipOptions& chip, std::string& error);
+// The part --chip describes, or a one-line message naming the fault.
+Result<ChipOptions> parse_chip_options(std::string_view text);
 
 }  // namespace eprom

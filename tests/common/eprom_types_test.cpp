@@ -26,11 +26,11 @@ TEST(EpromTypeTable, AgreesWithTheSimulatedPartsAndWithItself) {
     EXPECT_EQ(type.catalogue.back(), '$');
     EXPECT_EQ(pin27_is_a14(type.rom_size), type.pin27 == Pin27::kA14);
 
-    ChipOptions chip;
-    std::string error;
     const bool socketed = type.pin27 != Pin27::kNone;
-    ASSERT_EQ(parse_chip_options(name_of(type), chip, error), socketed) << error;
+    const Result<ChipOptions> parsed = parse_chip_options(name_of(type));
+    ASSERT_EQ(parsed.ok(), socketed) << parsed.error();
     if (!socketed) continue;
+    const ChipOptions& chip = parsed.value();
     EXPECT_EQ(chip.size, type.size);
     EXPECT_EQ(chip.pin27_is_a14, type.pin27 == Pin27::kA14);
   }

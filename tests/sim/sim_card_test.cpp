@@ -234,18 +234,18 @@ TEST(ChipOptions, ParsesTheTypeAndItsSettings) {
                                OptionsCase{"27512,pulse=20736", "27512", 0x10000, true, 0x5100, 0},
                                OptionsCase{"27256A,slow=0x10-0x1F:0x800,dead=0x7FFF,pulse=0x288",
                                            "27256A", 0x8000, true, 0x288, 2}}) {
-    ChipOptions chip;
-    std::string error;
-    ASSERT_TRUE(parse_chip_options(k.text, chip, error)) << k.text << ": " << error;
+    const Result<ChipOptions> parsed = parse_chip_options(k.text);
+    ASSERT_TRUE(parsed.ok()) << k.text << ": " << parsed.error();
+    ChipOptions chip = parsed.value();
     EXPECT_EQ(chip.name, k.name);
     EXPECT_EQ(chip.size, k.size);
     EXPECT_EQ(chip.pin27_is_a14, k.a14);
     EXPECT_EQ(chip.pulse_needed, k.pulse);
     EXPECT_EQ(chip.rules.size(), k.rules);
   }
-  ChipOptions chip;
-  std::string error;
-  ASSERT_TRUE(parse_chip_options("27256A,slow=0x10-0x1F:0x800,dead=0x7FFF", chip, error));
+  const Result<ChipOptions> parsed = parse_chip_options("27256A,slow=0x10-0x1F:0x800,dead=0x7FFF");
+  ASSERT_TRUE(parsed.ok());
+  ChipOptions chip = parsed.value();
   EXPECT_EQ(chip.needed_at(0x0F), 0x144u);
   EXPECT_EQ(chip.needed_at(0x10), 0x800u);
   EXPECT_EQ(chip.needed_at(0x1F), 0x800u);
@@ -253,11 +253,10 @@ TEST(ChipOptions, ParsesTheTypeAndItsSettings) {
 }
 
 TEST(ChipOptions, StuckLinesAreHeldAtTheirLevelAndTheLastSettingOfALineWins) {
-  ChipOptions chip;
-  std::string error;
-  ASSERT_TRUE(parse_chip_options("27512,stuck=d3:0,stuck=D7:1,stuck=A15:1,stuck=a0:0,stuck=D3:1",
-                                 chip, error))
-      << error;
+  const Result<ChipOptions> parsed =
+      parse_chip_options("27512,stuck=d3:0,stuck=D7:1,stuck=A15:1,stuck=a0:0,stuck=D3:1");
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  ChipOptions chip = parsed.value();
   EXPECT_EQ(chip.data_low, 0x00);
   EXPECT_EQ(chip.data_high, 0x88);
   EXPECT_EQ(chip.address_low, 0x0001u);
@@ -266,9 +265,9 @@ TEST(ChipOptions, StuckLinesAreHeldAtTheirLevelAndTheLastSettingOfALineWins) {
 
 TEST(SimCard, AStuckSocketLineHoldsItsPinForReadsAndPulses) {
   VirtualClock clock;
-  ChipOptions chip;
-  std::string error;
-  ASSERT_TRUE(parse_chip_options("2764,stuck=D1:0,stuck=D6:1,stuck=A4:1", chip, error));
+  const Result<ChipOptions> parsed = parse_chip_options("2764,stuck=D1:0,stuck=D6:1,stuck=A4:1");
+  ASSERT_TRUE(parsed.ok());
+  ChipOptions chip = parsed.value();
   SimCard card(chip, clock);
   std::vector<uint8_t> image(0x2000);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i);
@@ -295,11 +294,10 @@ TEST(SimCard, AStuckSocketLineHoldsItsPinForReadsAndPulses) {
 }
 
 TEST(ChipOptions, FlakyRulesAddUpTheirBitsAndTheSeedIsKept) {
-  ChipOptions chip;
-  std::string error;
-  ASSERT_TRUE(parse_chip_options("27256,flaky=0x10-0x1F:0x08,flaky=0x18:0x81,flaky=0x7FFF,seed=7",
-                                 chip, error))
-      << error;
+  const Result<ChipOptions> parsed =
+      parse_chip_options("27256,flaky=0x10-0x1F:0x08,flaky=0x18:0x81,flaky=0x7FFF,seed=7");
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  ChipOptions chip = parsed.value();
   struct Cell {
     uint32_t address;
     uint8_t bits;
@@ -308,7 +306,8 @@ TEST(ChipOptions, FlakyRulesAddUpTheirBitsAndTheSeedIsKept) {
                         Cell{0x20, 0x00}, Cell{0x7FFF, 0xFF}})
     EXPECT_EQ(chip.flaky_bits_at(k.address), k.bits) << std::hex << k.address;
   EXPECT_EQ(chip.seed, 7u);
-  ASSERT_TRUE(parse_chip_options("2764", chip, error));
+  ASSERT_TRUE(parse_chip_options("2764").ok());
+  chip = parse_chip_options("2764").value();
   EXPECT_EQ(chip.seed, std::nullopt);
   EXPECT_TRUE(chip.flaky.empty());
 }
@@ -394,9 +393,9 @@ TEST(ChipOptions, RefusesWhatItCannotTakeAndSaysWhy) {
         Bad{"2764,seed=", "unknown setting"},
         Bad{"2764,seed=-1", "seed takes a number from 0 to 4294967295, not \"-1\""},
         Bad{"2764,seed=4294967296", "seed takes a number"}}) {
-    ChipOptions chip;
-    std::string error;
-    EXPECT_FALSE(parse_chip_options(k.text, chip, error)) << k.text;
+    const Result<ChipOptions> parsed = parse_chip_options(k.text);
+    EXPECT_FALSE(parsed.ok()) << k.text;
+    const std::string& error = parsed.error();
     EXPECT_NE(error.find(k.says), std::string::npos) << k.text << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }

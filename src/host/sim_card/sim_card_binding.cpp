@@ -19,10 +19,9 @@ namespace eprom {
 namespace {
 
 ChipOptions chip_from(const Options& options) {
-  ChipOptions chip;
-  std::string error;
-  if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
-  return chip;
+  Result<ChipOptions> chip = parse_chip_options(options.chip);
+  if (!chip) throw StartError(chip.error());
+  return std::move(chip).value();
 }
 
 // The part's contents from the socket file, which is made erased when it is missing.

@@ -22,9 +22,8 @@ std::unique_ptr<CardBinding> make_card(const Options& options, PortBus& bus, Clo
 
 void check_start(const Options& options) {
   if (options.card == CardKind::kSim) {
-    ChipOptions chip;
-    std::string error;
-    if (!parse_chip_options(options.chip, chip, error)) throw StartError(error);
+    if (const Result<ChipOptions> chip = parse_chip_options(options.chip); !chip)
+      throw StartError(chip.error());
   }
   printer_target(options);
 }
