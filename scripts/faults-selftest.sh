@@ -19,6 +19,7 @@ exit 0
 WRAPPER
 cat >"$dir/leaves-a-file" <<WRAPPER
 #!/bin/sh
+[ "\$1" = help ] && exec "$eprom" "\$@"
 "$eprom" "\$@"
 status=\$?
 # A good run: done (0), or the menu at the end of its key script (3).

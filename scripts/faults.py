@@ -100,8 +100,9 @@ def read_io_listing(eprom):
             text = f.read()
         source = os.environ["FAULTS_IO"]
     else:
-        run = subprocess.run([eprom, "help", "--io"], capture_output=True, text=True,
-                             check=False)
+        with tempfile.TemporaryDirectory(prefix="eprom-faults-listing-") as folder:
+            run = subprocess.run([eprom, "help", "--io"], capture_output=True, text=True,
+                                 check=False, cwd=folder)
         if run.returncode != 0 or not run.stdout.strip():
             raise Failure(f"{eprom} help --io gave no listing of the command table "
                           f"(status {run.returncode}): {run.stderr.strip()}")
