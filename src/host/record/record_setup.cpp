@@ -12,15 +12,6 @@ namespace {
 
 constexpr double kRealSecondsPerCount = 0.050 / 0x5100;
 
-const char* card_name(CardKind card) {
-  switch (card) {
-    case CardKind::kSim: return "sim";
-    case CardKind::kPorts: return "ports";
-    case CardKind::kDevPort: return "devport";
-  }
-  return "sim";
-}
-
 // The host's name, the station a record names when --station gives none.
 std::string host_name() {
   char name[256] = {};
@@ -30,14 +21,14 @@ std::string host_name() {
 
 }  // namespace
 
-JobRecorder::Setup record_setup(const Options& options, bool real_time) {
+JobRecorder::Setup record_setup(const RecordAsked& asked, bool real_time) {
   JobRecorder::Setup setup;
-  setup.card = card_name(options.card);
+  setup.card = asked.card;
   setup.seconds_per_count = real_time ? kRealSecondsPerCount : 0;
   setup.invocation.run = make_run_id();
-  setup.invocation.station = options.station.value_or(host_name());
-  setup.invocation.command = options.job.command;
-  setup.invocation.arguments = options.arguments;
+  setup.invocation.station = asked.station.value_or(host_name());
+  setup.invocation.command = asked.command;
+  setup.invocation.arguments = asked.arguments;
   return setup;
 }
 

@@ -27,6 +27,19 @@ Options checked(const Options& options) {
   return options;
 }
 
+const char* card_name(CardKind card) {
+  switch (card) {
+    case CardKind::kSim: return "sim";
+    case CardKind::kPorts: return "ports";
+    case CardKind::kDevPort: return "devport";
+  }
+  return "sim";
+}
+
+RecordAsked record_asked(const Options& options) {
+  return {card_name(options.card), options.station, options.job.command, options.arguments};
+}
+
 // The card for a job that does not drive it: a simulated one with nothing in its socket.
 Options card_options(const Options& options, CardUse use) {
   if (use == CardUse::kDriven) return options;
@@ -81,7 +94,7 @@ void Bindings::sound_speaker_on(Bell& bell) {
 }
 
 void Bindings::start_record(const Program& prog) {
-  recorder_ = std::make_unique<JobRecorder>(prog, record_setup(options_, real_time_));
+  recorder_ = std::make_unique<JobRecorder>(prog, record_setup(record_asked(options_), real_time_));
   recorder_->attach(bus_, clock_);
   recorder_->add_sink([this](const JobRecord& r) { outputs_.write(r); });
   printer_->tell(*recorder_);
