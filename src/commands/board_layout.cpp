@@ -24,20 +24,21 @@ bool parse_count(std::string_view s, uint32_t& value) {
 
 }  // namespace
 
-bool parse_split(std::string_view text, BoardLayout& layout, std::string& error) {
+Result<BoardLayout> parse_split(std::string_view text) {
   const std::size_t colon = text.find(':');
   uint32_t every = 0, from = 0;
   if (colon == std::string_view::npos || !parse_count(text.substr(0, colon), every) ||
       !parse_count(text.substr(colon + 1), from) || every < 2 || every > kMostSplitWays ||
       from >= every) {
-    error = "--split takes N:K, every Nth byte from byte K, N from 2 to " +
-            std::to_string(kMostSplitWays) + " and K from 0 to N-1 (2:0 and 2:1 for a 16-bit " +
-            "bus), not \"" + std::string(text) + "\"";
-    return false;
+    return Failure{"--split takes N:K, every Nth byte from byte K, N from 2 to " +
+                   std::to_string(kMostSplitWays) +
+                   " and K from 0 to N-1 (2:0 and 2:1 for a 16-bit bus), not \"" +
+                   std::string(text) + "\""};
   }
+  BoardLayout layout;
   layout.every = every;
   layout.from = from;
-  return true;
+  return layout;
 }
 
 std::string layout_name(const BoardLayout& layout) {
@@ -54,8 +55,7 @@ uint32_t board_capacity(const BoardLayout& layout, uint32_t part_size) {
   return part_size * layout.every;
 }
 
-bool part_image(const Image& board, const BoardLayout& layout, uint32_t part_size, Image& part,
-                std::string& error) {
+Result<Image> part_image(const Image& board, const BoardLayout& layout, uint32_t part_size) {
   // The part's share of the board's image, before any copies.
   const std::size_t board_size = board.bytes.size() + (layout.swap ? board.bytes.size() % 2 : 0);
   const std::size_t share_size =
@@ -73,17 +73,16 @@ bool part_image(const Image& board, const BoardLayout& layout, uint32_t part_siz
                                  ? "the image's share for --split " + std::to_string(layout.every) +
                                        ":" + std::to_string(layout.from)
                                  : std::string("the image");
-    error = what + " runs to " + counted(layout.copies ? period : used, "byte") +
-            (layout.copies ? " with its copy boundary" : "") + ", more than the part's " +
-            std::to_string(part_size);
-    return false;
+    return Failure{what + " runs to " + counted(layout.copies ? period : used, "byte") +
+                   (layout.copies ? " with its copy boundary" : "") + ", more than the part's " +
+                   std::to_string(part_size)};
   }
-  part = Image(part_size);
+  Image part(part_size);
   part.source = board.source;
   for (uint32_t copy = 0; copy < part_size / period; ++copy)
     for (uint32_t i = 0; i < used; ++i)
       if (share.present[i]) part.set(copy * period + i, share.bytes[i]);
-  return true;
+  return part;
 }
 
 void place_part(std::span<const uint8_t> part, const BoardLayout& layout,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "images/image.h"
+#include "platform/result.h"
 
 namespace eprom {
 
@@ -34,9 +35,9 @@ struct BoardLayout {
   bool plain() const { return every == 1 && !swap && !copies; }
 };
 
-// --split's value, "N:K" with N from 2 to kMostSplitWays and K from 0 to N-1, in decimal. Gives
-// false and a one-line message otherwise.
-bool parse_split(std::string_view text, BoardLayout& layout, std::string& error);
+// --split's value, "N:K" with N from 2 to kMostSplitWays and K from 0 to N-1, in decimal: the
+// layout of every Nth byte from byte K, or a one-line message.
+Result<BoardLayout> parse_split(std::string_view text);
 
 // The layout as the record and the verdicts name it: "split 2:1, swap, copies"; empty when
 // plain.
@@ -47,10 +48,9 @@ std::string layout_name(const BoardLayout& layout);
 uint32_t board_capacity(const BoardLayout& layout, uint32_t part_size);
 
 // The part's image, `part_size` bytes, out of the board's image. Cells the board's image has
-// no data for have none in the part's either. Gives false with a one-line message when the
-// part's share of the image is larger than the part.
-bool part_image(const Image& board, const BoardLayout& layout, uint32_t part_size, Image& part,
-                std::string& error);
+// no data for have none in the part's either. Fails with a one-line message when the part's
+// share of the image is larger than the part.
+Result<Image> part_image(const Image& board, const BoardLayout& layout, uint32_t part_size);
 
 // A read's way back: puts the part's bytes into their places in `board`, which grows (with
 // 0xFF) as far as they reach; the bytes of the other parts stay as they are. Copies have no

@@ -33,10 +33,9 @@ BoardLayout split(uint32_t every, uint32_t from, bool swap = false) {
 }
 
 Image part_of(const Image& board, const BoardLayout& layout, uint32_t part_size) {
-  Image part;
-  std::string error;
-  EXPECT_TRUE(part_image(board, layout, part_size, part, error)) << error;
-  return part;
+  const Result<Image> part = part_image(board, layout, part_size);
+  EXPECT_TRUE(part.ok()) << part.error();
+  return part.value_or(Image{});
 }
 
 TEST(BoardLayout, TheSplitPartsOfABusReadBackIntoTheImageByteForByte) {
@@ -119,10 +118,10 @@ TEST(BoardLayout, AShareLargerThanThePartIsRefused) {
              "more than the part's 32768"},
         Case{BoardLayout{}, 0x8001, "the image runs to 32769 bytes, more than the part's 32768"},
         Case{copies, 0x8001, "the image runs to 65536 bytes with its copy boundary"}}) {
-    Image part;
-    std::string error;
-    EXPECT_FALSE(
-        part_image(raw_image(random_bytes(k.image, 1), 0x20000), k.layout, 0x8000, part, error));
+    const Result<Image> part =
+        part_image(raw_image(random_bytes(k.image, 1), 0x20000), k.layout, 0x8000);
+    EXPECT_FALSE(part.ok());
+    const std::string& error = part.error();
     EXPECT_EQ(error.rfind(k.says, 0), 0u) << error;
   }
 }
@@ -138,16 +137,15 @@ TEST(BoardLayout, PlacingAPartKeepsTheOtherPartsBytesAndGrowsTheFile) {
 
 TEST(BoardLayout, SplitValuesAndTheirNames) {
   for (const char* good : {"2:0", "2:1", "8:7", "3:2"}) {
-    BoardLayout layout;
-    std::string error;
-    EXPECT_TRUE(parse_split(good, layout, error)) << good << ": " << error;
-    EXPECT_EQ(layout_name(layout), "split " + std::string(good));
+    const Result<BoardLayout> layout = parse_split(good);
+    ASSERT_TRUE(layout.ok()) << good << ": " << layout.error();
+    EXPECT_EQ(layout_name(layout.value()), "split " + std::string(good));
   }
   for (const char* bad : {"", "2", "2:", ":1", "2:2", "1:0", "9:0", "0x2:1", "2:-1", "2:1:0",
                           " 2:1", "4294967298:0"}) {
-    BoardLayout layout;
-    std::string error;
-    EXPECT_FALSE(parse_split(bad, layout, error)) << bad;
+    const Result<BoardLayout> layout = parse_split(bad);
+    EXPECT_FALSE(layout.ok()) << bad;
+    const std::string& error = layout.error();
     EXPECT_NE(error.find("--split takes N:K"), std::string::npos) << error;
     EXPECT_NE(error.find("not \"" + std::string(bad) + "\""), std::string::npos) << error;
   }

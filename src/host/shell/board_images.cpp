@@ -19,30 +19,31 @@ constexpr uint32_t kLargestBoard = kMostSplitWays * 0x10000;
 
 }  // namespace
 
-bool board_layout_of(const JobOptions& job, BoardLayout& layout, std::string& error) {
-  layout = BoardLayout{};
-  if (job.split && !parse_split(*job.split, layout, error)) return false;
+Result<BoardLayout> board_layout_of(const JobOptions& job) {
+  BoardLayout layout;
+  if (job.split) {
+    Result<BoardLayout> split = parse_split(*job.split);
+    if (!split) return split;
+    layout = split.value();
+  }
   layout.swap = job.swap;
   layout.copies = job.copies;
-  return true;
+  return layout;
 }
 
-bool take_part_share(Image& image, const BoardLayout& layout, uint32_t part_size,
-                     std::string& error) {
-  if (layout.plain()) return true;
-  Image part;
-  if (!part_image(image, layout, part_size, part, error)) {
-    error = image.source + ": " + error;
-    return false;
-  }
+Result<void> take_part_share(Image& image, const BoardLayout& layout, uint32_t part_size) {
+  if (layout.plain()) return {};
+  Result<Image> share = part_image(image, layout, part_size);
+  if (!share) return Failure{image.source + ": " + share.error()};
+  Image part = std::move(share).value();
   part.source = image.source + " (" + layout_name(layout) + ")";
   part.format = image.format;
   image = std::move(part);
-  return true;
+  return {};
 }
 
-std::string BoardImageFile::open(const JobOptions& job, const BoardLayout& layout,
-                                 uint32_t part_size) {
+Result<void> BoardImageFile::open(const JobOptions& job, const BoardLayout& layout,
+                                  uint32_t part_size) {
   path_ = *job.into;
   layout_ = layout;
   offset_ = job.offset;
@@ -60,7 +61,7 @@ std::string BoardImageFile::open(const JobOptions& job, const BoardLayout& layou
       board_.assign(image.bytes.begin(), image.bytes.begin() + image.end());
       if (format_ == ImageFormat::kByContent) format_ = image.format;
     } catch (const ImageError& e) {
-      return e.what();
+      return Failure{e.what()};
     }
   }
   board_.resize(std::max<std::size_t>(board_.size(), board_capacity(layout, part_size)), 0xFF);
@@ -68,22 +69,24 @@ std::string BoardImageFile::open(const JobOptions& job, const BoardLayout& layou
   if (std::string problem = writing_problem(format_, offset_, board_.size(),
                                             "the board's image " + quoted(path_), offset_);
       !problem.empty())
-    return problem;
+    return Failure{problem};
   if (const std::string problem = output_file_problem(path_); !problem.empty())
-    return "cannot write " + quoted(path_) + ": " + problem;
-  return "";
+    return Failure{"cannot write " + quoted(path_) + ": " + problem};
+  return {};
 }
 
-bool BoardImageFile::write(std::span<const uint8_t> part, std::string& error) {
+Result<void> BoardImageFile::write(std::span<const uint8_t> part) {
   place_part(part, layout_, board_);
   std::string text;
   try {
     text = format_image(board_, format_, offset_);
   } catch (const ImageError& e) {
-    error = e.what();
-    return false;
+    return Failure{e.what()};
   }
-  return write_image(path_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
+  if (std::string error;
+      !write_image(path_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error))
+    return Failure{error};
+  return {};
 }
 
 std::string BoardImageFile::shown() const { return quoted(path_); }

@@ -22,22 +22,21 @@
 
 namespace eprom {
 
-// The layout the options ask for; false with a one-line message for a bad --split.
-bool board_layout_of(const JobOptions& job, BoardLayout& layout, std::string& error);
+// The layout the options ask for; a one-line message for a bad --split.
+Result<BoardLayout> board_layout_of(const JobOptions& job);
 
 // The image, as read from its file with room for board_capacity(), made the part's share:
-// its source names the layout ("fw.bin (split 2:1)"). False with a one-line message.
-bool take_part_share(Image& image, const BoardLayout& layout, uint32_t part_size,
-                     std::string& error);
+// its source names the layout ("fw.bin (split 2:1)"). Fails with a one-line message.
+Result<void> take_part_share(Image& image, const BoardLayout& layout, uint32_t part_size);
 
 // The board's image a read puts the part into.
 class BoardImageFile {
  public:
   // Reads FILE (--into) when it is there and checks that the board's image can be written to
-  // it; gives a one-line message naming the file, or an empty string.
-  std::string open(const JobOptions& job, const BoardLayout& layout, uint32_t part_size);
-  // Puts the part's bytes into their places and writes the file; false with the reason.
-  bool write(std::span<const uint8_t> part, std::string& error);
+  // it; fails with a one-line message naming the file.
+  Result<void> open(const JobOptions& job, const BoardLayout& layout, uint32_t part_size);
+  // Puts the part's bytes into their places and writes the file; fails with the reason.
+  Result<void> write(std::span<const uint8_t> part);
   // For the verdict: "board.bin: the part's bytes in their places (split 2:1), of 16384".
   std::string what_was_written() const;
   std::string shown() const;  // the file's name, quoted

@@ -150,15 +150,16 @@ std::optional<Image> read_job_image(const JobOptions& job, const CardJob& kind,
   } catch (const ImageError& e) {
     throw Refusal{e.what()};
   }
-  if (std::string error; !take_part_share(image, layout, part_size, error)) throw Refusal{error};
+  if (const Result<void> share = take_part_share(image, layout, part_size); !share)
+    throw Refusal{share.error()};
   if (range && layout.plain()) place_raw_range(image, *range);
   return image;
 }
 
 BoardLayout checked_layout(const JobOptions& job) {
-  BoardLayout layout;
-  if (std::string error; !board_layout_of(job, layout, error)) throw Refusal{error};
-  return layout;
+  Result<BoardLayout> layout = board_layout_of(job);
+  if (!layout) throw Refusal{layout.error()};
+  return layout.value();
 }
 
 // The format a read writes its file in; the output must take it, and the part's addresses fit
@@ -280,9 +281,9 @@ JobResult checksum_job(JobContext& ctx, const JobOptions&, const EpromType*,
 // What the part gave goes into its places in the board's image; a write that fails fails the
 // job.
 void write_into_board(BoardImageFile& board, JobResult& result) {
-  if (std::string why; !board.write(result.part, why)) {
+  if (const Result<void> written = board.write(result.part); !written) {
     result.errors.push_back("the part was read, but " + board.shown() +
-                            " could not be written: " + why);
+                            " could not be written: " + written.error());
     result.status = kStatusNotDone;
   } else {
     result.report.push_back(board.what_was_written());
@@ -428,8 +429,8 @@ void check_files(const JobOptions& job, const CardJob& kind, CheckedJob& c) {
   if (kind.writes_image)
     c.written_format = checked_read_output(job, *c.type, c.read_cells, c.read_output);
   if (kind.writes_image && job.into)
-    if (const std::string problem = c.board.open(job, c.layout, c.type->size); !problem.empty())
-      throw Refusal{problem};
+    if (const Result<void> opened = c.board.open(job, c.layout, c.type->size); !opened)
+      throw Refusal{opened.error()};
   if (job.serial) open_serials(c.serials, job, *c.type);
   if (kind.writes_image && job.dats)
     if (const std::string problem = c.catalogues.open(*job.dats); !problem.empty())
