@@ -175,8 +175,8 @@ ImageFormat checked_read_output(const JobOptions& job, const EpromType& type, Pa
           writing_problem(format, offset, cells.count, "the " + type_name(type), job.offset);
       !problem.empty())
     throw Refusal{problem};
-  if (const std::string problem = output.open(job.operands.at(0)); !problem.empty())
-    throw Refusal{problem};
+  if (const Result<void> opened = output.open(job.operands.at(0)); !opened)
+    throw Refusal{opened.error()};
   if (output.to_terminal() && format == ImageFormat::kRaw)
     throw Refusal{"a raw image is not written to a terminal (" + output.shown() +
                   "): redirect it, or give --format ihex or srec"};
@@ -290,25 +290,23 @@ void write_into_board(BoardImageFile& board, JobResult& result) {
   }
 }
 
-// What the part gave goes to the read's output; a write that fails fails the job. Gives why
-// it failed, empty when it did not.
-std::string write_read_image(const JobOptions& job, ImageFormat format, uint32_t first,
-                             ReadOutput& output, JobResult& result) {
+// What the part gave goes to the read's output; a write that fails fails the job.
+Result<void> write_read_image(const JobOptions& job, ImageFormat format, uint32_t first,
+                              ReadOutput& output, JobResult& result) {
   if (format == ImageFormat::kRaw) first = 0;
-  std::string text;
-  std::string why;
+  Result<void> written;
   try {
-    text = format_image(result.part, format, job.offset + first);
+    const std::string text = format_image(result.part, format, job.offset + first);
+    written = output.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   } catch (const ImageError& e) {
-    why = e.what();
+    written = Failure{e.what()};
   }
-  if (!why.empty() ||
-      !output.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, why)) {
+  if (!written) {
     result.errors.push_back("the part was read, but " + output.shown() +
-                            " could not be written: " + why);
+                            " could not be written: " + written.error());
     result.status = kStatusNotDone;
   }
-  return why;
+  return written;
 }
 
 // read --dat: the verdict says what the part is in the catalogues, and so does the record of
@@ -327,10 +325,11 @@ void look_up_part(const ReadCatalogues& catalogues, JobResult& result, JobRecord
 void write_and_record(const JobOptions& job, ImageFormat format, uint32_t first, ReadOutput& output,
                       JobResult& result, JobRecorder& recorder) {
   // A repeat read with unstable cells writes the vote (status 1) or nothing.
-  const std::string why = result.status != kStatusNotDone && !result.part.empty()
-                              ? write_read_image(job, format, first, output, result)
-                              : "the job failed before the file was written";
-  const ImageNote note = written_image_note(result.part, format, job.operands[0], first, why);
+  const Result<void> written =
+      result.status != kStatusNotDone && !result.part.empty()
+          ? write_read_image(job, format, first, output, result)
+          : Result<void>(Failure{"the job failed before the file was written"});
+  const ImageNote note = written_image_note(result.part, format, job.operands[0], first, written);
   for (JobRecord& r : result.records) r.image = note;
   recorder.release(note);
 }

@@ -59,7 +59,7 @@ int run_convert(const Options& options) {
   // What OUT cannot take is refused before IMAGE is read, as a read refuses it before the
   // card is touched.
   ReadOutput output;
-  if (const std::string problem = output.open(to); !problem.empty()) return refuse(problem);
+  if (const Result<void> opened = output.open(to); !opened) return refuse(opened.error());
   const ImageFormat asked = format_to_write(job.format, to, 0, 0);
   if (output.to_terminal() && asked == ImageFormat::kRaw)
     return refuse("a raw image is not written to a terminal (" + output.shown() +
@@ -85,14 +85,15 @@ int run_convert(const Options& options) {
   const std::vector<uint8_t> bytes(image.bytes.begin() + first,
                                    image.bytes.begin() + first + count);
   std::string text;
-  std::string why;
   try {
     text = format_image(bytes, format, offset + first);
   } catch (const ImageError& e) {
     return refuse(e.what());
   }
-  if (!output.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, why))
-    return refuse("cannot write " + output.shown() + ": " + why);
+  if (const Result<void> written =
+          output.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+      !written)
+    return refuse("cannot write " + output.shown() + ": " + written.error());
   if (!job.quiet) {
     std::FILE* to_stream = output.to_standard_output() ? stderr : stdout;
     print_verdict(to_stream, "", verdict(image, output, format, first, offset));

@@ -18,15 +18,15 @@ ImageNote read_image_note(const Image& image, const std::string& file) {
 }
 
 ImageNote written_image_note(const std::vector<uint8_t>& bytes, ImageFormat format,
-                             const std::string& file, uint32_t first, const std::string& error) {
+                             const std::string& file, uint32_t first, const Result<void>& written) {
   ImageNote note;
-  note.use = error.empty() ? ImageNote::Use::kWritten : ImageNote::Use::kNotWritten;
+  note.use = written ? ImageNote::Use::kWritten : ImageNote::Use::kNotWritten;
   note.file = file;
   note.format = format_name(format);
   note.first = first;
   note.bytes = static_cast<uint32_t>(bytes.size());
   note.crc32 = crc32_of(bytes);
-  note.error = error;
+  note.error = written.error();
   return note;
 }
 

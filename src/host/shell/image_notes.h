@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "images/image.h"
+#include "platform/result.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -15,8 +16,8 @@ namespace eprom {
 ImageNote read_image_note(const Image& image, const std::string& file);
 
 // The part's bytes a read wrote to `file` in `format`, from the part's address `first` on;
-// `error`: why the file could not be written, empty when it was.
+// `written`: whether it was, or why it could not be.
 ImageNote written_image_note(const std::vector<uint8_t>& bytes, ImageFormat format,
-                             const std::string& file, uint32_t first, const std::string& error);
+                             const std::string& file, uint32_t first, const Result<void>& written);
 
 }  // namespace eprom

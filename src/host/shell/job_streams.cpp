@@ -44,7 +44,7 @@ class DescriptorSource : public ImageSource {
   const std::string& name_;
 };
 
-bool write_all(int fd, std::span<const uint8_t> data, std::string& error) {
+Result<void> write_all(int fd, std::span<const uint8_t> data) {
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -60,10 +60,9 @@ bool write_all(int fd, std::span<const uint8_t> data, std::string& error) {
       pollfd p{fd, POLLOUT, 0};
       if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    error = n < 0 ? std::strerror(errno) : "nothing was taken";
-    return false;
+    return Failure{n < 0 ? std::strerror(errno) : "nothing was taken"};
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -75,16 +74,17 @@ Image read_image_from_descriptor(int fd, const std::string& name, const ImageRea
   return read_image(source, name, rules);
 }
 
-std::string ReadOutput::open(const std::string& name) {
+Result<void> ReadOutput::open(const std::string& name) {
   name_ = name;
   shown_ = stream_shown(name, StreamUse::kWrite);
   if (const auto fd = named_descriptor(name, StreamUse::kWrite)) {
     const int flags = ::fcntl(*fd, F_GETFL);
     if (flags == -1)
-      return "cannot write " + shown_ + ": descriptor " + std::to_string(*fd) + " is not open";
+      return Failure{"cannot write " + shown_ + ": descriptor " + std::to_string(*fd) +
+                     " is not open"};
     if ((flags & O_ACCMODE) == O_RDONLY)
-      return "cannot write " + shown_ + ": descriptor " + std::to_string(*fd) +
-             " is open for reading only";
+      return Failure{"cannot write " + shown_ + ": descriptor " + std::to_string(*fd) +
+                     " is open for reading only"};
     fd_ = *fd;
     return {};
   }
@@ -92,24 +92,24 @@ std::string ReadOutput::open(const std::string& name) {
   if (::stat(name.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
     // A FIFO waits here for its reader; a signal breaks the wait off.
     opened_.reset(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (!opened_) return "cannot write " + shown_ + ": " + std::strerror(errno);
+    if (!opened_) return Failure{"cannot write " + shown_ + ": " + std::strerror(errno)};
     fd_ = opened_.get();
     return {};
   }
   if (const std::string problem = output_file_problem(name); !problem.empty())
-    return "cannot write " + shown_ + ": " + problem;
+    return Failure{"cannot write " + shown_ + ": " + problem};
   return {};
 }
 
 bool ReadOutput::to_terminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
 
-bool ReadOutput::write(std::span<const uint8_t> data, std::string& error) {
-  if (fd_ < 0) return write_image(name_, data, error);
-  if (fd_ == STDOUT_FILENO && std::fflush(stdout) != 0) {
-    error = std::strerror(errno);
-    return false;
+Result<void> ReadOutput::write(std::span<const uint8_t> data) {
+  if (fd_ < 0) {
+    if (std::string error; !write_image(name_, data, error)) return Failure{error};
+    return {};
   }
-  return write_all(fd_, data, error);
+  if (fd_ == STDOUT_FILENO && std::fflush(stdout) != 0) return Failure{std::strerror(errno)};
+  return write_all(fd_, data);
 }
 
 }  // namespace eprom

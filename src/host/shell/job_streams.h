@@ -10,6 +10,7 @@
 
 #include "host/files/unique_fd.h"
 #include "images/image_formats.h"
+#include "platform/result.h"
 
 namespace eprom {
 
@@ -19,11 +20,11 @@ Image read_image_from_descriptor(int fd, const std::string& name, const ImageRea
 class ReadOutput {
  public:
   // Checks that `name` can take the image, and opens it when it is a FIFO or a device, so that
-  // what cannot be written is refused before the card is touched. Gives an empty string, or a
-  // one-line reason that names the output.
-  std::string open(const std::string& name);
-  // Writes the whole image. Gives false and the reason.
-  bool write(std::span<const uint8_t> data, std::string& error);
+  // what cannot be written is refused before the card is touched. Fails with a one-line
+  // reason that names the output.
+  Result<void> open(const std::string& name);
+  // Writes the whole image; fails with the reason.
+  Result<void> write(std::span<const uint8_t> data);
 
   // "standard output" or the name in quotes.
   std::string shown() const { return shown_; }
