@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ class VirtualClock final : public Clock {
 };
 
 // A watcher of the waits that needs each as it comes (the job record while the card may be
-// programming), called directly rather than through a std::function.
+// programming, the stop signals, the progress), called directly rather than through a
+// std::function.
 class WaitWatcher {
  public:
   virtual void counted_wait(uint32_t counts) = 0;
@@ -53,7 +55,12 @@ class ObservedClock final : public Clock {
  public:
   using Observer = std::function<void(uint32_t counts)>;
   explicit ObservedClock(Clock& inner) : inner_(inner) {}
-  void add_observer(Observer observer) { observers_.push_back(std::move(observer)); }
+  // Observers hear every wait in the order they were added, after the watchers.
+  void add_observer(WaitWatcher& observer) { observers_.push_back(&observer); }
+  void add_observer(Observer observer) {
+    calls_.push_back(std::make_unique<Call>(std::move(observer)));
+    observers_.push_back(calls_.back().get());
+  }
   // Heard before the observers, until removed.
   void add_watcher(WaitWatcher& watcher) { watchers_.push_back(&watcher); }
   void remove_watcher(const WaitWatcher& watcher) { std::erase(watchers_, &watcher); }
@@ -61,7 +68,7 @@ class ObservedClock final : public Clock {
     counts_waited_ += counts;
     ++waits_;
     for (WaitWatcher* w : watchers_) w->counted_wait(counts);
-    for (auto& o : observers_) o(counts);
+    for (WaitWatcher* o : observers_) o->counted_wait(counts);
     inner_.wait(counts);
   }
   // Since the clock was made: the counts waited, and the number of waits.
@@ -73,8 +80,17 @@ class ObservedClock final : public Clock {
   std::string timing_note() const override { return inner_.timing_note(); }
 
  private:
+  class Call final : public WaitWatcher {
+   public:
+    explicit Call(Observer call) : call_(std::move(call)) {}
+    void counted_wait(uint32_t counts) override { call_(counts); }
+
+   private:
+    Observer call_;
+  };
   Clock& inner_;
-  std::vector<Observer> observers_;
+  std::vector<WaitWatcher*> observers_;
+  std::vector<std::unique_ptr<Call>> calls_;
   std::vector<WaitWatcher*> watchers_;
   uint64_t counts_waited_ = 0;
   uint64_t waits_ = 0;

@@ -24,7 +24,10 @@ PortBus::Attachment::~Attachment() {
   if (bus_ != nullptr) bus_->remove(id_);
 }
 
-void PortBus::remove_observer(PortObserver& observer) { std::erase(more_observers_, &observer); }
+void PortBus::remove_observer(PortObserver& observer) {
+  std::erase(more_observers_, &observer);
+  note_observers();
+}
 
 void PortBus::remove_read_hook(const void* reader) {
   std::erase_if(read_hooks_, [reader](const ReadHook& h) { return h.reader == reader; });
@@ -53,29 +56,16 @@ PortDevice* PortBus::find_in_ranges(uint16_t port) const {
   return nullptr;
 }
 
-uint8_t PortBus::in(uint16_t port) {
-  PortDevice* device = find(port);
-  const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
+void PortBus::tell_in(uint16_t port, uint8_t value) {
   if (observer_ != nullptr) observer_->port_in(port, value);
   for (PortObserver* o : more_observers_) o->port_in(port, value);
   for (const ReadHook& h : read_hooks_)
     if (port == h.port) h.call(h.reader, value);
-  return value;
 }
 
 void PortBus::tell_out(uint16_t port, uint8_t value) {
   if (observer_ != nullptr) observer_->port_out(port, value);
   for (PortObserver* o : more_observers_) o->port_out(port, value);
-}
-
-void PortBus::out(uint16_t port, uint8_t value) {
-  // The latch first, while the port and value are at hand: no observer looks at it.
-  if (latch_kept_) latch_.write(port, value);
-  // Most runs have no trace: the write then goes to its device without the observers' loop,
-  // which would cost more than the write itself.
-  if (observer_ != nullptr || !more_observers_.empty()) [[unlikely]]
-    tell_out(port, value);
-  if (PortDevice* device = find(port)) device->out(port, value);
 }
 
 }  // namespace eprom

@@ -63,13 +63,33 @@ class PortBus {
     return Attachment(*this, first, last, device);
   }
 
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
+  // Inline, as the passes' every cycle goes through them: a run with no trace and no job
+  // record pays a table look-up and the device's own call.
+  uint8_t in(uint16_t port) {
+    PortDevice* device = find(port);
+    const uint8_t value = device != nullptr ? device->in(port) : 0xFF;
+    if (observed_ || !read_hooks_.empty()) [[unlikely]]
+      tell_in(port, value);
+    return value;
+  }
+  void out(uint16_t port, uint8_t value) {
+    // The latch first, while the port and value are at hand: no observer looks at it.
+    if (latch_kept_) latch_.write(port, value);
+    if (observed_) [[unlikely]]
+      tell_out(port, value);
+    if (PortDevice* device = find(port)) device->out(port, value);
+  }
 
   // The trace's place; further observers (the job record) are added beside it, and all see
   // every access in the order they were set and added.
-  void set_observer(PortObserver* observer) { observer_ = observer; }
-  void add_observer(PortObserver& observer) { more_observers_.push_back(&observer); }
+  void set_observer(PortObserver* observer) {
+    observer_ = observer;
+    note_observers();
+  }
+  void add_observer(PortObserver& observer) {
+    more_observers_.push_back(&observer);
+    note_observers();
+  }
   // A reader that hears only the reads of one port, through a plain call, and looks at the
   // writes in the bus's latch: T::port_read(uint8_t value) is called after each read of `port`.
   template <class T>
@@ -97,7 +117,9 @@ class PortBus {
     return port < kTabled ? tabled_[port] : find_in_ranges(port);
   }
   PortDevice* find_in_ranges(uint16_t port) const;
-  [[gnu::noinline]] void tell_out(uint16_t port, uint8_t value);
+  void tell_in(uint16_t port, uint8_t value);
+  void tell_out(uint16_t port, uint8_t value);
+  void note_observers() { observed_ = observer_ != nullptr || !more_observers_.empty(); }
   void fill_table();
   int add(uint16_t first, uint16_t last, PortDevice& device);
   void remove(int id);
@@ -110,6 +132,7 @@ class PortBus {
   int next_id_ = 1;
   PortObserver* observer_ = nullptr;
   std::vector<PortObserver*> more_observers_;
+  bool observed_ = false;  // by observer_ or more_observers_
   struct ReadHook {
     uint16_t port = 0;
     void* reader = nullptr;

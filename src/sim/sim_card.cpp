@@ -102,11 +102,14 @@ uint8_t SimCard::in(uint16_t port) {
   return static_cast<uint8_t>((value & ~chip_.data_low) | chip_.data_high);
 }
 
-void SimCard::out(uint16_t port, uint8_t value) {
-  // The clock moves only at waits: the time is looked up where a pulse needs it.
-  const bool was_pulsing = pulsing();
-  const uint64_t now = was_pulsing ? clock_.now() : 0;
-  if (was_pulsing) charge(address(), now - pulse_since_);
+void SimCard::tell_control(uint8_t value) {
+  if (value == kIdle && on_idle) on_idle();
+  if (value == kFixtureWaiting && on_fixture_filled) on_fixture_filled();
+}
+
+void SimCard::start_pulse() { pulse_since_ = clock_.now(); }
+
+void SimCard::write(uint16_t port, uint8_t value) {
   switch (port) {
     case kAddrLo: addr_lo_ = value; break;
     case kAddrHi:
@@ -118,9 +121,31 @@ void SimCard::out(uint16_t port, uint8_t value) {
     case kControl: control_ = value; break;
     default: break;
   }
-  if (pulsing()) pulse_since_ = was_pulsing ? now : clock_.now();
-  if (port == kControl && value == kIdle && on_idle) on_idle();
-  if (port == kControl && value == kFixtureWaiting && on_fixture_filled) on_fixture_filled();
+  const bool was_pulsing = pulsing_;
+  pulsing_ = pulsing();
+  // Neither the idle card nor the waiting fixture pulses.
+  if (pulsing_) {
+    if (!was_pulsing) start_pulse();
+  } else if (port == kControl && (value == kIdle || value == kFixtureWaiting)) {
+    tell_control(value);
+  }
+}
+
+void SimCard::write_in_pulse(uint16_t port, uint8_t value) {
+  // The pulse so far goes to the cell it was at before the write changes anything.
+  const uint64_t now = clock_.now();
+  charge(address(), now - pulse_since_);
+  pulse_since_ = now;
+  write(port, value);
+}
+
+void SimCard::out(uint16_t port, uint8_t value) {
+  // The clock moves only at waits: the time is looked up where a pulse needs it.
+  if (pulsing_) [[unlikely]] {
+    write_in_pulse(port, value);
+    return;
+  }
+  write(port, value);
 }
 
 }  // namespace eprom

@@ -63,6 +63,11 @@ class SimCard final : public PortDevice {
 
  private:
   bool pulsing() const;
+  void tell_control(uint8_t value);
+  // A write to one of the card's ports; write_in_pulse first charges the pulse so far.
+  [[gnu::always_inline]] inline void write(uint16_t port, uint8_t value);
+  [[gnu::noinline]] void write_in_pulse(uint16_t port, uint8_t value);
+  [[gnu::noinline]] void start_pulse();
   // The address and the data as the part's pins get them, through any stuck socket line.
   uint32_t address() const;
   uint8_t data_at_part() const;
@@ -77,6 +82,7 @@ class SimCard final : public PortDevice {
   bool changed_ = false;
   std::array<uint8_t, kFixtureBytes> fixture_;
   uint8_t addr_lo_ = 0, addr_hi_ = 0, data_out_ = 0, control_ = 0x03;
+  bool pulsing_ = false;  // pulsing(), as the last write left it
   uint64_t pulse_since_ = 0;
 };
 

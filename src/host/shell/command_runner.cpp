@@ -464,7 +464,7 @@ class JobBench {
     // The fixture's instructions are read off the screen; no other command's screen is
     // looked at.
     session_.pc().screen_seen = takes_fixture(c);
-    session_.add_wait_observer([this](uint32_t counts) { progress_.wait(counts); });
+    session_.add_wait_observer(progress_);
     if (takes_fixture(c)) answers_.set_operator([this] { return fixture_(); });
   }
   JobBench(const JobBench&) = delete;

@@ -28,6 +28,7 @@ void JobProgress::plan(const std::vector<ProgressStep>& steps) {
     last_shown_.reset();
   }
   steps_ = steps;
+  follow_current();
 }
 
 void JobProgress::step(std::size_t index) {
@@ -42,6 +43,7 @@ void JobProgress::step(std::size_t index) {
   current_ = index;
   complete_ = false;
   within_ = 0;
+  follow_current();
   step_counts_ = 0;
   if (view_ != nullptr && index < steps_.size()) {
     view_->begins(report_at(now));
@@ -60,12 +62,16 @@ void JobProgress::stopped() {
   if (current_ && !finished_ && view_ != nullptr) view_->ends(report());
 }
 
-void JobProgress::wait(uint32_t counts) {
-  counts_ += counts;
-  step_counts_ += counts;
-  if (!current_ || *current_ >= steps_.size()) return;
-  within_ = std::max(within_, within());
-  if (view_ == nullptr || counts > kSettleWaitCounts) return;
+void JobProgress::follow_current() {
+  following_ = current_ && *current_ < steps_.size();
+  if (following_) {
+    step_first_ = steps_[*current_].first;
+    step_bytes_ = steps_[*current_].bytes;
+  }
+}
+
+void JobProgress::show(uint32_t counts) {
+  if (counts > kSettleWaitCounts) return;
   const Clock::time_point now = now_();
   if (last_shown_ ? now - *last_shown_ < kInterval : now - began_ < view_->first_after()) return;
   last_shown_ = now;

@@ -6,6 +6,7 @@
 // where it needs more pulses, and a programming step's bytes are weighed by the counts the
 // bytes so far have taken.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "commands/step_recorder.h"
 #include "common/program_state.h"
+#include "platform/clock.h"
 
 namespace eprom {
 
@@ -43,7 +45,7 @@ class ProgressView {
   virtual std::chrono::milliseconds first_after() const { return std::chrono::milliseconds(0); }
 };
 
-class JobProgress final : public ProgressObserver {
+class JobProgress final : public ProgressObserver, public WaitWatcher {
  public:
   using Clock = std::chrono::steady_clock;
   using Now = std::function<Clock::time_point()>;
@@ -57,8 +59,17 @@ class JobProgress final : public ProgressObserver {
   void finished(Outcome last) override;
   // A signal ends the command: the view is told where it stopped.
   void stopped();
-  // From the clock, before each counted wait.
-  void wait(uint32_t counts);
+  // From the clock, before each counted wait: the bytes done are followed here, cheaply, as
+  // it is every wait of the command; the rest only when a view is due to be shown.
+  void wait(uint32_t counts) {
+    counts_ += counts;
+    step_counts_ += counts;
+    if (!following_) return;
+    const int64_t into = static_cast<int64_t>(prog_.P.ADDR_CNT) - step_first_;
+    if (into > within_) within_ = static_cast<uint32_t>(std::min<int64_t>(into, step_bytes_));
+    if (view_ != nullptr) show(counts);
+  }
+  void counted_wait(uint32_t counts) override { wait(counts); }
 
   ProgressReport report() const { return report_at(now_()); }
   // How far the command got, for the message of a signal that ends it: "programming at
@@ -68,6 +79,8 @@ class JobProgress final : public ProgressObserver {
  private:
   static constexpr auto kInterval = std::chrono::milliseconds(100);
   ProgressReport report_at(Clock::time_point now) const;
+  void follow_current();
+  void show(uint32_t counts);
   uint32_t within() const;  // bytes of the current step done
   double counts_per_byte(const ProgressStep& step, uint32_t within) const;
 
@@ -77,6 +90,8 @@ class JobProgress final : public ProgressObserver {
   std::vector<ProgressStep> steps_;
   std::optional<std::size_t> current_;
   bool complete_ = false;  // the current step has run to its end
+  bool following_ = false;  // a step of the plan is under way
+  uint32_t step_first_ = 0, step_bytes_ = 0;  // the current step's
   bool finished_ = false;
   uint32_t within_ = 0;  // the most the current step has been seen to have done
   uint64_t counts_ = 0;  // counted waits of the command so far

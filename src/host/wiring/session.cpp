@@ -10,6 +10,18 @@ namespace {
 
 constexpr uint32_t kSettleWaitCounts = 0x10;
 
+// Checks for a stop signal at every wait, through a plain call: it is every wait of a pass.
+class StopAtWaits final : public WaitWatcher {
+ public:
+  void counted_wait(uint32_t /*counts*/) override { StopSignals::check(); }
+};
+
+// It holds nothing, so one serves every clock, and outlives the last wait of each.
+WaitWatcher& stop_at_waits() {
+  static StopAtWaits watcher;
+  return watcher;
+}
+
 }  // namespace
 
 KeyPress StopCheckedKeyboard::read_key() {
@@ -40,7 +52,7 @@ Session::Session(Bindings& bindings, Terminal& terminal)
 Session::Session(Bindings& bindings, Keyboard& keys, Keys kind)
     : Session(bindings, keys, kind == Keys::kScript, nullptr) {
   if (kind == Keys::kScript) add_trace_observer();
-  bindings.clock().add_observer([](uint32_t) { StopSignals::check(); });
+  bindings.clock().add_observer(stop_at_waits());
   if (kind == Keys::kCommand) add_trace_observer();
 }
 
@@ -54,8 +66,6 @@ void Session::start_record(bool operations_told) {
   if (operations_told) prog_->operations = &bindings_;
 }
 
-void Session::add_wait_observer(ObservedClock::Observer observer) {
-  bindings_.clock().add_observer(std::move(observer));
-}
+void Session::add_wait_observer(WaitWatcher& observer) { bindings_.clock().add_observer(observer); }
 
 }  // namespace eprom

@@ -56,7 +56,7 @@ class Session {
   // does, where a command tells them of its steps.
   void start_record(bool operations_told);
   // One more observer of the clock's waits, after the session's own (a command's progress).
-  void add_wait_observer(ObservedClock::Observer observer);
+  void add_wait_observer(WaitWatcher& observer);
 
  private:
   // `bell` null: the silent one.
