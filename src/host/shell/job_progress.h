@@ -89,8 +89,8 @@ class JobProgress final : public ProgressObserver, public WaitWatcher {
   Now now_;
   std::vector<ProgressStep> steps_;
   std::optional<std::size_t> current_;
-  bool complete_ = false;  // the current step has run to its end
-  bool following_ = false;  // a step of the plan is under way
+  bool complete_ = false;                     // the current step has run to its end
+  bool following_ = false;                    // a step of the plan is under way
   uint32_t step_first_ = 0, step_bytes_ = 0;  // the current step's
   bool finished_ = false;
   uint32_t within_ = 0;  // the most the current step has been seen to have done
