@@ -24,6 +24,12 @@ bool has(const std::string& text, const std::string& what) {
 
 bool strace_works() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
+// The program run under strace: LeakSanitizer cannot work under ptrace and would fail a
+// sanitized build's run at its end, so it is left out of those runs alone.
+std::string under_strace(const std::string& arguments) {
+  return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace " + arguments;
+}
+
 std::string real_path(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
@@ -114,9 +120,9 @@ TEST(FolderSync, AFailedFolderSyncFailsTheWrite) {
     ScratchDir scout;
     const std::string scout_folder = real_path(scout.path());
     ASSERT_EQ(std::system(("cp -a '" + folder + "/.' '" + scout_folder + "/'").c_str()), 0);
-    const BinaryRun traced =
-        run_binary(c.args, scout_folder,
-                   "strace -f -y -o trace.txt -e trace=fsync,rename,renameat,renameat2,linkat ");
+    const BinaryRun traced = run_binary(
+        c.args, scout_folder,
+        under_strace("-f -y -o trace.txt -e trace=fsync,rename,renameat,renameat2,linkat "));
     ASSERT_EQ(traced.status, 0) << traced.out;
     const int call =
         folder_sync_after(read_file(scout_folder + "/trace.txt"), scout_folder, c.renamed);
@@ -125,7 +131,7 @@ TEST(FolderSync, AFailedFolderSyncFailsTheWrite) {
 
     const BinaryRun run =
         run_binary(c.args, folder,
-                   "strace -f -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=" +
+                   under_strace("-f -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=") +
                        std::to_string(call) + " ");
     EXPECT_EQ(run.status, 2) << run.out;
     for (const std::string& s : c.says) EXPECT_TRUE(has(run.out, s)) << s << "\n" << run.out;
