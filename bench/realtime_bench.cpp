@@ -114,9 +114,7 @@ void pass_overhead(benchmark::State& state, void (*pass)(Program&), std::string_
     uint64_t counts = 0;
     clock.add_observer([&counts](uint32_t n) { counts += n; });
     PortBus bus;
-    Options options;
-    options.realtime = true;
-    const auto card = make_sim_card(options, bus, clock);
+    const auto card = make_sim_card(SimCardAsked{}, bus, clock);
     ScriptKeyboard script_keys(bench::script_keys(script));
     NoPrinter printer;
     KeyWaitKeyboard keyboard(script_keys, printer, clock);

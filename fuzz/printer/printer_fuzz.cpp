@@ -9,7 +9,6 @@
 
 #include "common/fuzz_input.h"
 #include "host/ground/start_error.h"
-#include "host/options/options.h"
 #include "host/printer/printer_choice.h"
 
 namespace {
@@ -24,16 +23,16 @@ std::string working_directory() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace eprom;
   fuzz::FuzzInput in(data, size);
-  Options options{};
-  if (in.byte() & 1) options.keys = "-";
+  PrinterAsked asked{.menu = true};
+  if (in.byte() & 1) asked.on_script = true;
   // As it comes from the command line: no NUL inside, never empty.
   const std::string text = in.text_until('\0');
   if (text.empty()) return 0;
-  options.printer = text;
+  asked.target = text;
 
   PrinterTarget target;
   try {
-    target = printer_target(options);
+    target = printer_target(asked);
   } catch (const StartError& e) {
     if (!fuzz::one_line(e.what())) fuzz::fail("a bad target's message is not one line", e.what());
     // "-" is standard output, which the menu's screen holds unless a key script runs it.
@@ -53,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (target.where != expected) fuzz::fail("the path is not the target's own", target.where);
   }
   // Made and dropped without a character printed: no file, device or command is touched.
-  make_printer(options);
+  make_printer(asked);
   return 0;
 }

@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   clear_scratch();
   FuzzInput in(data, size);
-  Options options;
+  SimCardAsked options;
   options.chip = part_for(in.byte());
   FuzzPrinter printer(in.byte());
   write_files(in);

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     write_file(socket, image);
   }
 
-  Options options;
+  SimCardAsked options;
   options.chip = kTypes[type];
   options.socket = socket;
   options.fixture = fixture;

@@ -24,11 +24,8 @@ using ::testing::IsEmpty;
 using Ids = IdCalls::Ids;
 
 // No test may name the real /dev/port: a devport card always gets a scratch file.
-Options card_options(CardKind kind, const std::string& devport_path = "/nonexistent/port") {
-  Options o;
-  o.card = kind;
-  o.devport_path = devport_path;
-  return o;
+PortCardAsked card_options(CardKind kind, const std::string& devport_path = "/nonexistent/port") {
+  return {kind == CardKind::kDevPort, devport_path};
 }
 
 // Root behind sudo, as the card is usually started.
@@ -317,10 +314,9 @@ TEST(CardStart, APrinterCommandRunsWithoutThePortGrant) {
   auto card = bind_port_card(card_options(CardKind::kPorts), bus, std::move(fake), ids);
   log.clear();
   {
-    Options options;
-    options.printer = "|cat >/dev/null; echo command ran >> '" + report + "'";
-    options.keys = "-";
-    auto printer = make_printer(options, [&card] { card->release_in_child(); });
+    const PrinterAsked asked{.target = "|cat >/dev/null; echo command ran >> '" + report + "'",
+                             .on_script = true};
+    auto printer = make_printer(asked, [&card] { card->release_in_child(); });
     for (const char ch : std::string("0000\r\n")) printer->print_char(static_cast<uint8_t>(ch));
     printer->key_wait();
   }
@@ -331,12 +327,11 @@ TEST(CardStart, APrinterCommandRunsWithoutThePortGrant) {
 
 TEST_F(DevPortFile, APrinterCommandHoldsNoDescriptorOfThePortFile) {
   auto card = bind_port_card(card_options(CardKind::kDevPort, path), bus, nullptr, ids, path);
-  Options options;
   const std::string fds = dir.file("fds");
-  options.printer =
-      "|cat >/dev/null; for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + fds + "'";
-  options.keys = "-";
-  auto printer = make_printer(options, [&card] { card->release_in_child(); });
+  const PrinterAsked asked{
+      .target = "|cat >/dev/null; for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + fds + "'",
+      .on_script = true};
+  auto printer = make_printer(asked, [&card] { card->release_in_child(); });
   for (const char ch : std::string("0000\r\n")) printer->print_char(static_cast<uint8_t>(ch));
   printer->key_wait();
   const std::string seen = read_file(fds);

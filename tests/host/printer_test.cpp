@@ -73,7 +73,7 @@ TEST(FilePrinter, TheDefaultIsAFileInTheDirectoryTheProgramStartedIn) {
   TempDir dir;
   const fs::path before = fs::current_path();
   fs::current_path(dir.path);
-  auto printer = make_printer(Options{});
+  auto printer = make_printer(PrinterAsked{});
   fs::current_path(before);
   EXPECT_FALSE(fs::exists(dir.file(kDefaultPrinterFile))) << "nothing is made before printing";
   EXPECT_EQ(print(*printer, "x"), all(1, 0x10));
@@ -160,10 +160,7 @@ TEST(CommandPrinter, EachJobIsOneRunOfTheCommandFinishedAtTheKeyWait) {
 
 TEST(CommandPrinter, ReachesTheCommandThroughTheLauncherBinding) {
   TempDir dir;
-  Options options;
-  options.printer = "|cat > " + dir.file("p.txt");
-  options.keys = "-";
-  auto printer = make_printer(options);
+  auto printer = make_printer({.target = "|cat > " + dir.file("p.txt"), .on_script = true});
   print(*printer, "0000\r\n");
   printer->key_wait();
   EXPECT_EQ(contents(dir.file("p.txt")), "0000\r\n");
@@ -171,9 +168,7 @@ TEST(CommandPrinter, ReachesTheCommandThroughTheLauncherBinding) {
 
 TEST(CommandPrinter, ABarWithoutACommandIsRefusedAtStart) {
   for (const char* target : {"|", "|  "}) {
-    Options options;
-    options.printer = target;
-    EXPECT_THROW(make_printer(options), StartError) << target;
+    EXPECT_THROW(make_printer({.target = target}), StartError) << target;
   }
 }
 

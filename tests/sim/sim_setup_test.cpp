@@ -48,13 +48,9 @@ class Files : public ::testing::Test {
               static_cast<std::streamsize>(data.size()));
   }
 
-  static Options options(const char* chip, std::optional<std::string> socket,
-                         std::optional<std::string> fixture = std::nullopt) {
-    Options o;
-    o.chip = chip;
-    o.socket = std::move(socket);
-    o.fixture = std::move(fixture);
-    return o;
+  static SimCardAsked options(const char* chip, std::optional<std::string> socket,
+                              std::optional<std::string> fixture = std::nullopt) {
+    return {chip, std::move(socket), std::move(fixture)};
   }
 
   fs::path dir_;

@@ -85,10 +85,10 @@ void grant_all(IoPorts& ports) {
 
 }  // namespace
 
-std::unique_ptr<CardBinding> bind_port_card(const Options& options, PortBus& bus,
+std::unique_ptr<CardBinding> bind_port_card(const PortCardAsked& asked, PortBus& bus,
                                             std::unique_ptr<IoPorts> ports, IdCalls& ids,
                                             const std::string& kernel_port_file) {
-  if (options.card == CardKind::kPorts) {
+  if (!asked.devport) {
     grant_all(*ports);
     drop_privileges(ids);
     IoPorts& granted = *ports;
@@ -97,13 +97,13 @@ std::unique_ptr<CardBinding> bind_port_card(const Options& options, PortBus& bus
     });
   }
   std::unique_ptr<DevPort> device;
-  if (options.devport_path != kernel_port_file) {
+  if (asked.devport_path != kernel_port_file) {
     // Any other file is opened with the user's own rights only, under sudo as in a
     // set-user-ID start, so that the option cannot reach a file the user may not touch.
     drop_privileges(ids);
-    device = std::make_unique<DevPort>(options.devport_path);
+    device = std::make_unique<DevPort>(asked.devport_path);
   } else {
-    device = std::make_unique<DevPort>(options.devport_path);
+    device = std::make_unique<DevPort>(asked.devport_path);
     drop_privileges(ids);
   }
   DevPort& file = *device;

@@ -19,8 +19,8 @@ std::string absolute_path(const std::string& path) {
 
 }  // namespace
 
-PrinterTarget printer_target(const Options& options) {
-  const std::string target = options.printer.value_or(kDefaultPrinterFile);
+PrinterTarget printer_target(const PrinterAsked& asked) {
+  const std::string& target = asked.target;
   if (!target.empty() && target.front() == '|') {
     std::string command = target.substr(1);
     if (command.find_first_not_of(" \t") == std::string::npos)
@@ -29,20 +29,20 @@ PrinterTarget printer_target(const Options& options) {
   }
   // "-" is standard output, which the menu's screen takes when it runs on the terminal.
   if (target == "-") {
-    if (options.job.command.empty() && !options.keys)
+    if (asked.menu && !asked.on_script)
       throw StartError("--printer - is standard output, which the menu's screen takes");
     return PrinterTarget{false, "/dev/stdout"};
   }
   return PrinterTarget{false, absolute_path(target)};
 }
 
-std::unique_ptr<JobPrinter> make_printer(const Options& options,
+std::unique_ptr<JobPrinter> make_printer(const PrinterAsked& asked,
                                          std::function<void()> child_setup) {
-  PrinterTarget target = printer_target(options);
+  PrinterTarget target = printer_target(asked);
   if (target.command) {
     // Without --keys the terminal front end owns the screen: the command must not write on it.
     auto printer = std::make_unique<CommandPrinter>(std::move(target.where),
-                                                    /*quiet=*/!options.keys.has_value());
+                                                    /*quiet=*/!asked.on_script);
     printer->set_child_setup(std::move(child_setup));
     return printer;
   }

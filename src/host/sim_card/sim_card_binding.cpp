@@ -18,8 +18,8 @@ namespace eprom {
 
 namespace {
 
-ChipOptions chip_from(const Options& options) {
-  Result<ChipOptions> chip = parse_chip_options(options.chip);
+ChipOptions chip_from(const SimCardAsked& asked) {
+  Result<ChipOptions> chip = parse_chip_options(asked.chip);
   if (!chip) throw StartError(chip.error());
   return std::move(chip).value();
 }
@@ -53,8 +53,8 @@ void check_fixture_file(const std::optional<std::string>& path) {
 
 class SimCardBinding final : public CardBinding {
  public:
-  SimCardBinding(const Options& options, PortBus& bus, Clock& clock)
-      : card_(chip_from(options), clock), socket_(options.socket), fixture_(options.fixture) {
+  SimCardBinding(const SimCardAsked& asked, PortBus& bus, Clock& clock)
+      : card_(chip_from(asked), clock), socket_(asked.socket), fixture_(asked.fixture) {
     check_fixture_file(fixture_);
     if (socket_) card_.insert(socket_contents(socket_file_, *socket_, card_.chip()));
     card_.take_changed();
@@ -192,8 +192,8 @@ class SimCardBinding final : public CardBinding {
 
 }  // namespace
 
-std::unique_ptr<CardBinding> make_sim_card(const Options& options, PortBus& bus, Clock& clock) {
-  return std::make_unique<SimCardBinding>(options, bus, clock);
+std::unique_ptr<CardBinding> make_sim_card(const SimCardAsked& asked, PortBus& bus, Clock& clock) {
+  return std::make_unique<SimCardBinding>(asked, bus, clock);
 }
 
 }  // namespace eprom

@@ -72,7 +72,7 @@ Bindings::~Bindings() = default;
 
 void Bindings::open_outputs() {
   // A printer command must not inherit the card: no port grant, no /dev/port.
-  host_printer_ = make_printer(options_, [this] { card_->release_in_child(); });
+  host_printer_ = make_printer(printer_asked(options_), [this] { card_->release_in_child(); });
   host_printer_->set_stop_check(&StopSignals::check);
   host_printer_->add_failure_after_job_listener(
       [this](const LateFailure& failure) { heard_late(failure); });

@@ -15,9 +15,10 @@ std::unique_ptr<CardBinding> make_card(const Options& options, PortBus& bus, Clo
                                        IdCalls& ids) {
   if (options.card == CardKind::kSim) {
     drop_privileges(ids);
-    return make_sim_card(options, bus, clock);
+    return make_sim_card({options.chip, options.socket, options.fixture}, bus, clock);
   }
-  return bind_port_card(options, bus, std::make_unique<ProcessorIoPorts>(), ids);
+  return bind_port_card({options.card == CardKind::kDevPort, options.devport_path}, bus,
+                        std::make_unique<ProcessorIoPorts>(), ids);
 }
 
 void check_start(const Options& options) {
@@ -25,7 +26,12 @@ void check_start(const Options& options) {
     if (const Result<ChipOptions> chip = parse_chip_options(options.chip); !chip)
       throw StartError(chip.error());
   }
-  printer_target(options);
+  printer_target(printer_asked(options));
+}
+
+PrinterAsked printer_asked(const Options& options) {
+  return {options.printer.value_or(kDefaultPrinterFile), options.job.command.empty(),
+          options.keys.has_value()};
 }
 
 }  // namespace eprom

@@ -5,6 +5,7 @@
 #include "host/ground/card_binding.h"
 #include "host/ground/privileges.h"
 #include "host/options/options.h"
+#include "host/printer/printer_choice.h"
 #include "platform/clock.h"
 #include "platform/port_bus.h"
 
@@ -20,5 +21,8 @@ std::unique_ptr<CardBinding> make_card(const Options& options, PortBus& bus, Clo
 // What a start checks before it touches the card, a file or the terminal: the simulated part
 // and its settings, and the printer target. Throws StartError with the start's message.
 void check_start(const Options& options);
+
+// The printer's part of the options.
+PrinterAsked printer_asked(const Options& options);
 
 }  // namespace eprom

@@ -19,6 +19,7 @@
 #include "host/ground/stream_names.h"
 #include "host/options/option_table.h"
 #include "host/printer/printer_choice.h"
+#include "host/wiring/card_choice.h"
 
 namespace eprom {
 
@@ -66,7 +67,8 @@ std::vector<std::string> option_values(const Options& o, OptionId id) {
       break;
     // The printer's output is a file unless it goes to a command.
     case kOptPrinter:
-      if (!printer_target(o).command) value = o.printer.value_or(kDefaultPrinterFile);
+      if (!printer_target(printer_asked(o)).command)
+        value = o.printer.value_or(kDefaultPrinterFile);
       break;
     default: throw std::logic_error("an option names a file the check does not know");
   }
