@@ -172,6 +172,28 @@ void add_pair(std::vector<Candidate>& out, std::span<const ImageToIdentify> imag
                  [&a, &b] { return interleaved(a, b); }});
 }
 
+// Four images of one size, in the order given, as the ROM's quarters: a ROM split over four
+// smaller parts, each read on its own.
+void add_quarters(std::vector<Candidate>& out, std::span<const ImageToIdentify> images,
+                  std::size_t first) {
+  const std::span<const ImageToIdentify> four = images.subspan(first, 4);
+  const uint64_t n = four[0].bytes.size();
+  if (n == 0) return;
+  uint32_t crc = crc32_of_fill(0, 0);
+  Way way = way_of(Likeness::kPartOfPair, 0, 4);
+  for (const ImageToIdentify& image : four) {
+    if (image.bytes.size() != n) return;
+    crc = crc32_joined(crc, crc32_of(image.bytes), n);
+    way.quarters.push_back(image.name);
+  }
+  out.push_back({first, n * 4, crc, way, first, [four] {
+                   Bytes whole;
+                   for (const ImageToIdentify& image : four)
+                     whole.insert(whole.end(), image.bytes.begin(), image.bytes.end());
+                   return whole;
+                 }});
+}
+
 int likeness_rank(const Way& way) { return static_cast<int>(way.likeness); }
 
 }  // namespace
@@ -184,6 +206,7 @@ std::vector<ImageIdentity> identify(std::span<const ImageToIdentify> images,
     for (std::size_t j = 0; j < images.size(); ++j)
       if (i != j && (images.size() <= kMostPaired || j == i + 1 || i == j + 1))
         add_pair(candidates, images, i, j);
+  for (std::size_t i = 0; i + 4 <= images.size(); ++i) add_quarters(candidates, images, i);
 
   struct Hit {
     std::size_t candidate;
@@ -225,6 +248,14 @@ std::vector<ImageIdentity> identify(std::span<const ImageToIdentify> images,
         continue;
       }
       checked = true;
+    }
+    if (!c.way.quarters.empty()) {
+      for (uint32_t k = 0; k < 4; ++k) {
+        Way theirs = c.way;
+        theirs.part = k;
+        out[c.image + k].found.push_back({theirs, dats[hit.dat].file(), entry, checked});
+      }
+      continue;
     }
     out[c.image].found.push_back({c.way, dats[hit.dat].file(), entry, checked});
     if (c.way.likeness == Likeness::kPartOfPair) {

@@ -27,7 +27,8 @@ enum class Likeness {
   kInverted,      // the ROM with every bit the other way
   kPartFilled,    // the image is one half or quarter of the ROM, the rest of it blank or 00
   kPartDoubled,   // the image is one half or quarter of the ROM, which holds it over and over
-  kPartOfPair,    // the image and another are the ROM's halves, or its even and odd bytes
+  kPartOfPair,    // the image and another are the ROM's halves, or its even and odd bytes;
+                  // or it and three more, given in order, are the ROM's quarters
 };
 
 struct Way {
@@ -37,6 +38,7 @@ struct Way {
   uint8_t fill = 0xFF;       // kPartFilled: what the rest of the ROM holds
   bool interleaved = false;  // kPartOfPair: even and odd bytes rather than halves
   std::string other;         // kPartOfPair: the other image's name
+  std::vector<std::string> quarters;  // kPartOfPair of four: the images, in the ROM's order
 };
 
 struct Identified {

@@ -184,6 +184,42 @@ TEST(Identify, TellsWhatItFoundInOneLine) {
             "parts with it");
 }
 
+// A ROM split over four smaller parts: the four reads, given in the ROM's order, are its
+// quarters, each told which it is; in another order, or one short, they are not.
+TEST(Identify, FourImagesInOrderAreTheQuartersOfAROM) {
+  const std::vector<Bytes> parts = {code_bytes(0x800, 1), code_bytes(0x800, 2),
+                                    code_bytes(0x800, 3), code_bytes(0x800, 4)};
+  const std::string dat =
+      xml_dat({{"board", "big.u1", joined({parts[0], parts[1], parts[2], parts[3]})}});
+  const auto found = identify_against(dat, parts);
+  ASSERT_EQ(found.size(), 4u);
+  for (uint32_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(found[k].found.size(), 1u);
+    EXPECT_EQ(found[k].found[0].way.likeness, Likeness::kPartOfPair);
+    EXPECT_EQ(found[k].found[0].way.part, k);
+    EXPECT_TRUE(found[k].found[0].sha1_checked);
+  }
+  EXPECT_EQ(identity_lines(found[1])[0],
+            "image1.bin: partly: the second quarter of \"big.u1\" of \"board\" (t.dat:4), the "
+            "quarters \"image0.bin\", \"image1.bin\", \"image2.bin\" and \"image3.bin\" in "
+            "that order");
+
+  const struct {
+    const char* what;
+    std::vector<Bytes> images;
+  } misses[] = {
+      {"two swapped", {parts[0], parts[2], parts[1], parts[3]}},
+      {"one short", {parts[0], parts[1], parts[2]}},
+  };
+  for (const auto& m : misses) {
+    SCOPED_TRACE(m.what);
+    for (const ImageIdentity& identity : identify_against(dat, m.images))
+      EXPECT_TRUE(identity.found.empty());
+  }
+}
+
+
 // Size and CRC-32 agreeing is not enough where the catalogue gives a SHA-1 that does not.
 TEST(Identify, ASha1ThatDisagreesIsNoMatch) {
   const Bytes rom = code_bytes(0x1000, 1);

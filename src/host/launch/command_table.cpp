@@ -389,7 +389,8 @@ constexpr std::array kCommands = {
                 "partly, saying how: a half or quarter of the image; the ROM repeated across "
                 "it (a smaller part read as a larger type); its even or odd bytes (one part "
                 "of a 16-bit pair); byte-swapped; inverted; a half or quarter of the ROM, the "
-                "rest blank; two images the ROM's halves or byte lanes. Images are read as "
+                "rest blank; two images the ROM's halves or byte lanes, four in order its "
+                "quarters. Images are read as "
                 "convert reads them, from address 0, up to 16 MB. A malformed catalogue is "
                 "told with its file and line. Status 0 when every image was found, 1 when "
                 "one was not, 2 for bad input. Needs no card.",
