@@ -33,11 +33,11 @@ enum class Likeness {
 
 struct Way {
   Likeness likeness = Likeness::kExact;
-  uint32_t part = 0;         // which half or quarter, from 0 (even bytes 0, odd 1)
-  uint32_t parts = 0;        // 2 or 4 (a half or a quarter); the times a ROM repeats
-  uint8_t fill = 0xFF;       // kPartFilled: what the rest of the ROM holds
-  bool interleaved = false;  // kPartOfPair: even and odd bytes rather than halves
-  std::string other;         // kPartOfPair: the other image's name
+  uint32_t part = 0;                  // which half or quarter, from 0 (even bytes 0, odd 1)
+  uint32_t parts = 0;                 // 2 or 4 (a half or a quarter); the times a ROM repeats
+  uint8_t fill = 0xFF;                // kPartFilled: what the rest of the ROM holds
+  bool interleaved = false;           // kPartOfPair: even and odd bytes rather than halves
+  std::string other;                  // kPartOfPair: the other image's name
   std::vector<std::string> quarters;  // kPartOfPair of four: the images, in the ROM's order
 };
 

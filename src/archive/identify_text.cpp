@@ -83,10 +83,12 @@ std::string way_text(const Way& way, const std::string& rom, uint64_t image_size
       if (!way.quarters.empty()) {
         std::string names;
         for (std::size_t k = 0; k < way.quarters.size(); ++k)
-          names += (k == 0 ? "" : k + 1 == way.quarters.size() ? " and " : ", ") +
+          names += (k == 0                         ? ""
+                    : k + 1 == way.quarters.size() ? " and "
+                                                   : ", ") +
                    quoted_name(way.quarters[k]);
-        return "partly: the " + part_name(way.part, 4) + " of " + rom + ", the quarters " +
-               names + " in that order";
+        return "partly: the " + part_name(way.part, 4) + " of " + rom + ", the quarters " + names +
+               " in that order";
       }
       const std::string other = quoted_name(way.other);
       if (way.interleaved)
@@ -104,8 +106,8 @@ bool same_finding(const Identified& a, const Identified& b) {
   return a.dat == b.dat && a.way.likeness == b.way.likeness && a.way.part == b.way.part &&
          a.way.parts == b.way.parts && a.way.fill == b.way.fill &&
          a.way.interleaved == b.way.interleaved && a.way.other == b.way.other &&
-         a.way.quarters == b.way.quarters &&
-         a.entry.name == b.entry.name && a.entry.size == b.entry.size && a.entry.crc == b.entry.crc;
+         a.way.quarters == b.way.quarters && a.entry.name == b.entry.name &&
+         a.entry.size == b.entry.size && a.entry.crc == b.entry.crc;
 }
 
 // One finding, with the other sets that hold the same ROM under the same name.

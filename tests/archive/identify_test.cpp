@@ -219,7 +219,6 @@ TEST(Identify, FourImagesInOrderAreTheQuartersOfAROM) {
   }
 }
 
-
 // Size and CRC-32 agreeing is not enough where the catalogue gives a SHA-1 that does not.
 TEST(Identify, ASha1ThatDisagreesIsNoMatch) {
   const Bytes rom = code_bytes(0x1000, 1);
