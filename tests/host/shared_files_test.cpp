@@ -47,6 +47,10 @@ TEST(SharedFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheCard) {
        "the log file \"./new.txt\" is the same file as the trace file \"new.txt\""},
       {"blank -t 2764 --socket s.bin --map m --log m/001-blank-check.png",
        "the log file \"m/001-blank-check.png\" is a picture the map directory \"m\" is to get"},
+      {"blank -t 2764 --socket s.bin --map m --trace "
+       "./m/20270102T121744Z-8951-137e738a-002-read.png",
+       "the trace file \"./m/20270102T121744Z-8951-137e738a-002-read.png\" is a picture the map "
+       "directory \"m\" is to get"},
       {"read -t 2764 --socket s.bin --map new.txt new.txt",
        "the image \"new.txt\" is the map directory"},
       {"blank -t 2764 --socket s.bin --map sub --trace sub/.",

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -170,12 +170,50 @@ void refuse_unseekable(const RunFile& f) {
     throw StartError(f.role + " " + quoted(f.name) + " is a device; it" + why);
 }
 
-// One of the pictures --map writes: RUN-NNN-PASS.png (or NNN-PASS.png) in the map directory.
+// Takes the longest run of characters `in` accepts from the front of `s`, when it is at least
+// `least` long and, if `exactly`, no longer; false otherwise, and `s` as it was.
+template <class In>
+bool take(std::string_view& s, In in, std::size_t least, bool exactly = false) {
+  std::size_t n = 0;
+  while (n < s.size() && in(s[n])) ++n;
+  if (n < least || (exactly && n != least)) return false;
+  s.remove_prefix(n);
+  return true;
+}
+
+bool take_char(std::string_view& s, char c) {
+  if (s.empty() || s.front() != c) return false;
+  s.remove_prefix(1);
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+bool is_pass_char(char c) { return (c >= 'a' && c <= 'z') || c == '-'; }
+
+// The name of a picture --map writes: NNN-PASS.png, or RUN-NNN-PASS.png where RUN is
+// YYYYMMDDTHHMMSSZ-PID-HEX. Matched by hand: a regular expression costs more to build than
+// the rest of the check together.
+bool is_picture_name(std::string_view name) {
+  constexpr std::string_view kSuffix = ".png";
+  if (!name.ends_with(kSuffix)) return false;
+  name.remove_suffix(kSuffix.size());
+  // The run's part begins with eight digits and a T, which NNN- cannot: no going back.
+  std::string_view run = name;
+  if (take(run, is_digit, 8, true) && take_char(run, 'T') && take(run, is_digit, 6, true) &&
+      take_char(run, 'Z') && take_char(run, '-') && take(run, is_digit, 1) && take_char(run, '-') &&
+      take(run, is_hex_digit, 1) && take_char(run, '-'))
+    name = run;
+  return take(name, is_digit, 1) && take_char(name, '-') && take(name, is_pass_char, 1) &&
+         name.empty();
+}
+
+// One of the pictures --map writes in the map directory; both paths as future_path() gives
+// them.
 bool is_map_picture(const std::string& path, const std::string& map_dir) {
-  static const std::regex kPicture("([0-9]{8}T[0-9]{6}Z-[0-9]+-[0-9a-f]+-)?[0-9]+-[a-z-]+\\.png");
-  const std::filesystem::path p = future_path(path);
-  return p.parent_path() == std::filesystem::path(future_path(map_dir)) &&
-         std::regex_match(p.filename().string(), kPicture);
+  const std::filesystem::path p = path;
+  return p.parent_path() == std::filesystem::path(map_dir) &&
+         is_picture_name(p.filename().string());
 }
 
 }  // namespace
@@ -235,12 +273,15 @@ void refuse_shared_files(const Options& options) {
   std::vector<Identity> ids;
   ids.reserve(files.size());
   for (const RunFile& f : files) ids.push_back(identity_of(f));
+  // Each path resolved once: every step of a resolution is a system call.
+  const std::string map_dir = options.map ? future_path(*options.map) : "";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string path = stream_path(files[i].name, stream_use(files[i].use));
+    const std::string path =
+        options.map ? future_path(stream_path(files[i].name, stream_use(files[i].use))) : "";
     // The directory is made at start: a file of that name would not be written after the job.
-    if (options.map && future_path(path) == future_path(*options.map))
+    if (options.map && path == map_dir)
       throw StartError(files[i].role + " " + quoted(files[i].name) + " is the map directory");
-    if (options.map && is_map_picture(path, *options.map))
+    if (options.map && is_map_picture(path, map_dir))
       throw StartError(files[i].role + " " + quoted(files[i].name) +
                        " is a picture the map directory " + quoted(*options.map) + " is to get");
     for (std::size_t j = 0; j < i; ++j) {
