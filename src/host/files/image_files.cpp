@@ -58,7 +58,7 @@ bool read_held(int fd, std::vector<uint8_t>& data) {
 
 }  // namespace
 
-std::string SocketFile::open(const std::string& path, std::size_t size) {
+Result<void> SocketFile::open(const std::string& path, std::size_t size) {
   path_ = path;
   const std::string name = "the socket file " + quoted(path);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
@@ -74,7 +74,7 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
       if (!made.ok()) {
         // Made, but not surely on the disk: a run refused at its start leaves nothing.
         if (made.status == ReplaceStatus::kFolderNotSynced) unlink(path.c_str());
-        return "cannot create " + name + ": " + replace_failure_text(made);
+        return Failure{"cannot create " + name + ": " + replace_failure_text(made)};
       }
       held_ = std::move(made.file);
       contents_ = erased;
@@ -85,53 +85,50 @@ std::string SocketFile::open(const std::string& path, std::size_t size) {
       const int e = errno;
       struct stat info {};
       if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        return name + " is " + kind_of(info.st_mode) + ", not a regular file";
+        return Failure{name + " is " + kind_of(info.st_mode) + ", not a regular file"};
       if (e == EACCES || e == EROFS) {
         const UniqueFd readable(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (readable) return name + " is read-only; the part is written back to it";
+        if (readable) return Failure{name + " is read-only; the part is written back to it"};
       }
-      return "cannot read " + name + ": " + std::strerror(e);
+      return Failure{"cannot read " + name + ": " + std::strerror(e)};
     }
     struct stat info {};
-    if (fstat(fd.get(), &info) != 0) return "cannot read " + name + ": " + std::strerror(errno);
+    if (fstat(fd.get(), &info) != 0)
+      return Failure{"cannot read " + name + ": " + std::strerror(errno)};
     if (!S_ISREG(info.st_mode))
-      return name + " is " + kind_of(info.st_mode) + ", not a regular file";
-    if (read_only(info, path)) return name + " is read-only; the part is written back to it";
+      return Failure{name + " is " + kind_of(info.st_mode) + ", not a regular file"};
+    if (read_only(info, path))
+      return Failure{name + " is read-only; the part is written back to it"};
     std::string why;
     const RunLock lock = lock_for_run(fd.get(), path, info, name, why);
-    if (lock == RunLock::kRefused) return why;
+    if (lock == RunLock::kRefused) return Failure{why};
     if (lock == RunLock::kReplaced) continue;
-    if (!read_held(fd.get(), contents_)) return "cannot read " + name + ": " + std::strerror(errno);
+    if (!read_held(fd.get(), contents_))
+      return Failure{"cannot read " + name + ": " + std::strerror(errno)};
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     held_ = std::move(fd);
     return {};
   }
-  return "cannot lock " + name + ": it keeps changing";
+  return Failure{"cannot lock " + name + ": it keeps changing"};
 }
 
-bool SocketFile::write(std::span<const uint8_t> data, std::string& error, bool durable) {
+Result<void> SocketFile::write(std::span<const uint8_t> data, bool durable) {
   ReplaceOptions options;
   options.lock = true;
   options.durable = durable;
   ReplaceResult r = replace_file(path_, data, options);
   // The old file's lock goes with it; the new one was locked before its name appeared.
   if (r.file) held_ = std::move(r.file);
-  if (r.ok()) return true;
-  error = replace_failure_text(r);
-  return false;
+  if (r.ok()) return {};
+  return Failure{replace_failure_text(r)};
 }
 
-bool SocketFile::sync(std::string& error) {
-  if (fsync(held_.get()) != 0 && errno != EINVAL) {
-    error = std::strerror(errno);
-    return false;
-  }
+Result<void> SocketFile::sync() {
+  if (fsync(held_.get()) != 0 && errno != EINVAL) return Failure{std::strerror(errno)};
   // The entry was put there by a rename, which is on the disk once the folder is.
-  if (const int e = sync_folder_of(path_); e != 0) {
-    error = std::string("its folder could not be synced (") + std::strerror(e) + ")";
-    return false;
-  }
-  return true;
+  if (const int e = sync_folder_of(path_); e != 0)
+    return Failure{std::string("its folder could not be synced (") + std::strerror(e) + ")"};
+  return {};
 }
 
 void SocketFile::unmake() {
@@ -164,11 +161,10 @@ std::string output_file_problem(const std::string& path) {
   return {};
 }
 
-bool write_image(const std::string& path, std::span<const uint8_t> data, std::string& error) {
+Result<void> write_image(const std::string& path, std::span<const uint8_t> data) {
   const ReplaceResult r = replace_file(path, data);
-  if (r.ok()) return true;
-  error = replace_failure_text(r);
-  return false;
+  if (r.ok()) return {};
+  return Failure{replace_failure_text(r)};
 }
 
 }  // namespace eprom

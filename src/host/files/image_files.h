@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/files/unique_fd.h"
+#include "platform/result.h"
 
 namespace eprom {
 
@@ -22,19 +23,19 @@ inline constexpr std::size_t kLongestImage = 0x100000;
 // whatever the name holds.
 class SocketFile {
  public:
-  // Opens, locks and reads the file; a missing one is made with `size` bytes of 0xFF. Gives
-  // an empty string, or a one-line reason that names the file: read-only, a FIFO, a directory
-  // or anything but a regular file, in use by another run, unreadable.
-  std::string open(const std::string& path, std::size_t size);
+  // Opens, locks and reads the file; a missing one is made with `size` bytes of 0xFF. Fails
+  // with a one-line reason that names the file: read-only, a FIFO, a directory or anything
+  // but a regular file, in use by another run, unreadable.
+  Result<void> open(const std::string& path, std::size_t size);
   // What the file held when it was opened (at most kLongestImage + 1 bytes).
   const std::vector<uint8_t>& contents() const { return contents_; }
-  // Gives false and the reason when the image could not be written. Not `durable`: the name
-  // holds the old contents or the new whatever happens to the program, but only a later
-  // durable write makes sure a power cut cannot take the new.
-  bool write(std::span<const uint8_t> data, std::string& error, bool durable = true);
+  // Fails with the reason when the image could not be written. Not `durable`: the name holds
+  // the old contents or the new whatever happens to the program, but only a later durable
+  // write makes sure a power cut cannot take the new.
+  Result<void> write(std::span<const uint8_t> data, bool durable = true);
   // Syncs the file under the name, and the directory's entry for it, to the disk: what a
-  // write that was not durable left. Gives false and the reason.
-  bool sync(std::string& error);
+  // write that was not durable left. Fails with the reason.
+  Result<void> sync();
   // Removes the file again where open() made it and it is still the one under the name.
   void unmake();
 
@@ -50,7 +51,7 @@ class SocketFile {
 // in. Empty when it can.
 std::string output_file_problem(const std::string& path);
 
-// Writes the image under the name with replace_file. Gives false and the reason.
-bool write_image(const std::string& path, std::span<const uint8_t> data, std::string& error);
+// Writes the image under the name with replace_file; fails with the reason.
+Result<void> write_image(const std::string& path, std::span<const uint8_t> data);
 
 }  // namespace eprom

@@ -83,10 +83,7 @@ Result<void> BoardImageFile::write(std::span<const uint8_t> part) {
   } catch (const ImageError& e) {
     return Failure{e.what()};
   }
-  if (std::string error;
-      !write_image(path_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error))
-    return Failure{error};
-  return {};
+  return write_image(path_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 std::string BoardImageFile::shown() const { return quoted(path_); }

@@ -104,10 +104,7 @@ Result<void> ReadOutput::open(const std::string& name) {
 bool ReadOutput::to_terminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
 
 Result<void> ReadOutput::write(std::span<const uint8_t> data) {
-  if (fd_ < 0) {
-    if (std::string error; !write_image(name_, data, error)) return Failure{error};
-    return {};
-  }
+  if (fd_ < 0) return write_image(name_, data);
   if (fd_ == STDOUT_FILENO && std::fflush(stdout) != 0) return Failure{std::strerror(errno)};
   return write_all(fd_, data);
 }

@@ -27,8 +27,8 @@ ChipOptions chip_from(const SimCardAsked& asked) {
 // The part's contents from the socket file, which is made erased when it is missing.
 std::vector<uint8_t> socket_contents(SocketFile& socket, const std::string& path,
                                      const ChipOptions& chip) {
-  const std::string refused = socket.open(path, chip.size);
-  if (!refused.empty()) throw StartError(refused);
+  if (const Result<void> opened = socket.open(path, chip.size); !opened)
+    throw StartError(opened.error());
   const std::vector<uint8_t>& data = socket.contents();
   if (data.size() != chip.size) {
     const std::size_t held = std::min(data.size(), kLongestImage);
@@ -130,15 +130,16 @@ class SimCardBinding final : public CardBinding {
     const bool changed = card_.take_changed();
     if (!changed && socket_error_.empty() && letting_go && unsynced_) {
       // The name holds the part's contents already; they only have to reach the disk.
-      std::string error;
-      if (!socket_file_.sync(error)) sync_failures_.push_back(sync_failure_text(error));
+      if (const Result<void> synced = socket_file_.sync(); !synced)
+        sync_failures_.push_back(sync_failure_text(synced.error()));
       unsynced_ = false;
       return;
     }
     if (!changed && socket_error_.empty()) return;
     const bool durable = letting_go || !defer_sync_;
-    socket_error_.clear();
-    if (socket_file_.write(card_.contents(), socket_error_, durable)) {
+    const Result<void> written = socket_file_.write(card_.contents(), durable);
+    socket_error_ = written.error();
+    if (written) {
       socket_told_ = false;
       unsynced_ = !durable;
       return;
@@ -148,8 +149,9 @@ class SimCardBinding final : public CardBinding {
 
   void save_fixture() {
     if (!fixture_) return;
-    fixture_error_.clear();
-    if (write_image(*fixture_, card_.fixture(), fixture_error_)) {
+    const Result<void> written = write_image(*fixture_, card_.fixture());
+    fixture_error_ = written.error();
+    if (written) {
       fixture_told_ = false;
       return;
     }
