@@ -169,8 +169,10 @@ std::string iso8601_utc(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-std::string record_json(const JobRecord& r) {
-  Json o;
+std::string record_json(const JobRecord& r) { return dumped(RecordJson(r)); }
+
+void to_json(RecordJson& o, const JobRecord& r) {
+  o = RecordJson::object();
   o["sequence"] = r.sequence;
   add_invocation(o, r.invocation);
   if (r.part) o["part"] = *r.part;
@@ -223,7 +225,6 @@ std::string record_json(const JobRecord& r) {
                          {"sha1_checked", m.sha1_checked}});
     o["dat_matches"] = std::move(matches);
   }
-  return dumped(o);
 }
 
 }  // namespace eprom

@@ -1,5 +1,7 @@
 #pragma once
-// The job record's lines that are not an operation's, each kind defined once: what it holds,
+// The job record's lines, each kind defined once (an operation's record is job_record.h's
+// JobRecord, written by to_json; the report reads its members where it needs them, older
+// forms included), and the other lines: what it holds,
 // the keys it is written under and the order they stand in (to_json), and how it is read
 // back (from_json). The program writes them with the run's id and who asked put first
 // (with_invocation); `eprom report` and --json readers take them back.
@@ -83,6 +85,8 @@ struct ProgressLine {
 // Written in the order the members are set, as readers of the log expect them.
 using RecordJson = nlohmann::ordered_json;
 
+// An operation's record (record_json gives its line).
+void to_json(RecordJson& j, const JobRecord& record);
 void to_json(RecordJson& j, const PartLine& line);
 void to_json(RecordJson& j, const SeriesLine& line);
 void to_json(RecordJson& j, const WriteBackLine& line);
