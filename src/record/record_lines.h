@@ -1,10 +1,9 @@
 #pragma once
-// The job record's lines, each kind defined once (an operation's record is job_record.h's
-// JobRecord, written by to_json; the report reads its members where it needs them, older
-// forms included), and the other lines: what it holds,
-// the keys it is written under and the order they stand in (to_json), and how it is read
-// back (from_json). The program writes them with the run's id and who asked put first
-// (with_invocation); `eprom report` and --json readers take them back.
+// The job record's lines, each kind defined once: what it holds, the keys it is written under
+// and the order they stand in (to_json), and how it is read back (from_json). The program
+// writes them with the run's id and who asked put first; `eprom report` and --json readers
+// take them back. An operation's record is job_record.h's JobRecord, written by to_json; the
+// report reads only the members it sums from it, older forms included.
 //
 //   part:       a series' line for each part, its verdict ("good", "refused", "failed")
 //   series:     the series' own line as it ends
