@@ -63,10 +63,9 @@ TEST(MapImage, RowsAreAddressedAndEveryColourIsInTheLegend) {
     // Each cell in a state the pass gives, none of them the legend's first colour: what the
     // legend shows is its own.
     r.cells.assign(c.cells, c.legend.back());
-    std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(encode_map_png(r, png, error)) << error;
-    const Picture p = decoded(png);
+    const Result<std::vector<uint8_t>> png = encode_map_png(r);
+    ASSERT_TRUE(png.ok()) << png.error();
+    const Picture p = decoded(png.value());
     const MapLayout m = map_layout(c.cells);
     ASSERT_EQ(p.width, m.width);
     const uint32_t cells_bottom = m.top + m.rows * m.cell_height;
@@ -159,10 +158,9 @@ TEST(MapImage, ASingleFaultIsMarkedInAColourOfItsOwn) {
         r.cells.assign(cells, c.everywhere);
         r.cells[address] = c.fault;
         if (c.fault == CellState::kUnstable) r.unstable = UnstableCells{};
-        std::vector<uint8_t> png;
-        std::string error;
-        ASSERT_TRUE(encode_map_png(r, png, error)) << error;
-        const Picture p = decoded(png);
+        const Result<std::vector<uint8_t>> png = encode_map_png(r);
+        ASSERT_TRUE(png.ok()) << png.error();
+        const Picture p = decoded(png.value());
         const MapLayout m = map_layout(cells);
         const Rgb mark = cell_colour(c.fault);
         for (const CellState other : c.others)

@@ -147,8 +147,8 @@ void check_line_and_map(const JobRecord& r) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  std::string error;
-  ASSERT_TRUE(write_map_png(path, r, error)) << error;
+  const Result<void> written = write_map_png(path, r);
+  ASSERT_TRUE(written.ok()) << written.error();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_file(&image, path), 0);

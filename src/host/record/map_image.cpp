@@ -64,7 +64,7 @@ constexpr int64_t kMarkSize = 9;        // the colour of a failed or unstable ce
 constexpr int64_t kHardMark = 5;        // of a cell of many pulses
 
 // The picture as a PNG of its palette, packed as runs.
-bool write_png(const MapPicture& picture, std::vector<uint8_t>& png, std::string& error) {
+Result<std::vector<uint8_t>> png_of(const MapPicture& picture) {
   std::array<PaletteColour, kColours> palette{};
   for (int i = 0; i < kColours; ++i) {
     const Rgb c = i == kPaper ? kPaperColour
@@ -73,12 +73,10 @@ bool write_png(const MapPicture& picture, std::vector<uint8_t>& png, std::string
     palette[static_cast<std::size_t>(i)] = PaletteColour{c.r, c.g, c.b};
   }
   try {
-    png = run_packed_png(picture.width(), picture.height(), picture.pixels(), palette);
+    return run_packed_png(picture.width(), picture.height(), picture.pixels(), palette);
   } catch (const std::bad_alloc&) {
-    error = "out of memory";
-    return false;
+    return Failure{"out of memory"};
   }
-  return true;
 }
 
 }  // namespace
@@ -390,12 +388,8 @@ void draw_cells(MapPicture& p, const MapLayout& m, const std::vector<CellState>&
 
 }  // namespace
 
-bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::string& error) {
-  png.clear();
-  if (record.cells.empty()) {
-    error = "nothing to draw";
-    return false;
-  }
+Result<std::vector<uint8_t>> encode_map_png(const JobRecord& record) {
+  if (record.cells.empty()) return Failure{"nothing to draw"};
   const MapLayout m = map_layout(record.cells.size());
   const int64_t legend_top = m.top + int64_t{m.rows} * m.cell_height + kGap + kLineHeight + kGap;
   const CellCounts counts = count_cells(record.cells);
@@ -406,18 +400,17 @@ bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::str
   draw_cells(picture, m, record.cells);
   draw_marks(picture, m, record.cells, counts);
   legend(&picture, m.width, legend_top, record, counts);
-  return write_png(picture, png, error);
+  return png_of(picture);
 }
 
-bool write_map_png(const std::string& path, const JobRecord& record, std::string& error) {
-  std::vector<uint8_t> png;
-  if (!encode_map_png(record, png, error)) return false;
+Result<void> write_map_png(const std::string& path, const JobRecord& record) {
+  const Result<std::vector<uint8_t>> png = encode_map_png(record);
+  if (!png) return Failure{png.error()};
   ReplaceOptions options;
   options.durable = false;  // a picture of a pass, not worth a wait for the disk at every pass
-  const ReplaceResult written = replace_file(path, png, options);
-  if (written.ok()) return true;
-  error = std::strerror(written.error);
-  return false;
+  const ReplaceResult written = replace_file(path, png.value(), options);
+  if (written.ok()) return {};
+  return Failure{std::strerror(written.error)};
 }
 
 }  // namespace eprom

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/files/file_replace.h"
+#include "platform/result.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -44,12 +45,11 @@ MapLayout map_layout(std::size_t cells);
 // sequence number, so that no run's maps take the names of another's.
 std::string map_file_name(const JobRecord& record);
 
-// The map of a record's cells as a PNG file's bytes; false with the reason when it cannot be
-// made.
-bool encode_map_png(const JobRecord& record, std::vector<uint8_t>& png, std::string& error);
+// The map of a record's cells as a PNG file's bytes, or the reason it cannot be made.
+Result<std::vector<uint8_t>> encode_map_png(const JobRecord& record);
 
 // Writes the map as a PNG file, replacing what the name held whole (a full disk or a kill
-// leaves the old picture or the new one, never a part); false with the reason.
-bool write_map_png(const std::string& path, const JobRecord& record, std::string& error);
+// leaves the old picture or the new one, never a part); fails with the reason.
+Result<void> write_map_png(const std::string& path, const JobRecord& record);
 
 }  // namespace eprom

@@ -190,9 +190,8 @@ void RecordOutputs::append_line(const std::string& json) {
 
 void RecordOutputs::write_map(const JobRecord& record) {
   const std::string path = *map_dir_ + "/" + map_file_name(record);
-  std::string why;
-  if (!write_map_png(path, record, why) && map_error_.empty())
-    map_error_ = "cannot write the map " + quoted(path) + ": " + why;
+  if (const Result<void> written = write_map_png(path, record); !written && map_error_.empty())
+    map_error_ = "cannot write the map " + quoted(path) + ": " + written.error();
 }
 
 }  // namespace eprom
