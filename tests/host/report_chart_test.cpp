@@ -115,9 +115,9 @@ TEST(ReportChart, TheLettersAreTheFontsAtTheirScale) {
 
 TEST(ReportChart, ThePngHoldsThePictureAndGoesThroughTheSafeReplace) {
   const Canvas c = draw_report_chart(sample());
-  std::string error;
-  const std::vector<uint8_t> png = c.png(error);
-  ASSERT_FALSE(png.empty()) << error;
+  const Result<std::vector<uint8_t>> made = c.png();
+  ASSERT_TRUE(made.ok()) << made.error();
+  const std::vector<uint8_t>& png = made.value();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0);
@@ -135,10 +135,12 @@ TEST(ReportChart, ThePngHoldsThePictureAndGoesThroughTheSafeReplace) {
   EXPECT_EQ(differing, 0);
 
   ScratchDir dir;
-  ASSERT_TRUE(write_report_chart(dir.file("chart.png"), sample(), error)) << error;
+  const Result<void> written = write_report_chart(dir.file("chart.png"), sample());
+  ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(read_file(dir.file("chart.png")), std::string(png.begin(), png.end()));
-  EXPECT_FALSE(write_report_chart(dir.file("no/such/dir/chart.png"), sample(), error));
-  EXPECT_EQ(error, "No such file or directory");
+  const Result<void> refused = write_report_chart(dir.file("no/such/dir/chart.png"), sample());
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "No such file or directory");
 }
 
 }  // namespace

@@ -82,20 +82,14 @@ void Canvas::text_up(int x, int y, std::string_view s, Rgb colour, int scale) {
   }
 }
 
-std::vector<uint8_t> Canvas::png(std::string& error) const {
+Result<std::vector<uint8_t>> Canvas::png() const {
   Output out;
   PngWrite w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, on_png_error, on_png_warning);
   if (w.png != nullptr) w.info = png_create_info_struct(w.png);
-  if (w.png == nullptr || w.info == nullptr) {
-    error = "out of memory";
-    return {};
-  }
+  if (w.png == nullptr || w.info == nullptr) return Failure{"out of memory"};
   std::vector<png_byte> line(static_cast<std::size_t>(width_) * 3);
-  if (setjmp(png_jmpbuf(w.png)) != 0) {
-    error = out.error;
-    return {};
-  }
+  if (setjmp(png_jmpbuf(w.png)) != 0) return Failure{out.error};
   png_set_write_fn(w.png, &out, on_png_write, on_png_flush);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_),
                8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,

@@ -29,8 +29,8 @@ class Canvas {
   static int text_width(std::string_view s, int scale);
   static int text_height(int scale);
 
-  // The picture as a PNG file's bytes; empty, with the reason, when libpng fails.
-  std::vector<uint8_t> png(std::string& error) const;
+  // The picture as a PNG file's bytes, or the reason libpng failed.
+  Result<std::vector<uint8_t>> png() const;
 
  private:
   int width_, height_;

@@ -248,15 +248,12 @@ Canvas draw_report_chart(const LogReport& report) {
   return c;
 }
 
-bool write_report_chart(const std::string& path, const LogReport& report, std::string& error) {
-  const std::vector<uint8_t> png = draw_report_chart(report).png(error);
-  if (png.empty()) return false;
-  const ReplaceResult result = replace_file(path, png);
-  if (!result.ok()) {
-    error = replace_failure_text(result);
-    return false;
-  }
-  return true;
+Result<void> write_report_chart(const std::string& path, const LogReport& report) {
+  const Result<std::vector<uint8_t>> png = draw_report_chart(report).png();
+  if (!png) return Failure{png.error()};
+  const ReplaceResult result = replace_file(path, png.value());
+  if (!result.ok()) return Failure{replace_failure_text(result)};
+  return {};
 }
 
 }  // namespace eprom

@@ -34,7 +34,7 @@ ChartGeometry chart_geometry(const LogReport& report);
 
 Canvas draw_report_chart(const LogReport& report);
 
-// Draws the chart and puts it under `path` with the safe replace; gives false with the reason.
-bool write_report_chart(const std::string& path, const LogReport& report, std::string& error);
+// Draws the chart and puts it under `path` with the safe replace; fails with the reason.
+Result<void> write_report_chart(const std::string& path, const LogReport& report);
 
 }  // namespace eprom

@@ -164,9 +164,9 @@ int run_report(const Options& options) {
   std::fflush(stdout);
   if (!report.clashes.empty() && status == kStatusGood) status = kStatusSerialSeenTwice;
   if (options.job.chart) {
-    std::string why;
-    if (!write_report_chart(*options.job.chart, report, why)) {
-      tell_error("report: cannot write the chart \"" + *options.job.chart + "\": " + why);
+    if (const Result<void> written = write_report_chart(*options.job.chart, report); !written) {
+      tell_error("report: cannot write the chart \"" + *options.job.chart +
+                 "\": " + written.error());
       return kStatusNotDone;
     }
   }
