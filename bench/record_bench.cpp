@@ -52,11 +52,10 @@ struct Bench {
     for (std::size_t i = 0; i < prog.BUFFER.size(); ++i)
       prog.BUFFER[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
     if (record == 0) return;
-    std::string error;
     const std::optional<std::string> log = scratch.path + "/log.jsonl";
     const std::optional<std::string> maps =
         record == 1 ? std::optional<std::string>(scratch.path + "/maps") : std::nullopt;
-    if (record != 2 && !outputs.open(log, maps, error)) std::abort();
+    if (record != 2 && !outputs.open(log, maps)) std::abort();
     // Each line names its run and the words typed, as the menu's lines do.
     JobRecorder::Setup setup;
     setup.invocation = {"20261225T024242Z-12345-9f3a1c07",

@@ -299,8 +299,7 @@ TEST(RecordFiles, ProgramsLoggingToOneFileAtOnceKeepEachOthersLinesWhole) {
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&log] {
       RecordOutputs outputs;
-      std::string error;
-      if (!outputs.open(log, std::nullopt, error)) return;
+      if (!outputs.open(log, std::nullopt)) return;
       for (uint32_t i = 1; i <= kRecords; ++i) outputs.write(large_record(i));
       outputs.finish();
     });

@@ -32,12 +32,11 @@ bool ends_a_line(int fd) {
 
 }  // namespace
 
-bool RecordOutputs::open(const std::optional<std::string>& log_path,
-                         const std::optional<std::string>& map_dir, std::string& error) {
+Result<void> RecordOutputs::open(const std::optional<std::string>& log_path,
+                                 const std::optional<std::string>& map_dir) {
   if (map_dir) {
     const auto refuse = [&](const char* why) {
-      error = "cannot write maps to " + quoted(*map_dir) + ": " + why;
-      return false;
+      return Failure{"cannot write maps to " + quoted(*map_dir) + ": " + why};
     };
     struct stat st {};
     if (::stat(map_dir->c_str(), &st) != 0) {
@@ -60,14 +59,12 @@ bool RecordOutputs::open(const std::optional<std::string>& log_path,
     if (regular) log_ = ::open(log_path->c_str(), O_RDWR | kAppend, 0666);
     if (!regular || (log_ < 0 && errno == EACCES))
       log_ = ::open(log_path->c_str(), O_WRONLY | kAppend, 0666);
-    if (log_ < 0) {
-      error = "cannot open the log file " + quoted(*log_path) + ": " + std::strerror(errno);
-      return false;
-    }
+    if (log_ < 0)
+      return Failure{"cannot open the log file " + quoted(*log_path) + ": " + std::strerror(errno)};
     log_path_ = *log_path;
   }
   if (log_ >= 0 || map_dir_) start_writer();
-  return true;
+  return {};
 }
 
 void RecordOutputs::start_writer() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/files/file_replace.h"
+#include "platform/result.h"
 #include "record/job_record.h"
 
 namespace eprom {
@@ -29,9 +30,9 @@ namespace eprom {
 class RecordOutputs {
  public:
   // Opens the log for appending and makes sure the map directory can take files (making it
-  // when it is missing); gives false and a one-line reason when either cannot be had.
-  bool open(const std::optional<std::string>& log_path, const std::optional<std::string>& map_dir,
-            std::string& error);
+  // when it is missing); fails with a one-line reason when either cannot be had.
+  Result<void> open(const std::optional<std::string>& log_path,
+                    const std::optional<std::string>& map_dir);
   RecordOutputs() = default;
   RecordOutputs(const RecordOutputs&) = delete;
   RecordOutputs& operator=(const RecordOutputs&) = delete;

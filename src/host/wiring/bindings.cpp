@@ -81,7 +81,8 @@ void Bindings::open_outputs() {
   files_.emplace(*host_files_);
   // The record's files are opened before anything runs, so that one that cannot be written
   // is refused at once; what fails later is told when the run ends.
-  if (std::string error; !outputs_.open(options_.log, options_.map, error)) throw StartError(error);
+  if (const Result<void> opened = outputs_.open(options_.log, options_.map); !opened)
+    throw StartError(opened.error());
   if (options_.trace) {
     trace_ = std::make_unique<TraceWriter>(open_for_writing(*options_.trace, "trace").release(),
                                            *options_.trace);
