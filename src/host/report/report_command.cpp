@@ -27,38 +27,28 @@ namespace {
 constexpr int kStatusSerialSeenTwice = kStatusPartFailed;
 constexpr std::size_t kLineDigits = 5;  // of the line numbers the places of runs are padded to
 
-// Opens `path` ("-": standard input, left as it is); gives false with the reason when it cannot
-// be read.
-bool open_log(const std::string& path, UniqueFd& opened, std::string& why) {
+// Opens `path` ("-": standard input, left as it is, and no descriptor); fails with the reason
+// when it cannot be read.
+Result<UniqueFd> open_log(const std::string& path) {
+  UniqueFd opened;
   if (path != "-") {
     opened = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!opened) {
-      why = std::strerror(errno);
-      return false;
-    }
+    if (!opened) return Failure{std::strerror(errno)};
     const int fd = opened.get();
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      why = std::strerror(errno);
-      return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      why = "a directory";
-      return false;
-    }
-    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-      why = "not a regular file or a pipe";
-      return false;
-    }
+    if (::fstat(fd, &st) != 0) return Failure{std::strerror(errno)};
+    if (S_ISDIR(st.st_mode)) return Failure{"a directory"};
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
+      return Failure{"not a regular file or a pipe"};
     // Opened without waiting for a writer; a pipe is then read as usual, waiting for its data.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  return true;
+  return opened;
 }
 
-// Feeds the lines of `fd` to the reader as `path`'s; gives false with the reason when a read
+// Feeds the lines of `fd` to the reader as `path`'s; fails with the reason when a read
 // fails. A line longer than the reader takes is cut there, and the reader tells it.
-bool read_log(int fd, const std::string& path, LogReader& reader, std::string& why) {
+Result<void> read_log(int fd, const std::string& path, LogReader& reader) {
   std::string line;
   std::size_t number = 1;
   char block[1 << 16];
@@ -68,10 +58,7 @@ bool read_log(int fd, const std::string& path, LogReader& reader, std::string& w
       StopSignals::check();  // a log from a pipe nobody writes to must not hold off a stop
       continue;
     }
-    if (got < 0) {
-      why = std::strerror(errno);
-      return false;
-    }
+    if (got < 0) return Failure{std::strerror(errno)};
     if (got == 0) break;
     const char* at = block;
     const char* const end = block + got;
@@ -88,7 +75,7 @@ bool read_log(int fd, const std::string& path, LogReader& reader, std::string& w
     }
   }
   if (!line.empty()) reader.add_line(path, number, line);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -135,22 +122,24 @@ int run_report(const Options& options) {
   // before anything is printed.
   std::vector<UniqueFd> opened(logs.size());
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    std::string why;
-    if (!open_log(logs[i], opened[i], why)) {
-      tell_error("report: cannot read the log \"" + logs[i] + "\": " + why);
+    Result<UniqueFd> log = open_log(logs[i]);
+    if (!log) {
+      tell_error("report: cannot read the log \"" + logs[i] + "\": " + log.error());
       return kStatusNotDone;
     }
+    opened[i] = std::move(log).value();
   }
   LogReader reader(sinks);
   if (!json) std::printf("%s\n", kRunsHeading);
   for (std::size_t i = 0; i < logs.size(); ++i) {
     const std::string& path = logs[i];
-    std::string why;
-    if (!read_log(opened[i] ? opened[i].get() : STDIN_FILENO, path, reader, why)) {
+    if (const Result<void> read =
+            read_log(opened[i] ? opened[i].get() : STDIN_FILENO, path, reader);
+        !read) {
       std::fflush(stdout);
       std::string message = "report: cannot read the log \"" + path;
       message += "\": ";
-      message += why;
+      message += read.error();
       tell_error(message);
       return kStatusNotDone;
     }
