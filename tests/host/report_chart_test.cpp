@@ -100,6 +100,21 @@ TEST(ReportChart, TheHeadingCountsThePartsAndRuns) {
   EXPECT_EQ(differing, 0);
 }
 
+// The count above a bar, rounded to the nearest in its unit, and the next unit where the
+// rounding reaches it.
+TEST(ReportChart, ACountAboveABarIsRoundedToTheNearest) {
+  const struct {
+    uint64_t n;
+    const char* text;
+  } cases[] = {
+      {0, "0"},          {999, "999"},     {1000, "1k"},        {1049, "1.0k"},  {8249, "8.2k"},
+      {8250, "8.3k"},    {9949, "9.9k"},   {9950, "10k"},       {23499, "23k"},  {23808, "24k"},
+      {156999, "157k"},  {999499, "999k"}, {999500, "1.0M"},    {1000000, "1M"}, {1240000, "1.2M"},
+      {1250000, "1.3M"}, {9950000, "10M"}, {509276928, "509M"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compact_count(c.n), c.text) << c.n;
+}
+
 TEST(ReportChart, TheLettersAreTheFontsAtTheirScale) {
   Canvas c(40, 30, kWhite);
   const Rgb ink{0, 0, 0};

@@ -29,21 +29,30 @@ constexpr Rgb kPulseRamp{0x01, 0x02, 0x03};
 
 Rgb failed_colour() { return cell_colour(CellState::kFailed); }
 
-// 950, 8.2k, 33k, 1.2M: short enough to stand above a bar.
-std::string compact(uint64_t n) {
+}  // namespace
+
+// 950, 8.2k, 33k, 1.2M: short enough to stand above a bar, and rounded to the nearest, so that
+// 23808 is 24k, not 23k; where the rounding reaches the next unit, the next unit says it (9960
+// is 10k, not 10.0k; 999600 is 1.0M, not 1000k).
+std::string compact_count(uint64_t n) {
   char text[32];
+  const auto whole = [](uint64_t v, uint64_t unit) {
+    return static_cast<unsigned long long>((v + unit / 2) / unit);
+  };
   if (n < 1000)
     std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
-  else if (n < 10000 && n % 1000 != 0)
-    std::snprintf(text, sizeof text, "%.1fk", static_cast<double>(n) / 1e3);
-  else if (n < 1000000)
-    std::snprintf(text, sizeof text, "%lluk", static_cast<unsigned long long>(n / 1000));
-  else if (n % 1000000 != 0)
-    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(n) / 1e6);
+  else if (n < 9950 && n % 1000 != 0)
+    std::snprintf(text, sizeof text, "%llu.%lluk", whole(n, 100) / 10, whole(n, 100) % 10);
+  else if (n < 999500)
+    std::snprintf(text, sizeof text, "%lluk", whole(n, 1000));
+  else if (n < 9950000 && n % 1000000 != 0)
+    std::snprintf(text, sizeof text, "%llu.%lluM", whole(n, 100000) / 10, whole(n, 100000) % 10);
   else
-    std::snprintf(text, sizeof text, "%lluM", static_cast<unsigned long long>(n / 1000000));
+    std::snprintf(text, sizeof text, "%lluM", whole(n, 1000000));
   return text;
 }
+
+namespace {
 
 std::string hex4(uint32_t n) {
   char text[16];
@@ -111,7 +120,8 @@ void draw_pulses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
   for (int d = 0; d <= decades; ++d) {
     const int y = b.bottom - height * d / decades;
     if (d > 0) c.fill(b.left, y, b.right - b.left, 1, kGrid);
-    right_aligned(c, b.left - 10, y - 7, compact(static_cast<uint64_t>(std::pow(10.0, d))), kInk);
+    right_aligned(c, b.left - 10, y - 7, compact_count(static_cast<uint64_t>(std::pow(10.0, d))),
+                  kInk);
   }
   c.text_up(b.left - 92, (b.top + b.bottom) / 2 + Canvas::text_width("bytes", kText) / 2, "bytes",
             kInk, kText);
@@ -127,7 +137,7 @@ void draw_pulses(Canvas& c, const ChartGeometry& g, const LogReport& r) {
     const int bar_width = (right - left) * 7 / 10;
     const Rgb colour = n <= 15 ? cell_colour(static_cast<CellState>(n)) : failed_colour();
     c.fill(middle - bar_width / 2, b.bottom - bar, bar_width, bar, colour);
-    const std::string label = compact(count);
+    const std::string label = compact_count(count);
     const int scale = Canvas::text_width(label, kText) <= right - left - 2 ? kText : 1;
     centred(c, middle, b.bottom - bar - 4 - Canvas::text_height(scale), label, kInk, scale);
   }

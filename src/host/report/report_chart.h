@@ -30,6 +30,9 @@ struct ChartGeometry {
   std::pair<int, int> address_bar(uint32_t first, uint32_t last) const;
 };
 
+// A count short enough to stand above a bar: 950, 8.2k, 24k, 1.2M.
+std::string compact_count(uint64_t n);
+
 ChartGeometry chart_geometry(const LogReport& report);
 
 Canvas draw_report_chart(const LogReport& report);
