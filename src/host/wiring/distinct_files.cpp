@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,20 @@ std::string future_path(const std::string& path) {
   return ec ? path : canonical.lexically_normal().string();
 }
 
+// future_path() of each name once: the same name comes up for its identity and against the map
+// directory, and every step of a resolution is a system call.
+class FuturePaths {
+ public:
+  const std::string& operator()(const std::string& path) {
+    const auto [at, fresh] = resolved_.try_emplace(path);
+    if (fresh) at->second = future_path(path);
+    return at->second;
+  }
+
+ private:
+  std::map<std::string, std::string> resolved_;
+};
+
 // What a name is, for telling two names apart: a regular file, a FIFO or a pipe by its device
 // and inode, a name not made yet by its path. Devices give nothing: writing /dev/null or a
 // terminal twice is harmless, and the binding that opens one refuses what it cannot take.
@@ -113,7 +128,7 @@ bool compared(const struct stat& st) {
   return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
-Identity identity_of(const RunFile& f) {
+Identity identity_of(const RunFile& f, FuturePaths& future_paths) {
   Identity id;
   struct stat st {};
   // "-" and /dev/fd/N are the descriptor the program was started with, whatever a shell
@@ -133,7 +148,7 @@ Identity identity_of(const RunFile& f) {
       id.inode = st.st_ino;
     }
   } else if (errno == ENOENT) {
-    id.future = future_path(f.name);
+    id.future = future_paths(f.name);
   }
   return id;
 }
@@ -272,12 +287,12 @@ void refuse_shared_files(const Options& options) {
 
   std::vector<Identity> ids;
   ids.reserve(files.size());
-  for (const RunFile& f : files) ids.push_back(identity_of(f));
-  // Each path resolved once: every step of a resolution is a system call.
-  const std::string map_dir = options.map ? future_path(*options.map) : "";
+  FuturePaths future_paths;
+  for (const RunFile& f : files) ids.push_back(identity_of(f, future_paths));
+  const std::string map_dir = options.map ? future_paths(*options.map) : "";
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string path =
-        options.map ? future_path(stream_path(files[i].name, stream_use(files[i].use))) : "";
+        options.map ? future_paths(stream_path(files[i].name, stream_use(files[i].use))) : "";
     // The directory is made at start: a file of that name would not be written after the job.
     if (options.map && path == map_dir)
       throw StartError(files[i].role + " " + quoted(files[i].name) + " is the map directory");
