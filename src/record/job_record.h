@@ -234,6 +234,10 @@ class JobRecorder final : public PortObserver, public OperationObserver {
 
   void operation_begins(Operation operation) override;
   void operation_ends() override;
+  // A signal has broken the run off: the operation under way ends, its record saying so with
+  // `reason`, and every record held back goes out, so that the log and the maps show how far
+  // the run got.
+  void broken_off(const std::string& reason);
 
   // From the DOS file binding: a service failed with this code (message: what the program
   // shows for it).
@@ -317,6 +321,7 @@ class JobRecorder final : public PortObserver, public OperationObserver {
   std::optional<JobRecord> one_map_last_;  // the last programming pass's record, held back
   // An operation that did nothing: the outcome and reason its record gives.
   void tell_what_was_not_done(JobRecord& r) const;
+  std::optional<std::string> broken_off_;  // why the operation ending now was broken off
 };
 
 }  // namespace eprom

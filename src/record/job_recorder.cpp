@@ -98,6 +98,11 @@ void JobRecorder::operation_ends() {
   }
   r.image = operation_image_ ? operation_image_ : run_image_;
   tell_what_was_not_done(r);
+  if (broken_off_) {
+    r.outcome = Outcome::kAbandoned;
+    r.reason = std::move(*broken_off_);
+    broken_off_.reset();
+  }
   r.layout = layout_;
   if (unstable_) add_unstable(r, unstable_->first, std::move(unstable_->second));
   unstable_.reset();
@@ -113,6 +118,16 @@ void JobRecorder::operation_ends() {
     return;
   }
   deliver(*last_);
+}
+
+void JobRecorder::broken_off(const std::string& reason) {
+  if (decoder_->active()) {
+    broken_off_ = reason;
+    decoder_->leave_byte_unfinished();
+    operation_ends();
+  }
+  end_one_map();
+  if (holding_) release(std::nullopt);
 }
 
 void JobRecorder::begin_one_map(const std::vector<std::pair<uint32_t, uint32_t>>& held) {

@@ -54,6 +54,9 @@ class RecordDecoder final : public PortObserver, public WaitWatcher {
   bool active() const { return active_; }
   // Drops the operation under way, unrecorded: nothing is heard after it.
   void stop() { active_ = false; }
+  // The operation was broken off: the byte being pulsed then was not given up, only left
+  // unfinished, and end() does not count it as failed.
+  void leave_byte_unfinished() { byte_.open = false; }
 
   // Writes go into the decoder's own latch, unless it reads the bus's (listen_to).
   void port_out(uint16_t port, uint8_t value) override { latch_.write(port, value); }

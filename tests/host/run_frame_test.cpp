@@ -124,7 +124,15 @@ TEST(RunFrame, ASecondSignalCloseAfterTheFirstWaitsForTheCleanUp) {
         << "the socket file keeps what was pulsed";
     const std::string trace = read_file(dir.file("trace"));
     EXPECT_EQ(trace.back(), '\n') << "the trace is written to its end";
-    EXPECT_EQ(read_file(dir.file("log.jsonl")).back(), '\n');
+    const std::string log = read_file(dir.file("log.jsonl"));
+    EXPECT_EQ(log.back(), '\n');
+    // The pass broken off has its line too, saying so, and no byte in it was given up.
+    const std::string last_line = log.substr(log.rfind('\n', log.size() - 2) + 1);
+    EXPECT_NE(last_line.find("\"key\":\"p\""), std::string::npos) << log;
+    EXPECT_NE(last_line.find("\"reason\":\"broken off by signal " + std::to_string(c.first)),
+              std::string::npos)
+        << last_line;
+    EXPECT_EQ(last_line.find("\"failure\""), std::string::npos) << last_line;
   }
 }
 

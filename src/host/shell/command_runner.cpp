@@ -510,10 +510,12 @@ JobResult run_checked_job(JobBench& bench, Bindings& bindings, const Options& op
     // The card bindings put the card idle as the exception leaves the command.
     bench.progress().stopped();
     const std::string how_far = bench.progress().how_far();
-    print_verdict(stderr, "eprom: ",
-                  job.command + " broken off by signal " + std::to_string(i.signal) + " (" +
-                      strsignal(i.signal) + ")" + (how_far.empty() ? "" : " " + how_far) +
-                      "; the card is left idle");
+    const std::string broken_off = "broken off by signal " + std::to_string(i.signal) + " (" +
+                                   strsignal(i.signal) + ")" +
+                                   (how_far.empty() ? "" : " " + how_far);
+    // The operation under way goes into the log and the maps as far as it got.
+    bindings.recorder().broken_off(broken_off);
+    print_verdict(stderr, "eprom: ", job.command + " " + broken_off + "; the card is left idle");
     for (const std::string& note : stop_notes) print_verdict(stderr, "eprom: ", note);
     throw;
   }
