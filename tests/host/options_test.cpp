@@ -96,6 +96,8 @@ TEST(Options, RefusalsSayWhatIsWrong) {
       {"blank -t 2764 --all=yes", "--all takes no value"},
       {"--bogus", "unknown option \"--bogus\""},
       {"-x", "unknown option \"-x\""},
+      // A cluster's unknown letter after a word with a value: the word is not the option.
+      {"--chip=2764 -|q read", "unknown option \"-|\""},
       {"--keys", "--keys needs a value"},
       {"read out.bin -t", "--type needs a value"},
       {"--keys=", "--keys needs a value"},

@@ -215,7 +215,11 @@ bool check_command(const std::vector<int>& seen, std::span<const CommandSpec> co
 // What getopt_long refused ('?'): an unknown option, or a value given to one that takes none.
 std::string refused_option(const char* word) {
   const std::string given = word != nullptr ? word : "";
-  if (optopt != 0 && given.rfind("--", 0) == 0 && given.find('=') != std::string::npos)
+  // Inside a cluster of short options ("-q|") the word before is the last one taken whole:
+  // only an option of the table can have been given a value it takes none of.
+  const bool known = std::any_of(option_table().begin(), option_table().end(),
+                                 [](const OptionSpec& s) { return s.id == optopt; });
+  if (known && given.rfind("--", 0) == 0 && given.find('=') != std::string::npos)
     return name_of(optopt) + " takes no value";
   if (optopt != 0 && optopt < 256)
     return "unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\" (try --help)";
