@@ -136,6 +136,24 @@ TEST(RunFrame, ASecondSignalCloseAfterTheFirstWaitsForTheCleanUp) {
   }
 }
 
+// The menu's operation under way when a signal ends the run has its line in the log too.
+TEST(RunFrame, AMenuOperationBrokenOffByASignalHasItsLogLine) {
+  ScratchDir dir;
+  // The type screen first, which the log records at once; then the buffer is programmed.
+  write_file(dir.file("keys"), "s5p<Enter> q");
+  const pid_t pid = start_program({"--keys", "keys", "--realtime", "--log", "log.jsonl"},
+                                  dir.path(), dir.file("out"));
+  const bool programming = wait_for([&] { return !read_file(dir.file("log.jsonl")).empty(); });
+  usleep(300000);
+  signal_and_wait_taken(pid, SIGINT);
+  EXPECT_EQ(finish_within(pid), 128 + SIGINT);
+  ASSERT_TRUE(programming) << "the type screen's line never came";
+  const std::string log = read_file(dir.file("log.jsonl"));
+  const std::string last_line = log.substr(log.rfind('\n', log.size() - 2) + 1);
+  EXPECT_NE(last_line.find("\"key\":\"p\""), std::string::npos) << log;
+  EXPECT_NE(last_line.find("\"reason\":\"broken off by signal 2"), std::string::npos) << last_line;
+}
+
 TEST(RunFrame, AStoppedRunTellsWhatItsTraceLost) {
   ScratchDir dir;
   ASSERT_EQ(mkfifo(dir.file("trace").c_str(), 0600), 0);

@@ -11,6 +11,7 @@
 #include "host/ground/file_ptr.h"
 #include "host/ground/printable.h"
 #include "host/ground/start_error.h"
+#include "host/ground/stop_signals.h"
 #include "host/script/screen_dump.h"
 #include "host/script/script_keyboard.h"
 #include "host/terminal/terminal.h"
@@ -49,9 +50,18 @@ int write_screen(FilePtr file, const std::string& path, const VideoMemory& video
 }
 
 // Runs the program on the session's PC; with --log or --map its operations are recorded.
-int run_main(const Options& options, Session& session) {
-  if (options.log || options.map) session.start_record(/*operations_told=*/true);
-  return MAIN(session.program());
+int run_main(const Options& options, Bindings& bindings, Session& session) {
+  const bool recorded = options.log || options.map;
+  if (recorded) session.start_record(/*operations_told=*/true);
+  try {
+    return MAIN(session.program());
+  } catch (const Interrupted& i) {
+    // The operation under way goes into the log and the maps as far as it got.
+    if (recorded)
+      bindings.recorder().broken_off("broken off by signal " + std::to_string(i.signal) + " (" +
+                                     strsignal(i.signal) + ")");
+    throw;
+  }
 }
 
 // The menu on a key script: no terminal; a used-up script ends it with status 3.
@@ -62,7 +72,7 @@ int run_on_script(const Options& options, Bindings& bindings, FilePtr screen_fil
   Session session(bindings, script, Session::Keys::kScript);
   int status = kStatusScriptUsedUp;
   try {
-    status = run_main(options, session);
+    status = run_main(options, bindings, session);
   } catch (const ScriptExhausted&) {
   }
   if (screen_file)
@@ -75,7 +85,7 @@ int run_on_terminal(const Options& options, Bindings& bindings) {
   if (!Terminal::available(why)) throw StartError(why);
   Terminal terminal;
   Session session(bindings, terminal);
-  return run_main(options, session);
+  return run_main(options, bindings, session);
 }
 
 }  // namespace
