@@ -58,8 +58,8 @@ int run_main(const Options& options, Bindings& bindings, Session& session) {
   } catch (const Interrupted& i) {
     // The operation under way goes into the log and the maps as far as it got.
     if (recorded)
-      bindings.recorder().broken_off("broken off by signal " + std::to_string(i.signal) + " (" +
-                                     strsignal(i.signal) + ")");
+      bindings.operation_broken_off("broken off by signal " + std::to_string(i.signal) + " (" +
+                                    strsignal(i.signal) + ")");
     throw;
   }
 }

@@ -107,6 +107,10 @@ void Bindings::operation_begins(Operation operation) {
   if (recorder_) recorder_->operation_begins(operation);
 }
 
+void Bindings::operation_broken_off(const std::string& reason) {
+  if (recorder_) recorder_->broken_off(reason);
+}
+
 void Bindings::operation_ends() {
   ending_operation_ = true;
   host_printer_->key_wait();

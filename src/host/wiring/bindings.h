@@ -81,6 +81,8 @@ class Bindings final : public OperationObserver {
   // The printer's job ends first, so that the record has the whole of it, a printer command's
   // exit status at its end included.
   void operation_ends() override;
+  // A signal broke the run off: the record, where there is one, says so (JobRecorder::broken_off).
+  void operation_broken_off(const std::string& reason);
   void fault_shown(std::string_view message) override;
   const JobRecord* last_record() const;
   // A series of parts: the records from now on are of this part; a line of the series' own
