@@ -1085,7 +1085,9 @@ def rewritten_after(job, r):
     injected_fds = set(re.findall(r"^\d+ +\w+\((\d+<[^>]*>)", "\n".join(
         line for _, line in r.injected), re.M))
     for line in r.trace[first + 1:]:
-        m = re.match(r'^\d+ +(rename|renameat2?|linkat)\(.*"([^"]*)"(, \w+)?\) = 0', line)
+        # (A call another thread's call interrupted is joined again with its return value
+        # still aligned to strace's column: blanks before the "=".)
+        m = re.match(r'^\d+ +(rename|renameat2?|linkat)\(.*"([^"]*)"(, \w+)?\) +=\s0', line)
         if m and os.path.basename(m.group(2)) in names:
             return True
         # Written again in place, under its name.
