@@ -274,7 +274,9 @@ TEST(CommandPrinter, OneThatOutlivesItsJobIsToldWhenItFailsLaterOrNeverEnds) {
   // Each command takes its input, then runs on past the wait at the job's end. The first one
   // leaves its process number, so that the test can wait for its end however loaded the
   // machine is.
-  const std::string pid_file = ::testing::TempDir() + "printer-command-pid";
+  // Named for this process: another build's suite may run the same test at the same time.
+  const std::string pid_file =
+      ::testing::TempDir() + "printer-command-pid-" + std::to_string(getpid());
   std::filesystem::remove(pid_file);
   const std::string ends = "cat >/dev/null; echo $$ >" + pid_file + "; sleep 0.2; exit 2";
   const struct {
