@@ -26,9 +26,9 @@ namespace eprom {
 
 namespace {
 
-std::string role_of(const FileSpec& spec) {
-  if (!spec.role.empty()) return std::string(spec.role);
-  switch (spec.kind) {
+std::string role_of(const FileSpec& declared) {
+  if (!declared.role.empty()) return std::string(declared.role);
+  switch (declared.kind) {
     case FileKind::kImage: return "the image";
     case FileKind::kSocket: return "the socket file";
     case FileKind::kBoardImage: return "the board's image";
@@ -235,14 +235,14 @@ bool is_map_picture(const std::string& path, const std::string& map_dir) {
 
 // The order files are checked in, so that a message names the later of two: the card's
 // files, the front end's, the record's, then the job's own.
-int rank(const FileSpec& spec) {
-  switch (spec.kind) {
+int rank(const FileSpec& declared) {
+  switch (declared.kind) {
     case FileKind::kSocket: return 0;
     case FileKind::kFixture: return 1;
     case FileKind::kKeys: return 2;
     case FileKind::kScreen: return 3;
     case FileKind::kTrace: return 4;
-    case FileKind::kLog: return spec.place.option != 0 ? 5 : 8;
+    case FileKind::kLog: return declared.place.option != 0 ? 5 : 8;
     case FileKind::kSerialFile: return 6;
     case FileKind::kPrinterFile: return 7;
     case FileKind::kImage:
@@ -255,23 +255,23 @@ int rank(const FileSpec& spec) {
 }
 
 std::vector<RunFile> run_files(const Options& options) {
-  std::vector<FileSpec> specs = files_of_command(options.command);
-  std::stable_sort(specs.begin(), specs.end(),
+  std::vector<FileSpec> declared_files = files_of_command(options.command);
+  std::stable_sort(declared_files.begin(), declared_files.end(),
                    [](const FileSpec& a, const FileSpec& b) { return rank(a) < rank(b); });
   std::vector<RunFile> files;
   // The real card through a port file: written, and no file of the run's.
   if (options.card == CardKind::kDevPort &&
       (options.command == nullptr || options.command->drives_card))
     files.push_back({"the port file", options.devport_path, FileUse::kInOut, false});
-  for (const FileSpec& spec : specs) {
-    if (spec.kind == FileKind::kMapFolder) continue;  // a directory: checked on its own
-    const std::vector<std::string> names = spec.place.option != 0
-                                               ? option_values(options, spec.place.option)
-                                               : operand_values(options.job, spec.place.operand);
+  for (const FileSpec& declared : declared_files) {
+    if (declared.kind == FileKind::kMapFolder) continue;  // a directory: checked on its own
+    const std::vector<std::string> names =
+        declared.place.option != 0 ? option_values(options, declared.place.option)
+                                   : operand_values(options.job, declared.place.operand);
     for (const std::string& name : names) {
-      files.push_back({role_of(spec), name, spec.use, spec.seekable});
+      files.push_back({role_of(declared), name, declared.use, declared.seekable});
       // Each draw from the serial file is noted in its history beside it (serial_numbers.h).
-      if (spec.kind == FileKind::kSerialFile)
+      if (declared.kind == FileKind::kSerialFile)
         files.push_back({"the serial file's history", name + ".history", FileUse::kOut, false});
     }
   }
